@@ -1,0 +1,85 @@
+#include "crypto/base64.h"
+
+#include <array>
+#include <cstdint>
+
+namespace zh {
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::uint8_t kPad = 255;    // the value of "="
+constexpr std::uint8_t kKeep = 64;    // a character outside the alphabet: the slot keeps its value
+
+constexpr std::array<std::uint8_t, 256> MakeDecodeTable()
+{
+    std::array<std::uint8_t, 256> table{};
+    for (auto& v : table) v = kKeep;
+    for (std::uint8_t i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = i;
+    table['='] = kPad;
+    return table;
+}
+constexpr std::array<std::uint8_t, 256> kDecode = MakeDecodeTable();
+
+}  // namespace
+
+void EncodeBase64Bytes(const void* in, char* out, std::size_t count)
+{
+    const auto* p = static_cast<const std::uint8_t*>(in);
+    std::size_t i = 0;
+    for (; i + 3 <= count; i += 3) {
+        const std::uint32_t v = (std::uint32_t{p[i]} << 16) | (std::uint32_t{p[i + 1]} << 8) | p[i + 2];
+        out[0] = kAlphabet[v >> 18];
+        out[1] = kAlphabet[(v >> 12) & 63];
+        out[2] = kAlphabet[(v >> 6) & 63];
+        out[3] = kAlphabet[v & 63];
+        out += 4;
+    }
+    const std::size_t rest = count - i;
+    if (rest == 1) {
+        out[0] = kAlphabet[p[i] >> 2];
+        out[1] = kAlphabet[(p[i] & 3) << 4];
+        out[2] = '=';
+        out[3] = '=';
+    } else if (rest == 2) {
+        out[0] = kAlphabet[p[i] >> 2];
+        out[1] = kAlphabet[((p[i] & 3) << 4) | (p[i + 1] >> 4)];
+        out[2] = kAlphabet[(p[i + 1] & 15) << 2];
+        out[3] = '=';
+    }
+}
+
+std::size_t DecodeBase64Bytes(const char* in, void* out, std::size_t count)
+{
+    auto* o = static_cast<std::uint8_t*>(out);
+    std::uint8_t q[4] = {0, 0, 0, 0};
+    std::size_t written = 0;
+    const std::size_t groups = count / 4;
+    for (std::size_t g = 0; g < groups; ++g, in += 4) {
+        for (int s = 0; s < 4; ++s) {
+            const std::uint8_t v = kDecode[static_cast<unsigned char>(in[s])];
+            if (v != kKeep) q[s] = v;
+        }
+        o[written++] = static_cast<std::uint8_t>((q[0] << 2) | (q[1] >> 4));
+        if (q[2] == kPad) continue;
+        o[written++] = static_cast<std::uint8_t>((q[1] << 4) | (q[2] >> 2));
+        if (q[3] == kPad) continue;
+        o[written++] = static_cast<std::uint8_t>((q[2] << 6) | q[3]);
+    }
+    return written;
+}
+
+std::string EncodeBase64Text(std::string_view bytes)
+{
+    std::string text(Base64EncodedSize(bytes.size()), '\0');
+    EncodeBase64Bytes(bytes.data(), text.data(), bytes.size());
+    return text;
+}
+
+std::string DecodeBase64Text(std::string_view text)
+{
+    std::string bytes(text.size() / 4 * 3, '\0');
+    bytes.resize(DecodeBase64Bytes(text.data(), bytes.data(), text.size()));
+    return bytes;
+}
+
+}  // namespace zh
