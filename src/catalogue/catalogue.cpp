@@ -1,0 +1,64 @@
+#include "catalogue/catalogue.h"
+
+#include "catalogue/catalogue_keys.h"
+#include "platform/ini_file.h"
+#include "platform/locale_compare.h"
+
+#include <algorithm>
+
+namespace zh {
+
+namespace {
+
+template <typename Node>
+void SortByCaption(std::vector<Node>& nodes)
+{
+    std::stable_sort(nodes.begin(), nodes.end(), [](const Node& a, const Node& b) {
+        return CompareCaptions(a.caption, b.caption) < 0;
+    });
+}
+
+std::vector<CatalogueEntry> ReadEntries(const IniFile& ini, QByteArrayView section)
+{
+    using namespace catalogue;
+    std::vector<CatalogueEntry> entries;
+    for (int n = 0;; ++n) {
+        QByteArray caption = ini.readString(section, EntryKey(n, kCaptionKey));
+        if (caption.isEmpty())
+            break;
+        entries.push_back({std::move(caption), ini.readString(section, EntryKey(n, kDocumentKey)),
+                           ini.readString(section, EntryKey(n, kPathKey)), n});
+    }
+    SortByCaption(entries);
+    return entries;
+}
+
+}  // namespace
+
+int Catalogue::nodeCount() const
+{
+    int count = 0;
+    for (const CatalogueHeading& heading : headings)
+        count += 1 + int(heading.entries.size());
+    return count;
+}
+
+Catalogue ReadCatalogue(const QString& cataloguePath)
+{
+    using namespace catalogue;
+    const IniFile ini = IniFile::load(cataloguePath);
+
+    Catalogue result;
+    result.width = ini.readInteger(kConfigSection, kWidthKey, kDefaultWidth);
+    for (char letter = kFirstSection; letter <= kLastReadSection; ++letter) {
+        const QByteArray section = SectionName(letter);
+        QByteArray caption = ini.readString(section, kRootKey, kNoHeading);
+        if (caption == kNoHeading)
+            break;
+        result.headings.push_back({std::move(caption), letter, ReadEntries(ini, section)});
+    }
+    SortByCaption(result.headings);
+    return result;
+}
+
+}  // namespace zh

@@ -1,0 +1,100 @@
+#include "catalogue/catalogue_edits.h"
+
+#include "catalogue/catalogue_keys.h"
+#include "platform/ini_file.h"
+
+namespace zh {
+
+using namespace catalogue;
+
+namespace {
+
+bool IsFreeSection(const IniFile& ini, char letter)
+{
+    return ini.readString(SectionName(letter), kRootKey, kNoHeading) == kNoHeading;
+}
+
+}  // namespace
+
+std::optional<char> AddHeading(const QString& cataloguePath, QByteArrayView caption)
+{
+    IniFile ini = IniFile::load(cataloguePath);
+    for (char letter = kFirstSection; letter <= kLastNewSection; ++letter) {
+        if (IsFreeSection(ini, letter)) {
+            ini.writeString(SectionName(letter), kRootKey, caption);
+            ini.save();
+            return letter;
+        }
+    }
+    return std::nullopt;
+}
+
+int NewEntryNumber(const QString& cataloguePath, char section)
+{
+    const IniFile ini = IniFile::load(cataloguePath);
+    const QByteArray name = SectionName(section);
+    int n = 0;
+    while (ini.hasKey(name, EntryKey(n, kDocumentKey)))
+        ++n;
+    return n;
+}
+
+EntrySave SaveEntry(const QString& cataloguePath, char section, int number,
+                    QByteArrayView caption, QByteArrayView file)
+{
+    if (caption.isEmpty())
+        return EntrySave::RefusedEmptyCaption;
+    IniFile ini = IniFile::load(cataloguePath);
+    const QByteArray name = SectionName(section);
+    ini.writeString(name, EntryKey(number, kDocumentKey), file);
+    ini.writeString(name, EntryKey(number, kCaptionKey), caption);
+    ini.save();
+    return EntrySave::Saved;
+}
+
+void SaveHeading(const QString& cataloguePath, char section, QByteArrayView caption)
+{
+    IniFile ini = IniFile::load(cataloguePath);
+    ini.writeString(SectionName(section), kSavedRootKey, caption);
+    ini.save();
+}
+
+void DeleteHeading(const QString& cataloguePath, char section)
+{
+    IniFile ini = IniFile::load(cataloguePath);
+    ini.eraseSection(SectionName(section));
+    ini.save();
+}
+
+void DeleteEntry(const QString& cataloguePath, char section, int number)
+{
+    IniFile ini = IniFile::load(cataloguePath);
+    const QByteArray name = SectionName(section);
+
+    // The last entry: an absent caption ends the run, and so does a caption
+    // of exactly "*"; an empty one does not.
+    constexpr QByteArrayView kEndOfRun = "*";
+    int last = number;
+    while (ini.readString(name, EntryKey(last + 1, kCaptionKey), kEndOfRun) != kEndOfRun)
+        ++last;
+
+    if (last != number) {
+        for (char kind : {kCaptionKey, kDocumentKey})
+            ini.writeString(name, EntryKey(number, kind), ini.readString(name, EntryKey(last, kind)));
+    }
+    ini.deleteKey(name, EntryKey(last, kCaptionKey));
+    ini.deleteKey(name, EntryKey(last, kDocumentKey));
+    ini.save();
+}
+
+QString TooManyHeadingsMessage()
+{
+    return QStringLiteral("Es sind höchstens 26 Überschriften möglich!");
+}
+
+QString EmptyCaptionMessage()
+{
+    return QStringLiteral("Die Beschreibung darf nicht leer sein!");
+}
+
+}  // namespace zh

@@ -1,0 +1,46 @@
+#pragma once
+// The catalogue editor's write operations. Each one loads the catalogue,
+// changes it and saves it once, atomically: a failure leaves the file as it
+// was and raises FileError (platform/file_error.h).
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace zh {
+
+// Writes `caption` as Root of the first free section from "A" to "Z" (one
+// whose Root is absent or "*") and returns its letter; an erased heading's
+// gap is filled first. Returns nothing, and writes nothing, when all 26 are
+// taken.
+std::optional<char> AddHeading(const QString& cataloguePath, QByteArrayView caption);
+
+// The number a new entry of `section` gets: the first n without a key <n>d.
+int NewEntryNumber(const QString& cataloguePath, char section);
+
+enum class EntrySave { Saved, RefusedEmptyCaption };
+
+// Writes <n>d, then <n>b. An empty caption is refused, since it would end
+// the heading's entries and hide this entry and every later one.
+EntrySave SaveEntry(const QString& cataloguePath, char section, int number,
+                    QByteArrayView caption, QByteArrayView file);
+
+// Writes the caption as "root", replacing the heading's Root line in place.
+void SaveHeading(const QString& cataloguePath, char section, QByteArrayView caption);
+
+// Erases the heading's whole section, its entries included.
+void DeleteHeading(const QString& cataloguePath, char section);
+
+// Deletes entry `number` and keeps the numbers without gaps: the heading's
+// last entry L (the run of captions after `number` that are present and not
+// "*") moves its <L>b and <L>d into the gap, and <L>b and <L>d are deleted.
+// The <n>p keys stay where they are.
+void DeleteEntry(const QString& cataloguePath, char section, int number);
+
+// What the editor shows for the refusals above.
+QString TooManyHeadingsMessage();
+QString EmptyCaptionMessage();
+
+}  // namespace zh
