@@ -1,0 +1,96 @@
+#include "crypto/cipher.h"
+
+#include <vector>
+
+#include "crypto/base64.h"
+#include "crypto/secure_wipe.h"
+
+namespace zh {
+
+TZH_cipher::~TZH_cipher() { keyReady_ = false; }
+
+void TZH_cipher::SetKey(const void* /*key*/, std::uint32_t sizeBits, const void* /*initVector*/)
+{
+    if (keyReady_) Wipe();
+    if (sizeBits == 0 || sizeBits % 4 != 0 || MaxKeySize() < 0 ||
+        sizeBits > static_cast<std::uint32_t>(MaxKeySize()))
+        throw EZH_cipher("Invalid key size");
+    keyReady_ = true;
+}
+
+void TZH_cipher::Wipe() { keyReady_ = false; }
+
+std::string TZH_cipher::EncryptText(std::string_view text)
+{
+    std::string bytes(text.size(), '\0');
+    EncryptBytes(text.data(), bytes.data(), bytes.size());
+    return EncodeBase64Text(bytes);
+}
+
+std::string TZH_cipher::DecryptText(std::string_view text)
+{
+    std::string bytes = DecodeBase64Text(text);
+    DecryptBytes(bytes.data(), bytes.data(), bytes.size());
+    return bytes;
+}
+
+void TZH_cipher::SetKeyFromText(std::string_view text, const TZH_hashclass& hashClass)
+{
+    if (keyReady_) Wipe();
+    try {
+        const int hashBits = hashClass.HashSize;
+        std::vector<std::uint8_t> digest(hashBits > 0 ? static_cast<std::size_t>(hashBits) / 8 : 0);
+        struct WipeOnExit {
+            std::vector<std::uint8_t>& buffer;
+            ~WipeOnExit() { SecureWipe(buffer.data(), buffer.size(), 0xFF); }
+        } wipeDigest{digest};
+        {
+            const std::unique_ptr<TZH_hash> hash = hashClass.Create();
+            hash->Start();
+            hash->AddText(text);
+            hash->Finish(digest.data());
+        }
+        const int keyBits = MaxKeySize() < hashBits ? MaxKeySize() : hashBits;
+        SetKey(digest.data(), static_cast<std::uint32_t>(keyBits));
+    } catch (...) {
+        throw EZH_cipher("Unable to allocate sufficient memory for hash digest");
+    }
+}
+
+void TZH_blockcipher::EncryptBytes(const void* in, void* out, std::size_t count)
+{
+    switch (cipherMode_) {
+    case cmCBC: EncryptCbc(in, out, count); break;
+    case cmCFB8bit: EncryptCfb8(in, out, count); break;
+    case cmCFBblock: EncryptCfbBlock(in, out, count); break;
+    case cmOFB: EncryptOfb(in, out, count); break;
+    case cmCTR: EncryptCtr(in, out, count); break;
+    }
+}
+
+void TZH_blockcipher::DecryptBytes(const void* in, void* out, std::size_t count)
+{
+    switch (cipherMode_) {
+    case cmCBC: DecryptCbc(in, out, count); break;
+    case cmCFB8bit: DecryptCfb8(in, out, count); break;
+    case cmCFBblock: DecryptCfbBlock(in, out, count); break;
+    case cmOFB: DecryptOfb(in, out, count); break;
+    case cmCTR: DecryptCtr(in, out, count); break;
+    }
+}
+
+std::string TZH_blockcipher::EncryptText(std::string_view text)
+{
+    std::string bytes(text.size(), '\0');
+    EncryptCfb8(text.data(), bytes.data(), bytes.size());
+    return EncodeBase64Text(bytes);
+}
+
+std::string TZH_blockcipher::DecryptText(std::string_view text)
+{
+    std::string bytes = DecodeBase64Text(text);
+    DecryptCfb8(bytes.data(), bytes.data(), bytes.size());
+    return bytes;
+}
+
+}  // namespace zh
