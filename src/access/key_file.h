@@ -1,0 +1,64 @@
+#pragma once
+// The key file beside the program: the key sequence that every document key
+// derives from, and the three passwords. Each value is a length byte and its
+// bytes; the values are separated by runs of random filler, and each
+// password is masked with a one-byte XOR mask of its own.
+
+#include "platform/file_error.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace zh {
+
+// The passwords in slots 1 to 3: read, author, administrator. The slot
+// number is the role the password gives at login.
+struct Tpass {
+    std::array<QByteArray, 3> Passwords;
+
+    QByteArray& slot(int i) { return Passwords.at(std::size_t(i - 1)); }
+    const QByteArray& slot(int i) const { return Passwords.at(std::size_t(i - 1)); }
+
+    // Overwrites the passwords this record alone holds, then empties them.
+    void wipe();
+};
+
+struct KeyFileContents {
+    QByteArray keySequence;
+    Tpass pass;
+};
+
+// The key file's errors, with the texts the user sees: "Versuch hinter dem
+// Dateiende zu lesen", "Dateizugriff verweigert", "Zu wenig Speicherplatz",
+// "E/A-Fehler <number>", and the refusal of a value too long to store.
+class KeyFileError : public FileError {
+public:
+    using FileError::FileError;
+};
+
+// A value's length is stored in one byte.
+inline constexpr int kMaxKeyFileValueLength = 255;
+// The refusal of a password longer than kMaxKeyFileValueLength bytes.
+QString PasswordTooLongMessage();
+
+// The length of a renewed key sequence.
+inline constexpr int kNewKeySequenceLength = 64;
+
+// Reads the whole file before returning anything. Returns nothing when no
+// file exists at `path`; throws KeyFileError when it cannot be read or ends
+// before the administrator password does.
+std::optional<KeyFileContents> ReadKeyFile(const QString& path);
+
+// Writes `pass` and the key sequence atomically, readable by the owner only.
+// With `renew`, the key sequence is a new one of 64 random bytes from 1 to
+// 254; otherwise `currentKeySequence`. Returns the key sequence the new file
+// holds; the caller takes it into use only after this returns, so a failed
+// write leaves the old file and the old key sequence in force. A value longer
+// than 255 bytes is refused with KeyFileError before anything is written.
+QByteArray WriteKeyFile(const QString& path, const Tpass& pass,
+                        const QByteArray& currentKeySequence, bool renew);
+
+}  // namespace zh

@@ -1,0 +1,76 @@
+#include "access/password_change.h"
+
+#include "platform/cp1252.h"
+
+#include <algorithm>
+
+namespace zh {
+
+namespace {
+
+QString EmptyPasswordMessage()
+{
+    return QStringLiteral("Passwörter dürfen nicht leer sein!");
+}
+
+}  // namespace
+
+PasswordChangeStart BeginPasswordChange(const QString& keyFilePath,
+                                        const QByteArray& keySequenceInForce)
+{
+    std::optional<KeyFileContents> stored = ReadKeyFile(keyFilePath);
+    PasswordChangeStart start;
+    if (!stored) {
+        start.keySequence = keySequenceInForce;
+        start.renew = true;
+        return start;
+    }
+    start.pass = std::move(stored->pass);
+    start.keySequence = std::move(stored->keySequence);
+    return start;
+}
+
+std::optional<QString> NewPasswordsProblem(const Tpass& pass)
+{
+    for (const QByteArray& password : pass.Passwords) {
+        if (password.isEmpty())
+            return EmptyPasswordMessage();
+    }
+    for (const QByteArray& password : pass.Passwords) {
+        if (password.size() > kMaxKeyFileValueLength)
+            return PasswordTooLongMessage();
+    }
+    return std::nullopt;
+}
+
+TypedPasswords EncodeNewPasswords(QStringView read, QStringView author, QStringView administrator)
+{
+    TypedPasswords result;
+    const std::array<QStringView, 3> typed = {read, author, administrator};
+    if (std::any_of(typed.begin(), typed.end(), [](QStringView text) { return text.isEmpty(); })) {
+        result.problem = EmptyPasswordMessage();
+        return result;
+    }
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        Cp1252Encoding encoded = EncodeCp1252(typed[i]);
+        if (!encoded.ok()) {
+            result.pass.wipe();
+            result.problem = QStringLiteral("Das Zeichen \"%1\" kann in Passwörtern nicht gespeichert werden!")
+                                 .arg(QString::fromUcs4(&encoded.badCharacter, 1));
+            return result;
+        }
+        result.pass.Passwords[i] = std::move(encoded.bytes);
+    }
+    result.problem = NewPasswordsProblem(result.pass);
+    return result;
+}
+
+QByteArray CommitPasswordChange(const QString& keyFilePath, const Tpass& pass,
+                                const QByteArray& keySequence, bool renew)
+{
+    if (const std::optional<QString> problem = NewPasswordsProblem(pass))
+        throw KeyFileError(*problem, 0);
+    return WriteKeyFile(keyFilePath, pass, keySequence, renew);
+}
+
+}  // namespace zh

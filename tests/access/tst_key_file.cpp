@@ -1,0 +1,258 @@
+#include "access/key_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace zh;
+
+namespace {
+
+QByteArray Pattern(int length, int seed)
+{
+    QByteArray bytes(length, '\0');
+    for (int i = 0; i < length; ++i)
+        bytes[i] = char((i * 37 + seed * 11) & 0xFF);  // every byte value turns up, 0 and 255 too
+    return bytes;
+}
+
+Tpass Passwords(const QByteArray& read, const QByteArray& author, const QByteArray& administrator)
+{
+    Tpass pass;
+    pass.slot(1) = read;
+    pass.slot(2) = author;
+    pass.slot(3) = administrator;
+    return pass;
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Lowers the file-size limit for the process, which holds for root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lowered = old_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+
+private:
+    rlimit old_{};
+};
+
+}  // namespace
+
+class KeyFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTripForEveryLength();
+    void renewedKeySequence();
+    void fillerNeverHolds255();
+    void fileCutShortFailsAtEveryBoundary();
+    void missingFileIsReportedByItself();
+    void unreadablePathRaisesKeyFileError();
+    void tooLongValueIsRefused_data();
+    void tooLongValueIsRefused();
+    void failedWriteKeepsOldFileAndKeySequence_data();
+    void failedWriteKeepsOldFileAndKeySequence();
+    void fileIsOwnerOnly();
+
+private:
+    QString path() const { return dir_.filePath("zettelhort.ovl"); }
+    QTemporaryDir dir_;
+};
+
+void KeyFileTest::roundTripForEveryLength()
+{
+    for (int length = 0; length <= 255; ++length) {
+        const QByteArray key = Pattern(length, 1);
+        const Tpass pass = Passwords(Pattern((length + 85) % 256, 2), Pattern((length + 170) % 256, 3),
+                                     Pattern(255 - length, 4));
+        QCOMPARE(WriteKeyFile(path(), pass, key, false), key);
+        const std::optional<KeyFileContents> read = ReadKeyFile(path());
+        QVERIFY(read);
+        QCOMPARE(read->keySequence, key);
+        for (int slot = 1; slot <= 3; ++slot)
+            QCOMPARE(read->pass.slot(slot), pass.slot(slot));
+    }
+}
+
+void KeyFileTest::renewedKeySequence()
+{
+    const Tpass pass = Passwords("lesen", "autor", "admin");
+    const QByteArray first = WriteKeyFile(path(), pass, "alt", true);
+    QCOMPARE(first.size(), kNewKeySequenceLength);
+    QVERIFY(!first.contains('\0'));
+    QVERIFY(!first.contains('\xFF'));
+    QCOMPARE(ReadKeyFile(path())->keySequence, first);
+
+    const QByteArray second = WriteKeyFile(path(), pass, first, true);
+    QVERIFY(second != first);
+    QCOMPARE(ReadKeyFile(path())->keySequence, second);
+}
+
+// With every value empty the file is filler and four zero length bytes; a
+// filler drawn from 0..255 would show a 255 in a few of these files.
+void KeyFileTest::fillerNeverHolds255()
+{
+    qsizetype size = -1;
+    for (int round = 0; round < 40; ++round) {
+        WriteKeyFile(path(), Tpass(), QByteArray(), false);
+        const QByteArray bytes = ReadBytes(path());
+        QVERIFY(!bytes.contains('\xFF'));
+        QVERIFY(size < 0 || bytes.size() == size);  // the runs are of fixed length
+        size = bytes.size();
+    }
+}
+
+void KeyFileTest::fileCutShortFailsAtEveryBoundary()
+{
+    const Tpass pass = Passwords("lesen", QByteArray(), "admin!");
+    WriteKeyFile(path(), pass, "schluessel", false);
+    const QByteArray whole = ReadBytes(path());
+    const QString cut = dir_.filePath("cut.ovl");
+
+    // Every prefix up to the end of the administrator password fails; from
+    // there on the rest of the filler is not needed.
+    qsizetype complete = -1;
+    for (qsizetype length = 0; length <= whole.size(); ++length) {
+        WriteBytes(cut, whole.first(length));
+        try {
+            const std::optional<KeyFileContents> read = ReadKeyFile(cut);
+            QVERIFY(read);
+            if (complete < 0)
+                complete = length;
+            QCOMPARE(read->keySequence, QByteArray("schluessel"));
+            QCOMPARE(read->pass.Passwords, pass.Passwords);
+        } catch (const KeyFileError& error) {
+            QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Versuch hinter dem Dateiende zu lesen"));
+            QVERIFY2(complete < 0, "a longer prefix failed after a shorter one was read");
+        }
+    }
+    QVERIFY(complete >= 4 + 10 + 5 + 6);
+    QVERIFY(complete <= whole.size());
+
+    WriteBytes(cut, whole + "angehängt");
+    QCOMPARE(ReadKeyFile(cut)->pass.slot(3), QByteArray("admin!"));
+}
+
+void KeyFileTest::missingFileIsReportedByItself()
+{
+    QVERIFY(!ReadKeyFile(dir_.filePath("fehlt.ovl")));
+
+    // "noOVL" is an ordinary password.
+    WriteKeyFile(path(), Passwords("noOVL", "b", "c"), "k", false);
+    const std::optional<KeyFileContents> read = ReadKeyFile(path());
+    QVERIFY(read);
+    QCOMPARE(read->pass.slot(1), QByteArray("noOVL"));
+}
+
+void KeyFileTest::unreadablePathRaisesKeyFileError()
+{
+    const QString folder = dir_.filePath("ordner.ovl");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY_THROWS_EXCEPTION(KeyFileError, ReadKeyFile(folder));
+}
+
+void KeyFileTest::tooLongValueIsRefused_data()
+{
+    QTest::addColumn<int>("slot");  // 0: the key sequence
+    QTest::addColumn<bool>("renew");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("read password") << 1 << false << true;
+    QTest::newRow("author password") << 2 << true << true;
+    QTest::newRow("administrator password") << 3 << false << true;
+    QTest::newRow("key sequence") << 0 << false << true;
+    QTest::newRow("key sequence being renewed") << 0 << true << false;
+}
+
+void KeyFileTest::tooLongValueIsRefused()
+{
+    QFETCH(int, slot);
+    QFETCH(bool, renew);
+    QFETCH(bool, refused);
+
+    WriteKeyFile(path(), Passwords("a", "b", "c"), "k", false);
+    const QByteArray old = ReadBytes(path());
+
+    Tpass pass = Passwords("a", "b", "c");
+    QByteArray key = "k";
+    (slot == 0 ? key : pass.slot(slot)) = QByteArray(256, 'x');
+    if (!refused) {
+        QCOMPARE(WriteKeyFile(path(), pass, key, renew).size(), kNewKeySequenceLength);
+        return;
+    }
+    try {
+        WriteKeyFile(path(), pass, key, renew);
+        QFAIL("a value of 256 bytes was written");
+    } catch (const KeyFileError& error) {
+        QVERIFY(QString::fromUtf8(error.what()).contains(QStringLiteral("höchstens 255 Zeichen")));
+    }
+    QCOMPARE(ReadBytes(path()), old);
+}
+
+void KeyFileTest::failedWriteKeepsOldFileAndKeySequence_data()
+{
+    QTest::addColumn<bool>("renew");
+    QTest::newRow("same key sequence") << false;
+    QTest::newRow("renewed key sequence") << true;
+}
+
+void KeyFileTest::failedWriteKeepsOldFileAndKeySequence()
+{
+    QFETCH(bool, renew);
+    const QTemporaryDir own;
+    const QString path = own.filePath("zettelhort.ovl");
+    WriteKeyFile(path, Passwords("a", "b", "c"), "alt", false);
+    const QByteArray old = ReadBytes(path);
+
+    QByteArray inForce = "alt";
+    {
+        FileSizeLimit limit(16);
+        try {
+            inForce = WriteKeyFile(path, Passwords("x", "y", "z"), inForce, renew);
+            QFAIL("the write did not fail");
+        } catch (const KeyFileError& error) {
+            QVERIFY(QString::fromUtf8(error.what()).startsWith(QStringLiteral("E/A-Fehler ")));
+        }
+    }
+    QCOMPARE(inForce, QByteArray("alt"));
+    QCOMPARE(ReadBytes(path), old);
+    QCOMPARE(ReadKeyFile(path)->keySequence, QByteArray("alt"));
+    QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"zettelhort.ovl"});
+
+    // A folder that cannot exist fails the same way.
+    QVERIFY_THROWS_EXCEPTION(KeyFileError,
+                             WriteKeyFile(path + "/unter.ovl", Passwords("x", "y", "z"), "k", renew));
+}
+
+void KeyFileTest::fileIsOwnerOnly()
+{
+    WriteKeyFile(path(), Passwords("a", "b", "c"), "k", true);
+    const QFileDevice::Permissions ownerGroupOther(0x7077);  // without the "user" bits, which repeat one of them
+    QCOMPARE(QFile::permissions(path()) & ownerGroupOther, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QTEST_GUILESS_MAIN(KeyFileTest)
+#include "tst_key_file.moc"
