@@ -1,0 +1,210 @@
+#include "access/security_dialog.h"
+
+#include "access/password_change.h"
+#include "access/secret_bytes.h"
+#include "app/dialogs.h"
+#include "platform/cp1252.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zh {
+
+namespace {
+
+constexpr int kFieldWidth = 121;
+
+QLineEdit* PasswordField(const QString& name, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setEchoMode(QLineEdit::Password);
+    field->setMaxLength(32767);  // no limit of our own: too long is refused with a message
+    field->setMinimumWidth(kFieldWidth);
+    field->setContextMenuPolicy(Qt::NoContextMenu);
+    return field;
+}
+
+QLabel* RowLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QString UnstorableInPasswordMessage(char32_t character) {
+    return QStringLiteral("Das Zeichen \"%1\" kann in Passwörtern nicht verwendet werden, "
+                          "da es im Zeichensatz Windows-1252 fehlt!")
+        .arg(QString::fromUcs4(&character, 1));
+}
+
+}  // namespace
+
+TFSecurity::TFSecurity(Dialogs& dialogs, const QString& keyFilePath, QWidget* owner)
+    : QDialog(owner), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("FSecurity"));
+    setWindowTitle(QStringLiteral("Passwörter setzen"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    Button1 = new QPushButton(QStringLiteral("&OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    Button1->setMinimumWidth(75);
+    connect(Button1, &QPushButton::clicked, this, &TFSecurity::Button1Click);
+    Button2 = new QPushButton(QStringLiteral("Abbruch"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setAutoDefault(false);
+    Button2->setMinimumWidth(75);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    Label1 = RowLabel(QStringLiteral("Label1"), QStringLiteral("Lesen:"), GroupBox1);
+    Label2 = RowLabel(QStringLiteral("Label2"), QStringLiteral("Autor:"), GroupBox1);
+    Label3 = RowLabel(QStringLiteral("Label3"), QStringLiteral("Admin:"), GroupBox1);
+    pwLesen = PasswordField(QStringLiteral("pwLesen"), GroupBox1);
+    pwAutor = PasswordField(QStringLiteral("pwAutor"), GroupBox1);
+    pwAdmin = PasswordField(QStringLiteral("pwAdmin"), GroupBox1);
+    auto* rows = new QGridLayout(GroupBox1);
+    rows->setContentsMargins(5, 5, 5, 5);
+    rows->setVerticalSpacing(2);
+    rows->addWidget(Label1, 0, 0);
+    rows->addWidget(pwLesen, 0, 1);
+    rows->addWidget(Label2, 1, 0);
+    rows->addWidget(pwAutor, 1, 1);
+    rows->addWidget(Label3, 2, 0);
+    rows->addWidget(pwAdmin, 2, 1);
+
+    newkey = new QCheckBox(QStringLiteral("Verschlüsselungs-Sequenz neu erzeugen"), this);
+    newkey->setObjectName(QStringLiteral("newkey"));
+    newkey->setLayoutDirection(Qt::RightToLeft);  // the caption stands left of the box
+    newkey->setEnabled(false);                    // only the program sets it
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    buttons->addStretch(1);
+    auto* top = new QHBoxLayout;
+    top->addWidget(GroupBox1, 1);
+    top->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    layout->addLayout(top);
+    layout->addWidget(newkey, 0, Qt::AlignLeft);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, pwLesen);
+    setTabOrder(pwLesen, pwAutor);
+    setTabOrder(pwAutor, pwAdmin);
+    setTabOrder(pwAdmin, newkey);
+    Button1->setFocus();
+
+    FormCreate(keyFilePath);
+}
+
+void TFSecurity::FormCreate(const QString& keyFilePath) {
+    newkey->setChecked(!QFileInfo(keyFilePath).isFile());
+}
+
+void TFSecurity::MakeLoginShape() {
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QStringLiteral("Anmeldung"));
+    Label2->setText(QStringLiteral("Passwort:"));
+    for (QWidget* hidden : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3),
+                            static_cast<QWidget*>(pwLesen), static_cast<QWidget*>(pwAdmin),
+                            static_cast<QWidget*>(newkey)})
+        hidden->hide();
+    pwAutor->setFocus();
+}
+
+Tpass TFSecurity::passwords() const {
+    Tpass pass;
+    const QLineEdit* fields[3] = {pwLesen, pwAutor, pwAdmin};
+    for (int slot = 1; slot <= 3; ++slot)
+        pass.slot(slot) = EncodeCp1252(fields[slot - 1]->text()).bytes;
+    return pass;
+}
+
+void TFSecurity::setPasswords(const Tpass& pass) {
+    QLineEdit* fields[3] = {pwLesen, pwAutor, pwAdmin};
+    for (int slot = 1; slot <= 3; ++slot)
+        fields[slot - 1]->setText(DecodeCp1252(pass.slot(slot)));
+}
+
+std::optional<QByteArray> TFSecurity::loginPassword() const {
+    Cp1252Encoding typed = EncodeCp1252(pwAutor->text());
+    if (!typed.ok())
+        return std::nullopt;
+    return std::move(typed.bytes);
+}
+
+bool TFSecurity::renewKeySequence() const {
+    return newkey->isChecked();
+}
+
+void TFSecurity::Button1Click() {
+    // The login's shape accepts whatever was typed.
+    if (pwLesen->isHidden()) {
+        accept();
+        return;
+    }
+    // Empty fields first, in the order read, administrator, author.
+    for (const QLineEdit* field : {pwLesen, pwAdmin, pwAutor}) {
+        if (field->text().isEmpty()) {
+            setResult(0);
+            ShowError(dialogs_, QStringLiteral("Passwörter dürfen nicht leer sein!"),
+                      QStringLiteral("Abbrechen"));
+            return;
+        }
+    }
+    for (const QLineEdit* field : {pwLesen, pwAutor, pwAdmin}) {
+        const Cp1252Encoding encoded = EncodeCp1252(field->text());
+        if (!encoded.ok()) {
+            setResult(0);
+            ShowError(dialogs_, UnstorableInPasswordMessage(encoded.badCharacter),
+                      QStringLiteral("Abbrechen"));
+            return;
+        }
+    }
+    Tpass pass = passwords();
+    const std::optional<QString> problem = NewPasswordsProblem(pass);
+    pass.wipe();
+    if (problem) {
+        setResult(0);
+        ShowError(dialogs_, *problem, QStringLiteral("Abbrechen"));
+        return;
+    }
+    accept();
+}
+
+bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, QByteArray& keySequence,
+                   QWidget* owner) {
+    TFSecurity dialog(dialogs, keyFilePath, owner);
+    PasswordChangeStart start = BeginPasswordChange(keyFilePath, keySequence);
+    keySequence = start.keySequence;
+    // Without a key file the fields start empty, so nobody keeps a read
+    // password by accident.
+    dialog.setPasswords(start.pass);
+    start.pass.wipe();
+    if (dialogs.runModal(dialog) != QDialog::Accepted)
+        return false;
+    Tpass pass = dialog.passwords();
+    try {
+        keySequence = CommitPasswordChange(keyFilePath, pass, keySequence, dialog.renewKeySequence());
+    } catch (...) {
+        pass.wipe();
+        throw;
+    }
+    pass.wipe();
+    return true;
+}
+
+}  // namespace zh

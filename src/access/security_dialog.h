@@ -1,0 +1,68 @@
+#pragma once
+// The password dialog: three masked fields for the read, author and
+// administrator passwords. The login uses the same dialog reduced to one
+// field ("Anmeldung"). Created for one use; the code that shows it reads the
+// fields after the modal call and then lets it go.
+
+#include "access/key_file.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zh {
+
+class Dialogs;
+
+class TFSecurity : public QDialog {
+    Q_OBJECT
+
+public:
+    // keyFilePath: FormCreate ticks newkey when no file exists there.
+    TFSecurity(Dialogs& dialogs, const QString& keyFilePath, QWidget* owner = nullptr);
+
+    // Reshapes the dialog into the login: one field "Passwort:", no close button.
+    void MakeLoginShape();
+
+    // The three fields as stored bytes; the dialog has already refused what
+    // cannot be stored, so this only fails for the login's field.
+    Tpass passwords() const;
+    void setPasswords(const Tpass& pass);
+    // The login field's text as Windows-1252 bytes, or nothing when it holds a
+    // character that no stored password can contain.
+    std::optional<QByteArray> loginPassword() const;
+
+    bool renewKeySequence() const;
+
+    void Button1Click();
+
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* pwLesen = nullptr;
+    QLineEdit* pwAutor = nullptr;
+    QLineEdit* pwAdmin = nullptr;
+    QCheckBox* newkey = nullptr;
+
+private:
+    void FormCreate(const QString& keyFilePath);
+
+    Dialogs& dialogs_;
+};
+
+// The password change: reads the key file anew (loading keySequence from it),
+// shows the three stored passwords, and on OK writes a new key file, renewing
+// the key sequence when there was no key file. Returns true when it wrote.
+// Errors of the key file (reading or writing) are thrown to the caller;
+// nothing is written then, and keySequence keeps the value in force.
+bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, QByteArray& keySequence,
+                   QWidget* owner = nullptr);
+
+}  // namespace zh

@@ -1,0 +1,25 @@
+#include "app/about_box.h"
+
+#include "app/dialogs.h"
+
+namespace zh {
+
+QString VersionInfoText(const VersionResource& resource) {
+    auto value = [&resource](QStringView key) {
+        return resource.value(kGermanStringBlock.toString() + key.toString());
+    };
+    const QString version = value(u"FileVersion");
+    const QString legal = value(u"LegalCopyright");
+    const QString description = value(u"FileDescription");
+    const QString lineBreak = QStringLiteral("\r\n");
+    return QStringLiteral("Version: %1 %2(%3)%4%5")
+        .arg(version, lineBreak, description, lineBreak, legal);
+}
+
+void ShowVersionInfo(Dialogs& dialogs, const VersionResource& resource) {
+    if (!resource.exists())
+        return;
+    ShowInformation(dialogs, VersionInfoText(resource));
+}
+
+}  // namespace zh

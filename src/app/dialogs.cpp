@@ -1,0 +1,117 @@
+#include "app/dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace zh {
+
+void ShowNote(Dialogs& dialogs, const QString& text) {
+    dialogs.showMessage({kApplicationTitle, text, MessageIcon::None, {QStringLiteral("OK")}});
+}
+
+bool AskYesNo(Dialogs& dialogs, const QString& text) {
+    return dialogs.showMessage({QStringLiteral("Bestätigung"), text, MessageIcon::Question,
+                                {QStringLiteral("&Ja"), QStringLiteral("&Nein")}}) == 0;
+}
+
+void ShowError(Dialogs& dialogs, const QString& text, const QString& button) {
+    dialogs.showMessage({QStringLiteral("Fehler"), text, MessageIcon::Error, {button}});
+}
+
+void ShowInformation(Dialogs& dialogs, const QString& text) {
+    dialogs.showMessage({QStringLiteral("Information"), text, MessageIcon::Information,
+                         {QStringLiteral("OK")}});
+}
+
+QString ApplicationErrorText(const QString& text) {
+    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+        return text + QLatin1Char('.');
+    return text;
+}
+
+void ShowApplicationError(Dialogs& dialogs, const QString& text) {
+    dialogs.showMessage({kApplicationTitle, ApplicationErrorText(text), MessageIcon::Error,
+                         {QStringLiteral("OK")}});
+}
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+bool IsInside(const QString& folder, const QString& root) {
+    const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
+    const QString cleanFolder = QDir::cleanPath(QDir(folder).absolutePath());
+    return cleanFolder == cleanRoot || cleanFolder.startsWith(cleanRoot + QLatin1Char('/'));
+}
+
+}  // namespace
+
+int QtDialogs::showMessage(const MessageRequest& request) {
+    QMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QList<QPushButton*> buttons;
+    for (const QString& caption : request.buttons)
+        buttons.append(box.addButton(caption, QMessageBox::AcceptRole));
+    if (!buttons.isEmpty()) {
+        box.setDefaultButton(buttons.front());
+        box.setEscapeButton(buttons.back());
+    }
+    box.exec();
+    return static_cast<int>(buttons.indexOf(static_cast<QPushButton*>(box.clickedButton())));
+}
+
+std::optional<QString> QtDialogs::askText(const QString& caption, const QString& prompt,
+                                          const QString& text) {
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(text);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+    if (auto* edit = dialog.findChild<QLineEdit*>())
+        edit->setMaxLength(kMaxInputLength);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue().left(kMaxInputLength);
+}
+
+QString QtDialogs::chooseOpenFile(const QString& caption, const QString& folder,
+                                  const QString& filter) {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+}
+
+QString QtDialogs::chooseFolder(const QString& title, const QString& root) {
+    for (;;) {
+        const QString folder =
+            QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, root);
+        if (folder.isEmpty() || IsInside(folder, root))
+            return folder;
+        ShowError(*this, QStringLiteral("Bitte ein Verzeichnis in %1 wählen.")
+                             .arg(QDir::toNativeSeparators(root)));
+    }
+}
+
+int QtDialogs::runModal(QDialog& dialog) {
+    return dialog.exec();
+}
+
+void QtDialogs::endProgram() {
+    ended_ = true;
+    QCoreApplication::exit(0);
+}
+
+}  // namespace zh

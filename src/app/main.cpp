@@ -1,0 +1,22 @@
+// The program entry: the application title, the main window and its start-up.
+
+#include "app/dialogs.h"
+#include "app/main_window.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(zh::kApplicationTitle);
+
+    zh::StartOptions options;
+    options.programPath = QCoreApplication::applicationFilePath();
+    options.arguments = QCoreApplication::arguments().mid(1);
+
+    zh::QtDialogs dialogs;
+    zh::TFmain window(dialogs, std::move(options));
+    if (!window.FormCreate() || dialogs.ended())
+        return 0;
+    window.showMaximized();
+    return QApplication::exec();
+}

@@ -1,0 +1,391 @@
+#include "app/main_window.h"
+
+#include "app/command_icons.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace zh {
+
+TFmain* Fmain = nullptr;
+
+namespace {
+
+constexpr int kTreeIndent = 19;
+constexpr int kDesignedTreeWidth = 185;
+constexpr int kMemoFontPixels = 13;
+const QColor kTreeColour(212, 208, 187);
+
+QAction* Separator(QObject* parent, const QString& name) {
+    auto* separator = new QAction(parent);
+    separator->setSeparator(true);
+    separator->setObjectName(name);
+    return separator;
+}
+
+}  // namespace
+
+TFmain::TFmain(Dialogs& dialogs, StartOptions options, WindowCommands commands)
+    : dialogs_(dialogs), options_(std::move(options)), commands_(std::move(commands)) {
+    setObjectName(QStringLiteral("Fmain"));
+    setWindowTitle(QStringLiteral("Passwort-Verwaltung"));
+    buildWindow();
+    buildCommands();
+    Fmain = this;
+}
+
+TFmain::~TFmain() {
+    if (Fmain == this)
+        Fmain = nullptr;
+}
+
+void TFmain::buildWindow() {
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(2, 2, 2, 2);
+
+    treebox = new QGroupBox(QStringLiteral("Übersicht"), central);
+    treebox->setObjectName(QStringLiteral("treebox"));
+    treebox->setFixedWidth(kDesignedTreeWidth);
+    auto* treeLayout = new QVBoxLayout(treebox);
+    treeLayout->setContentsMargins(2, 2, 2, 2);
+    Tree = new QTreeWidget(treebox);
+    Tree->setObjectName(QStringLiteral("Tree"));
+    Tree->setHeaderHidden(true);
+    Tree->setColumnCount(1);
+    Tree->setToolTip(QStringLiteral("Klick mich!"));
+    Tree->setIndentation(kTreeIndent);
+    Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    Tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Tree->setMouseTracking(true);  // the row under the mouse is highlighted
+    Tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Tree->header()->setStretchLastSection(false);
+    QPalette treePalette = Tree->palette();
+    treePalette.setColor(QPalette::Base, kTreeColour);
+    // the selection stays visible when the tree loses the focus
+    treePalette.setColor(QPalette::Inactive, QPalette::Highlight,
+                         treePalette.color(QPalette::Active, QPalette::Highlight));
+    treePalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         treePalette.color(QPalette::Active, QPalette::HighlightedText));
+    Tree->setPalette(treePalette);
+    Tree->viewport()->installEventFilter(this);
+    treeLayout->addWidget(Tree);
+    layout->addWidget(treebox);
+
+    MemoBox = new QGroupBox(QStringLiteral("Memo"), central);
+    MemoBox->setObjectName(QStringLiteral("MemoBox"));
+    auto* memoLayout = new QVBoxLayout(MemoBox);
+    memoLayout->setContentsMargins(2, 2, 2, 2);
+    memoLayout->setSpacing(0);
+    ToolBar1 = new QToolBar(MemoBox);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    memoLayout->addWidget(ToolBar1);
+
+    control = new QTabBar(MemoBox);
+    control->setObjectName(QStringLiteral("control"));
+    control->setExpanding(false);
+    control->setUsesScrollButtons(true);
+    control->setElideMode(Qt::ElideNone);
+    control->setDocumentMode(true);
+    control->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(control, &QTabBar::currentChanged, this, &TFmain::onTabChosen);
+    memoLayout->addWidget(control);
+
+    Memo = new QPlainTextEdit(MemoBox);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setTabChangesFocus(false);
+    Memo->setReadOnly(true);
+    Memo->setUndoRedoEnabled(true);
+    QFont memoFont(QStringLiteral("Lucida Console"));
+    memoFont.setStyleHint(QFont::TypeWriter);
+    memoFont.setFamilies({QStringLiteral("Lucida Console"), QStringLiteral("DejaVu Sans Mono"),
+                          QStringLiteral("Liberation Mono"), QStringLiteral("Monospace")});
+    memoFont.setPixelSize(kMemoFontPixels);
+    Memo->setFont(memoFont);
+    Memo->setTabStopDistance(QFontMetricsF(memoFont).horizontalAdvance(QLatin1Char(' ')) * 8);
+    Memo->setContextMenuPolicy(Qt::CustomContextMenu);
+    Memo->installEventFilter(this);
+    memoLayout->addWidget(Memo, 1);
+    layout->addWidget(MemoBox, 1);
+    setCentralWidget(central);
+
+    auto* status = statusBar();
+    status->setObjectName(QStringLiteral("Status"));
+    status->setSizeGripEnabled(true);
+    const char* panelNames[3] = {"StatusRole", "StatusMode", "StatusMessage"};
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels[i] = new QLabel(status);
+        StatusPanels[i]->setObjectName(QLatin1String(panelNames[i]));
+        StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        StatusPanels[i]->setTextFormat(Qt::PlainText);
+        if (i < 2)
+            StatusPanels[i]->setFixedWidth(90);
+        status->addWidget(StatusPanels[i], i == 2 ? 1 : 0);
+    }
+    StatusPanels[1]->setAlignment(Qt::AlignCenter);
+}
+
+QAction* TFmain::makeAction(const QString& name, const QString& text, void (TFmain::*handler)()) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    return action;
+}
+
+void TFmain::buildCommands() {
+    const QStyle* style = this->style();
+    auto icon = [style](CommandPicture picture) { return CommandIcon(picture, style); };
+
+    btdir = makeAction(QStringLiteral("btdir"), QStringLiteral("&Verzeichnis wechseln"),
+                       &TFmain::btdirClick);
+    btdir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    btdir->setIcon(icon(CommandPicture::ChangeFolder));
+    btverzneu = makeAction(QStringLiteral("btverzneu"), QStringLiteral("Verzeichnis &erstellen"),
+                           &TFmain::btverzneuClick);
+    btverzneu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    btverzneu->setIcon(icon(CommandPicture::NewFolder));
+    btverzneu->setVisible(false);
+    bteditbaum = makeAction(QStringLiteral("bteditbaum"), QStringLiteral("Struktur bearbeiten"),
+                            &TFmain::bteditbaumClick);
+    // Ctrl+E belongs to this command; "&Bearbeiten" only shows it.
+    bteditbaum->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    bteditbaum->setIcon(icon(CommandPicture::EditCatalogue));
+    Beenden1 = makeAction(QStringLiteral("Beenden1"), QStringLiteral("Beenden"),
+                          &TFmain::Beenden1Click);
+    Beenden1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    Beenden1->setIcon(icon(CommandPicture::Quit));
+
+    // The text after a tab shows in the menu's shortcut column without being a shortcut.
+    btedit = makeAction(QStringLiteral("btedit"),
+                        QStringLiteral("&Bearbeiten\t")
+                            + QKeySequence(Qt::CTRL | Qt::Key_E).toString(QKeySequence::NativeText),
+                        &TFmain::bteditClick);
+    btedit->setIcon(icon(CommandPicture::Edit));
+    btsave = makeAction(QStringLiteral("btsave"), QStringLiteral("&Speichern"),
+                        &TFmain::btsaveClickCommand);
+    btsave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    btsave->setIcon(icon(CommandPicture::Save));
+    btcopy = makeAction(QStringLiteral("btcopy"), QStringLiteral("In die Zwischenablage &kopieren"),
+                        &TFmain::btcopyClick);
+    btcopy->setIcon(icon(CommandPicture::Copy));
+    ber1 = makeAction(QStringLiteral("ber1"), QStringLiteral("Über"), &TFmain::ber1Click);
+    ber1->setIcon(icon(CommandPicture::About));
+
+    btedit1 = makeAction(QStringLiteral("btedit1"), QStringLiteral("Bearbeiten"), &TFmain::bteditClick);
+    btedit1->setToolTip(QStringLiteral("Memo bearbeiten"));
+    btedit1->setIcon(btedit->icon());
+    btsave1 = makeAction(QStringLiteral("btsave1"), QStringLiteral("Speichern"),
+                         &TFmain::btsaveClickCommand);
+    btsave1->setToolTip(QStringLiteral("Memo speichern und verschlüsseln"));
+    btsave1->setIcon(btsave->icon());
+    btDateineu = makeAction(QStringLiteral("btDateineu"), QStringLiteral("Neue Datei"),
+                            &TFmain::btDateineuClick);
+    btDateineu->setToolTip(QStringLiteral("Neue Datei anlegen"));
+    btDateineu->setIcon(icon(CommandPicture::NewDocument));
+    btDateineu->setVisible(false);
+    btDateineu->setEnabled(false);
+    btcopy1 = makeAction(QStringLiteral("btcopy1"), QStringLiteral("Zwischenablage"),
+                         &TFmain::btcopyClick);
+    btcopy1->setToolTip(QStringLiteral("Memo in die Zwischenablage kopieren"));
+    btcopy1->setIcon(btcopy->icon());
+
+    EingabeRckgngig1 = makeAction(QStringLiteral("EingabeRckgngig1"),
+                                  QStringLiteral("&Eingabe Rückgängig"),
+                                  &TFmain::EingabeRckgngig1Click);
+    EingabeRckgngig1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace));
+    EingabeRckgngig1->setShortcutContext(Qt::WidgetShortcut);  // while the memo has the focus
+    EingabeRckgngig1->setIcon(icon(CommandPicture::Undo));
+    Memo->addAction(EingabeRckgngig1);
+    indieZwischenablagekopieren1 = makeAction(QStringLiteral("indieZwischenablagekopieren1"),
+                                              QStringLiteral("in die &Zwischenablage kopieren"),
+                                              &TFmain::btcopyClick);
+    indieZwischenablagekopieren1->setIcon(btcopy->icon());
+    ausderZwischenablage1 = makeAction(QStringLiteral("ausderZwischenablage1"),
+                                       QStringLiteral("&aus der Zwischenablage einfügen"),
+                                       &TFmain::ausderZwischenablage1Click);
+    ausderZwischenablage1->setIcon(icon(CommandPicture::Paste));
+
+    mnRename = makeAction(QStringLiteral("mnRename"), QStringLiteral("&Datei umbenennen"),
+                          &TFmain::mnRenameClick);
+    mnRename->setIcon(icon(CommandPicture::Rename));
+    MnDelete = makeAction(QStringLiteral("MnDelete"), QStringLiteral("Datei löschen"),
+                          &TFmain::MnDeleteClick);
+    MnDelete->setIcon(icon(CommandPicture::Delete));
+    filenamebottom = new QAction(QStringLiteral("Dateinamen unten anzeigen"), this);
+    filenamebottom->setObjectName(QStringLiteral("filenamebottom"));
+    filenamebottom->setCheckable(true);
+    // Choosing the item inverts its check mark; the tabs follow it.
+    connect(filenamebottom, &QAction::triggered, this,
+            [this](bool checked) { setTabsAtBottom(checked); });
+
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    Datei1 = bar->addMenu(QStringLiteral("&Datei"));
+    Datei1->setObjectName(QStringLiteral("Datei1"));
+    Datei1->addActions({btdir, btverzneu, bteditbaum, Separator(this, QStringLiteral("N1")), Beenden1});
+    Memo1 = bar->addMenu(QStringLiteral("&Text"));
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->addActions({btedit, btsave, Separator(this, QStringLiteral("N2")), btcopy});
+    N4 = bar->addMenu(QStringLiteral("&?"));
+    N4->setObjectName(QStringLiteral("N4"));
+    N4->addAction(ber1);
+
+    ToolBar1->addActions({btedit1, btsave1, btDateineu, Separator(this, QStringLiteral("ToolButton4")),
+                          btcopy1});
+
+    MenuMemo = new QMenu(this);
+    MenuMemo->setObjectName(QStringLiteral("MenuMemo"));
+    MenuMemo->addActions({EingabeRckgngig1, indieZwischenablagekopieren1, ausderZwischenablage1});
+    connect(Memo, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { MenuMemo->popup(Memo->mapToGlobal(at)); });
+
+    MenuControl = new QMenu(this);
+    MenuControl->setObjectName(QStringLiteral("MenuControl"));
+    MenuControl->addActions({mnRename, MnDelete, Separator(this, QStringLiteral("N3")), filenamebottom});
+    connect(control, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { MenuControl->popup(control->mapToGlobal(at)); });
+
+    setEditCommandsEnabled(false);
+    setSaveCommandsEnabled(false);
+}
+
+bool TFmain::allowed(const QAction* command) {
+    return command->isVisible() && command->isEnabled();
+}
+
+void TFmain::guarded(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
+    }
+}
+
+void TFmain::endProgram() {
+    ended_ = true;
+    dialogs_.endProgram();
+}
+
+QString TFmain::statusText(int panel) const {
+    return StatusPanels[panel]->text();
+}
+
+void TFmain::setStatusText(int panel, const QString& text) {
+    StatusPanels[panel]->setText(text);
+}
+
+void TFmain::setEditCommandsEnabled(bool enabled) {
+    btedit->setEnabled(enabled);
+    btedit1->setEnabled(enabled);
+}
+
+void TFmain::setSaveCommandsEnabled(bool enabled) {
+    btsave->setEnabled(enabled);
+    btsave1->setEnabled(enabled);
+}
+
+int TFmain::ColorDepth() const {
+    if (options_.colorDepth)
+        return options_.colorDepth();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->depth() : 0;
+}
+
+bool TFmain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Memo && event->type() == QEvent::KeyPress)
+        MemoKeyDown();
+    else if (watched == Tree->viewport() && event->type() == QEvent::MouseButtonRelease)
+        // The press has already selected the row; any click shows the selected node anew.
+        QMetaObject::invokeMethod(this, &TFmain::onTreeClicked, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFmain::onTreeClicked() {
+    if (!ended_)
+        guarded([this] { TreeClick(); });
+}
+
+void TFmain::MemoKeyDown() {
+    // Every key counts while editing, also one that changes nothing.
+    if (!Memo->isReadOnly())
+        Modified = true;
+}
+
+// --- The commands of other windows -----------------------------------------
+
+void TFmain::bteditbaumClick() {
+    if (!allowed(bteditbaum) || !commands_.editCatalogue)
+        return;
+    guarded([this] { commands_.editCatalogue(*this); });
+}
+
+void TFmain::btDateineuClick() {
+    if (!allowed(btDateineu) || !commands_.newDocument)
+        return;
+    guarded([this] { commands_.newDocument(*this); });
+}
+
+void TFmain::mnRenameClick() {
+    if (!allowed(mnRename) || !commands_.renameDocument)
+        return;
+    guarded([this] { commands_.renameDocument(*this); });
+}
+
+void TFmain::MnDeleteClick() {
+    if (!allowed(MnDelete) || !commands_.deleteDocument)
+        return;
+    guarded([this] { commands_.deleteDocument(*this); });
+}
+
+void TFmain::btdirClick() {
+    if (!allowed(btdir) || !commands_.changeFolder)
+        return;
+    guarded([this] { commands_.changeFolder(*this); });
+}
+
+void TFmain::btverzneuClick() {
+    if (!allowed(btverzneu) || !commands_.createFolder)
+        return;
+    guarded([this] { commands_.createFolder(*this); });
+}
+
+// --- Tab position ------------------------------------------------------------
+
+void TFmain::filenamebottomClick() {
+    filenamebottom->trigger();
+}
+
+void TFmain::setTabsAtBottom(bool bottom) {
+    auto* layout = static_cast<QVBoxLayout*>(MemoBox->layout());
+    layout->removeWidget(control);
+    layout->insertWidget(bottom ? layout->indexOf(Memo) + 1 : layout->indexOf(Memo), control);
+    control->setShape(bottom ? QTabBar::RoundedSouth : QTabBar::RoundedNorth);
+}
+
+}  // namespace zh

@@ -1,0 +1,204 @@
+#pragma once
+// The main window: the catalogue tree on the left, and on the right a tab
+// strip over the memo that shows one decrypted document at a time. It owns
+// the run's state (the fields below) for the whole run.
+
+#include "app/dialogs.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QTabBar;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace zh {
+
+class TFmain;
+
+// What the window is started with. Tests give their own program path, so
+// nothing reads the real program's folder.
+struct StartOptions {
+    QString programPath;     // the program file; settings and key file lie beside it
+    QStringList arguments;   // the command line without the program itself
+    std::function<int()> colorDepth;  // bits per pixel of the screen; default: the primary screen
+    QString versionResourceRoot;      // a version resource laid out as files; default: the program's
+};
+
+// Commands whose windows live elsewhere (the catalogue editor, the document
+// and folder commands). An unset command does nothing when chosen.
+struct WindowCommands {
+    std::function<void(TFmain&)> editCatalogue;   // "Struktur bearbeiten"
+    std::function<void(TFmain&)> newDocument;     // "Neue Datei"
+    std::function<void(TFmain&)> renameDocument;  // "&Datei umbenennen"
+    std::function<void(TFmain&)> deleteDocument;  // "Datei löschen"
+    std::function<void(TFmain&)> changeFolder;    // "&Verzeichnis wechseln"
+    std::function<void(TFmain&)> createFolder;    // "Verzeichnis &erstellen"
+};
+
+// The main window's record on an entry node (heading nodes carry none).
+struct Tdaten {
+    QByteArray file;  // a document name, or a pattern with "*"
+    QByteArray path;
+};
+
+// The record an entry node of the tree carries; nothing for a heading.
+std::optional<Tdaten> RecordOf(const QTreeWidgetItem* node);
+
+class TFmain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    TFmain(Dialogs& dialogs, StartOptions options, WindowCommands commands = {});
+    ~TFmain() override;
+
+    // The start-up sequence. Returns false when the program ended during it
+    // (login refused or cancelled, first start, an error before the login);
+    // the window must then not be shown.
+    bool FormCreate();
+
+    // The run's state.
+    QString ImportDir;
+    QString CatalogueFile;
+    QString DataDir;       // always ends with the directory separator after start-up
+    QString KeyFile;
+    QByteArray KeySequence;
+    int Role = 0;
+    QString CurrentFile;
+    bool Modified = false;
+
+    // Operations other windows call.
+    void Login();
+    void LoadTree();
+    void TreeClick();
+    void controlChange();
+    bool ShowDocument(const QString& name);
+    void EndEditing();
+    // Offers to save unsaved changes. False when the save was chosen and
+    // failed: the caller's action stops there.
+    bool AskToSave();
+
+    // Command handlers; each refuses when its command is hidden or disabled.
+    void bteditClick();
+    bool btsaveClick();  // false when nothing was saved
+    void btcopyClick();
+    void EingabeRckgngig1Click();
+    void ausderZwischenablage1Click();
+    void bteditbaumClick();
+    void btDateineuClick();
+    void mnRenameClick();
+    void MnDeleteClick();
+    void btdirClick();
+    void btverzneuClick();
+    void Beenden1Click();
+    void filenamebottomClick();
+    void ber1Click();
+
+    Dialogs& dialogs() const { return dialogs_; }
+    const StartOptions& startOptions() const { return options_; }
+    QString programFolder() const;
+    bool singleFileMode() const { return singleFileMode_; }
+    // True once the program has been ended at once.
+    bool ended() const { return ended_; }
+
+    // The three status bar panels: role, mode, messages.
+    QString statusText(int panel) const;
+    // The record of the selected tree node; nothing for a heading or no selection.
+    std::optional<Tdaten> selectedRecord() const;
+    // The selected tab's caption; empty with no tab.
+    QString selectedTabCaption() const;
+    QStringList tabCaptions() const;
+
+    QTreeWidget* tree() const { return Tree; }
+    QTabBar* tabs() const { return control; }
+    QPlainTextEdit* memo() const { return Memo; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildCommands();
+    QAction* makeAction(const QString& name, const QString& text, void (TFmain::*handler)());
+    void applyRoleVisibility();
+    void enterSingleFileMode(const QString& file);
+    bool FormCloseQuery();
+    void FirstStart();
+    void MemoKeyDown();
+    void btsaveClickCommand();
+    void onTabChosen(int index);
+    void onTreeClicked();
+    void enterNoDocumentState();
+    void setEditCommandsEnabled(bool enabled);
+    void setSaveCommandsEnabled(bool enabled);
+    void setTabsAtBottom(bool bottom);
+    void setStatusText(int panel, const QString& text);
+    void clearTabs();
+    void addTab(const QString& caption);
+    void DecryptIntoMemo(const QString& path);
+    void EncryptMemoToFile(const QString& path);
+    int ColorDepth() const;
+    void endProgram();
+    // Runs a command; an error it raises is shown in the application's error box.
+    void guarded(const std::function<void()>& command);
+    static bool allowed(const QAction* command);
+
+    Dialogs& dialogs_;
+    StartOptions options_;
+    WindowCommands commands_;
+    bool ended_ = false;
+    bool singleFileMode_ = false;
+    QString singleFile_;
+    int shownTab_ = -1;  // the tab whose document the memo shows
+
+public:
+    // Controls, named as the window's design names them (also their objectName).
+    QLabel* StatusPanels[3] = {};
+    QGroupBox* treebox = nullptr;
+    QTreeWidget* Tree = nullptr;
+    QGroupBox* MemoBox = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QTabBar* control = nullptr;
+    QPlainTextEdit* Memo = nullptr;
+    QMenu* Datei1 = nullptr;
+    QMenu* Memo1 = nullptr;
+    QMenu* N4 = nullptr;
+    QMenu* MenuMemo = nullptr;
+    QMenu* MenuControl = nullptr;
+
+    QAction* btdir = nullptr;
+    QAction* btverzneu = nullptr;
+    QAction* bteditbaum = nullptr;
+    QAction* Beenden1 = nullptr;
+    QAction* btedit = nullptr;
+    QAction* btsave = nullptr;
+    QAction* btcopy = nullptr;
+    QAction* ber1 = nullptr;
+    QAction* btedit1 = nullptr;
+    QAction* btsave1 = nullptr;
+    QAction* btDateineu = nullptr;
+    QAction* btcopy1 = nullptr;
+    QAction* EingabeRckgngig1 = nullptr;
+    QAction* indieZwischenablagekopieren1 = nullptr;
+    QAction* ausderZwischenablage1 = nullptr;
+    QAction* mnRename = nullptr;
+    QAction* MnDelete = nullptr;
+    QAction* filenamebottom = nullptr;
+};
+
+// The one main window of the run, for the windows that reach its fields.
+extern TFmain* Fmain;
+
+}  // namespace zh

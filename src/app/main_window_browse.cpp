@@ -1,0 +1,195 @@
+// Browsing: a click on a catalogue entry lists its documents as tabs, and the
+// chosen tab's document is decrypted into the read-only memo.
+
+#include "app/main_window.h"
+
+#include "access/roles.h"
+#include "app/document_names.h"
+#include "app/memo_text.h"
+#include "crypto/document.h"
+#include "platform/cp1252.h"
+#include "platform/file_error.h"
+#include "platform/file_search.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTreeWidget>
+
+namespace zh {
+
+namespace {
+
+bool FileExists(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+QByteArray ReadWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Datei %1 kann nicht geöffnet werden")
+                            .arg(QDir::toNativeSeparators(path))
+                            .toStdString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Datei %1 kann nicht gelesen werden")
+                            .arg(QDir::toNativeSeparators(path))
+                            .toStdString());
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<Tdaten> TFmain::selectedRecord() const {
+    const QList<QTreeWidgetItem*> selected = Tree->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    return RecordOf(selected.front());
+}
+
+QString TFmain::selectedTabCaption() const {
+    const int index = control->currentIndex();
+    return index < 0 ? QString() : control->tabData(index).toString();
+}
+
+QStringList TFmain::tabCaptions() const {
+    QStringList captions;
+    for (int i = 0; i < control->count(); ++i)
+        captions.append(control->tabData(i).toString());
+    return captions;
+}
+
+void TFmain::clearTabs() {
+    const QSignalBlocker quiet(control);
+    while (control->count() > 0)
+        control->removeTab(control->count() - 1);
+    shownTab_ = -1;
+}
+
+void TFmain::addTab(const QString& caption) {
+    const QSignalBlocker quiet(control);
+    QString shown = caption;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));  // no mnemonics in file names
+    const int index = control->addTab(shown);
+    control->setTabData(index, caption);
+}
+
+void TFmain::TreeClick() {
+    if (ended_ || !MayRun(AccessRole(Role), Command::ReadDocuments))
+        return;
+    btDateineu->setEnabled(false);
+    if (!AskToSave())
+        return;  // the save failed: the edited text stays
+    const std::optional<Tdaten> record = selectedRecord();
+    if (!record) {
+        enterNoDocumentState();
+        return;
+    }
+    clearTabs();
+    QString v = DecodeCp1252(record->file);
+    if (v.contains(QLatin1Char('*'))) {
+        btDateineu->setEnabled(true);
+        if (!v.contains(kDocumentExtension))
+            v += kDocumentExtension;
+        for (const QString& name : FindMatchingFiles(DataDir, v))
+            addTab(CaptionOf(name));
+    } else {
+        addTab(CaptionOf(v));
+    }
+    if (control->count() > 0) {
+        const QSignalBlocker quiet(control);
+        control->setCurrentIndex(0);
+    }
+    controlChange();
+}
+
+void TFmain::onTabChosen(int index) {
+    if (ended_ || index == shownTab_)
+        return;
+    guarded([this, index] {
+        // Unsaved changes are offered for saving first, as a click in the tree does.
+        if (Modified) {
+            const QString chosen = control->tabData(index).toString();
+            const int previous = shownTab_;
+            if (AskYesNo(dialogs_, QStringLiteral("Sollen die Änderungen gespeichert werden?"))) {
+                {
+                    const QSignalBlocker quiet(control);
+                    control->setCurrentIndex(previous);
+                }
+                if (!btsaveClick())
+                    return;  // the edited text stays where it was
+                const int again = int(tabCaptions().indexOf(chosen));
+                if (again < 0)
+                    return;
+                const QSignalBlocker quiet(control);
+                control->setCurrentIndex(again);
+            }
+        }
+        controlChange();
+    });
+}
+
+void TFmain::controlChange() {
+    Memo->clear();
+    shownTab_ = control->currentIndex();
+    if (shownTab_ < 0) {
+        enterNoDocumentState();
+        return;
+    }
+    if (ShowDocument(selectedTabCaption() + kDocumentExtension))
+        EndEditing();
+    else
+        enterNoDocumentState();
+}
+
+bool TFmain::ShowDocument(const QString& name) {
+    QString path = DataDir + name;
+    if (!FileExists(path)) {
+        setStatusText(2, QStringLiteral("Datei \"%1\" existiert nicht").arg(name));
+        if (!FileExists(name))
+            return false;
+        path = name;
+        setStatusText(2, QString());
+    }
+    CurrentFile = path;
+    try {
+        DecryptIntoMemo(path);
+    } catch (...) {
+        // Nothing may be saved over a file that could not be read.
+        enterNoDocumentState();
+        throw;
+    }
+    setStatusText(1, QStringLiteral("Anzeige"));
+    setStatusText(2, QString());
+    return true;
+}
+
+void TFmain::DecryptIntoMemo(const QString& path) {
+    const QByteArray bytes = ReadWholeFile(path);
+    const DocumentText plain =
+        DecryptDocument(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                        std::string_view(KeySequence.constData(), std::size_t(KeySequence.size())));
+    // One call fills the memo; it also leaves nothing to undo.
+    Memo->setPlainText(MemoTextFromDocument(plain));
+}
+
+void TFmain::EndEditing() {
+    Memo->setReadOnly(true);
+    setSaveCommandsEnabled(false);
+    setEditCommandsEnabled(true);
+    Modified = false;
+}
+
+void TFmain::enterNoDocumentState() {
+    Memo->clear();
+    Memo->setReadOnly(true);
+    setSaveCommandsEnabled(false);
+    setEditCommandsEnabled(false);
+    Modified = false;
+}
+
+}  // namespace zh

@@ -1,0 +1,117 @@
+// Editing and saving the shown document, and the memo's clipboard and undo commands.
+
+#include "app/main_window.h"
+
+#include "access/roles.h"
+#include "app/memo_text.h"
+#include "crypto/document.h"
+#include "platform/atomic_file.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+#include <stdexcept>
+#include <variant>
+
+namespace zh {
+
+namespace {
+
+// A character the document cannot store; the save is refused before anything is written.
+class UnstorableText : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The memo's text as the user sees it; unlike toPlainText() this keeps
+// no-break spaces, which are characters of the document like any other.
+QString RawMemoText(const QPlainTextEdit* memo) {
+    return memo->document()->toRawText();
+}
+
+}  // namespace
+
+void TFmain::bteditClick() {
+    if (!allowed(btedit) || !MayRun(AccessRole(Role), Command::EditDocument))
+        return;
+    setSaveCommandsEnabled(true);
+    setEditCommandsEnabled(false);
+    Memo->setReadOnly(false);
+    setStatusText(1, QStringLiteral("Bearbeitung"));
+}
+
+void TFmain::btsaveClickCommand() {
+    if (!allowed(btsave))
+        return;
+    guarded([this] { btsaveClick(); });
+}
+
+bool TFmain::btsaveClick() {
+    // Saving belongs to editing: a read-only memo holds nothing to save.
+    if (Memo->isReadOnly() || !MayRun(AccessRole(Role), Command::SaveDocument))
+        return false;
+    try {
+        EncryptMemoToFile(CurrentFile);
+    } catch (const UnstorableText& refused) {
+        ShowError(dialogs_, QString::fromStdString(refused.what()));
+        return false;
+    } catch (const std::exception& error) {
+        // The edited text stays in the memo, still editable and still
+        // marked as changed; the file keeps its former content whole.
+        ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
+        return false;
+    }
+    EndEditing();
+    if (singleFileMode_) {
+        // The tree is hidden: show the saved file again instead of its entry.
+        if (ShowDocument(singleFile_))
+            EndEditing();
+        return true;
+    }
+    TreeClick();
+    return true;
+}
+
+void TFmain::EncryptMemoToFile(const QString& path) {
+    auto converted = DocumentFromMemoText(RawMemoText(Memo));
+    if (const auto* refused = std::get_if<UnstorableCharacter>(&converted))
+        throw UnstorableText(UnstorableCharacterMessage(*refused).toStdString());
+    const std::string bytes =
+        EncryptDocument(std::get<DocumentText>(converted),
+                        std::string_view(KeySequence.constData(), std::size_t(KeySequence.size())));
+    WriteFileAtomically(path, QByteArray(bytes.data(), qsizetype(bytes.size())));
+}
+
+bool TFmain::AskToSave() {
+    if (!Modified)
+        return true;
+    if (!AskYesNo(dialogs_, QStringLiteral("Sollen die Änderungen gespeichert werden?")))
+        return true;
+    return btsaveClick();
+}
+
+void TFmain::btcopyClick() {
+    Memo->selectAll();
+    QString text = RawMemoText(Memo);
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void TFmain::EingabeRckgngig1Click() {
+    Memo->undo();
+    // An undo while editing changes the text as a key would.
+    if (!Memo->isReadOnly())
+        Modified = true;
+}
+
+void TFmain::ausderZwischenablage1Click() {
+    if (Memo->isReadOnly())
+        return;
+    Memo->paste();
+    Modified = true;
+}
+
+}  // namespace zh

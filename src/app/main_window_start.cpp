@@ -1,0 +1,204 @@
+// Start-up, login, first start, the single-file mode and closing.
+
+#include "app/main_window.h"
+
+#include "access/key_file.h"
+#include "app/about_box.h"
+#include "access/roles.h"
+#include "access/secret_bytes.h"
+#include "access/security_dialog.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/catalogue_sizing.h"
+#include "platform/cp1252.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QTabBar>
+#include <QDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <exception>
+
+namespace zh {
+
+namespace {
+
+constexpr int kFileRole = Qt::UserRole;
+constexpr int kPathRole = Qt::UserRole + 1;
+
+}  // namespace
+
+std::optional<Tdaten> RecordOf(const QTreeWidgetItem* node) {
+    if (!node || !node->parent())
+        return std::nullopt;  // headings carry no record
+    return Tdaten{node->data(0, kFileRole).toByteArray(), node->data(0, kPathRole).toByteArray()};
+}
+
+bool TFmain::FormCreate() {
+    try {
+        if (ColorDepth() == 8) {
+            QPalette palette = Tree->palette();
+            palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+            Tree->setPalette(palette);
+        }
+        Modified = false;
+        const ProgramPaths paths(options_.programPath);
+        const Settings settings = ReadSettings(paths);
+        DataDir = settings.dataDir;
+        ImportDir = settings.importDir;
+        filenamebottom->setChecked(settings.fileNamesAtBottom);
+        CatalogueFile = settings.catalogueFile;
+        CreateCatalogueIfMissing(CatalogueFile);
+        Login();
+    } catch (const std::exception& error) {
+        // Before the login has completed, an error ends the program.
+        ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
+        endProgram();
+    }
+    if (ended_)
+        return false;
+
+    guarded([this] { LoadTree(); });
+    btdir->setToolTip(QDir::toNativeSeparators(DataDir));
+    if (filenamebottom->isChecked())
+        setTabsAtBottom(true);
+    // Position 1 of the fully expanded tree: the first heading's first entry,
+    // or the second heading when the first has none.
+    QTreeWidgetItemIterator node(Tree);
+    if (*node && *++node) {
+        Tree->setCurrentItem(*node);
+        guarded([this] { TreeClick(); });
+    }
+    if (options_.arguments.size() == 1 && QFileInfo(options_.arguments.front()).isFile())
+        enterSingleFileMode(options_.arguments.front());
+    return !ended_;
+}
+
+void TFmain::Login() {
+    KeyFile = ProgramPaths(options_.programPath).keyFile();
+    std::optional<KeyFileContents> stored = ReadKeyFile(KeyFile);
+    if (!stored) {
+        FirstStart();
+        return;
+    }
+    KeySequence = stored->keySequence;
+    WipeSecret(stored->keySequence);
+
+    TFSecurity dialog(dialogs_, KeyFile, this);
+    dialog.MakeLoginShape();
+    const bool confirmed = dialogs_.runModal(dialog) == QDialog::Accepted;
+    std::optional<QByteArray> typed = confirmed ? dialog.loginPassword() : std::nullopt;
+    Role = typed ? int(RoleForPassword(*typed, stored->pass)) : 0;
+    if (typed)
+        WipeSecret(*typed);
+    stored->pass.wipe();
+    if (Role == 0) {
+        // Abbruch, Esc, or no stored password matched: no message, no second try.
+        endProgram();
+        return;
+    }
+    setStatusText(0, RoleName(AccessRole(Role)));
+    applyRoleVisibility();
+}
+
+void TFmain::FirstStart() {
+    try {
+        pwchangeclick(dialogs_, KeyFile, KeySequence, this);
+    } catch (const std::exception& error) {
+        ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
+    }
+    ShowNote(dialogs_, QStringLiteral("Das Programm wird nun beendet."));
+    endProgram();
+}
+
+void TFmain::applyRoleVisibility() {
+    const AccessRole role = AccessRole(Role);
+    for (const RoleControl& entry : kRoleControls) {
+        if (auto* action = findChild<QAction*>(QLatin1String(entry.objectName)))
+            action->setVisible(MayRun(role, entry.command));
+    }
+}
+
+void TFmain::LoadTree() {
+    const Catalogue catalogue = ReadCatalogue(CatalogueFile);
+    treebox->setFixedWidth(std::clamp(MainTreePanelWidth(catalogue.width), 0, QWIDGETSIZE_MAX));
+    Tree->clear();
+    QList<QTreeWidgetItem*> headings;
+    headings.reserve(qsizetype(catalogue.headings.size()));
+    for (const CatalogueHeading& heading : catalogue.headings) {
+        auto* node = new QTreeWidgetItem(QStringList(DecodeCp1252(heading.caption)));
+        QList<QTreeWidgetItem*> entries;
+        entries.reserve(qsizetype(heading.entries.size()));
+        for (const CatalogueEntry& entry : heading.entries) {
+            auto* child = new QTreeWidgetItem(QStringList(DecodeCp1252(entry.caption)));
+            child->setData(0, kFileRole, entry.file);
+            child->setData(0, kPathRole, entry.path);
+            entries.append(child);
+        }
+        node->addChildren(entries);
+        headings.append(node);
+    }
+    Tree->addTopLevelItems(headings);
+    Tree->expandAll();
+}
+
+void TFmain::enterSingleFileMode(const QString& file) {
+    singleFileMode_ = true;
+    singleFile_ = file;
+    treebox->hide();
+    clearTabs();
+    for (QAction* command : {btDateineu, btdir, bteditbaum, btverzneu})
+        command->setVisible(false);
+    guarded([this, file] {
+        // The edit commands follow the file shown here.
+        if (ShowDocument(file))
+            EndEditing();
+        else
+            enterNoDocumentState();
+    });
+}
+
+void TFmain::closeEvent(QCloseEvent* event) {
+    if (ended_ || FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TFmain::FormCloseQuery() {
+    try {
+        WriteFileNamesAtBottom(ProgramPaths(options_.programPath).settingsFile(),
+                               filenamebottom->isChecked());
+    } catch (const std::exception& error) {
+        ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
+        return false;  // the window stays open
+    }
+    bool close = true;
+    guarded([this, &close] { close = AskToSave(); });
+    return close;
+}
+
+QString TFmain::programFolder() const {
+    return ProgramPaths(options_.programPath).programFolder();
+}
+
+void TFmain::ber1Click() {
+    guarded([this] {
+        ShowVersionInfo(dialogs_, options_.versionResourceRoot.isEmpty()
+                                      ? VersionResource::ofProgram()
+                                      : VersionResource(options_.versionResourceRoot));
+    });
+}
+
+void TFmain::Beenden1Click() {
+    // Ends at once: no save question, the tab option is not written.
+    endProgram();
+}
+
+}  // namespace zh

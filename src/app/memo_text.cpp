@@ -1,0 +1,88 @@
+#include "app/memo_text.h"
+
+#include "platform/cp1252.h"
+
+#include <QList>
+
+namespace zh {
+
+namespace {
+
+bool IsLineBreak(QChar c) {
+    return c == QLatin1Char('\n') || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+}  // namespace
+
+QString MemoTextFromDocument(const DocumentText& document) {
+    qsizetype total = 0;
+    for (const std::string& line : document.lines)
+        total += qsizetype(line.size()) + 1;
+    QString text;
+    text.reserve(total);
+    for (std::size_t i = 0; i < document.lines.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char('\n');
+        const qsizetype start = text.size();
+        const std::string& line = document.lines[i];
+        text += DecodeCp1252(QByteArrayView(line.data(), qsizetype(line.size())));
+        for (qsizetype k = start; k < text.size(); ++k) {
+            const char16_t c = text.at(k).unicode();
+            if (c == u'\0')
+                text[k] = QChar(kZeroByteStandIn);
+            else if (c == u'\r')
+                text[k] = QChar(kCrStandIn);
+            else if (c == u'\n')
+                text[k] = QChar(kLfStandIn);
+        }
+    }
+    if (document.endsWithLineBreak && !document.lines.empty())
+        text += QLatin1Char('\n');
+    return text;
+}
+
+std::variant<DocumentText, UnstorableCharacter> DocumentFromMemoText(QStringView text) {
+    DocumentText document;
+    QString line;
+    qsizetype start = 0;
+    for (qsizetype end = 0;; ++end) {
+        const bool atEnd = end == text.size();
+        if (!atEnd && !IsLineBreak(text.at(end)))
+            continue;
+        if (atEnd && start == end) {
+            // A text that ends with a line break has no empty last line.
+            document.endsWithLineBreak = !document.lines.empty();
+            break;
+        }
+        line = text.mid(start, end - start).toString();
+        for (QChar& c : line) {
+            if (c == QChar(kZeroByteStandIn))
+                c = QChar(u'\0');
+            else if (c == QChar(kCrStandIn))
+                c = QLatin1Char('\r');
+            else if (c == QChar(kLfStandIn))
+                c = QLatin1Char('\n');
+        }
+        Cp1252Encoding encoded = EncodeCp1252(line);
+        if (!encoded.ok())
+            return UnstorableCharacter{QString::fromUcs4(&encoded.badCharacter, 1),
+                                       qsizetype(document.lines.size()) + 1};
+        document.lines.emplace_back(encoded.bytes.constData(), std::size_t(encoded.bytes.size()));
+        if (atEnd)
+            break;
+        start = end + 1;
+    }
+    return document;
+}
+
+QString UnstorableCharacterMessage(const UnstorableCharacter& refused) {
+    const char32_t code = refused.character.toUcs4().value(0);
+    return QStringLiteral("Das Zeichen \"%1\" (U+%2) in Zeile %3 gibt es im Zeichensatz "
+                          "Windows-1252 nicht. Der Text wurde nicht gespeichert; bitte "
+                          "ersetzen Sie das Zeichen.")
+        .arg(refused.character)
+        .arg(QString::number(uint(code), 16).toUpper().rightJustified(4, QLatin1Char('0')))
+        .arg(refused.line);
+}
+
+}  // namespace zh

@@ -1,0 +1,37 @@
+#pragma once
+// The memo's text for a document and back. Each stored line is one memo
+// line, whatever bytes it decrypts to: a zero byte, CR or LF inside a line
+// would end or split it, so they are shown as visible stand-ins and written
+// back as the same bytes. Every other byte is its Windows-1252 character, so
+// saving an unchanged document reproduces its file byte for byte.
+
+#include "crypto/document.h"
+
+#include <QString>
+
+#include <variant>
+
+namespace zh {
+
+inline constexpr char16_t kZeroByteStandIn = u'\u2400';  // ␀
+inline constexpr char16_t kCrStandIn = u'\u240D';        // ␍
+inline constexpr char16_t kLfStandIn = u'\u240A';        // ␊
+
+// The lines joined by "\n", with a final "\n" where the document ends with a
+// line break; filled into the memo in one call.
+QString MemoTextFromDocument(const DocumentText& document);
+
+// A character the user typed that Windows-1252 cannot hold.
+struct UnstorableCharacter {
+    QString character;  // one code point (two UTF-16 units for a surrogate pair)
+    qsizetype line = 0;  // 1-based
+};
+
+// Splits at "\n", U+2029 and U+2028 (the breaks a text document holds) and
+// turns each line back into bytes.
+std::variant<DocumentText, UnstorableCharacter> DocumentFromMemoText(QStringView text);
+
+// The German message for a refused character.
+QString UnstorableCharacterMessage(const UnstorableCharacter& refused);
+
+}  // namespace zh
