@@ -1,0 +1,205 @@
+// The encrypted document format: the line model, the stored form of each
+// line, round trips, wrong keys and damaged lines.
+
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "crypto/base64.h"
+#include "crypto/document.h"
+#include "crypto/rijndael.h"
+#include "crypto/sha1.h"
+
+using namespace zh;
+
+namespace {
+
+const std::string kKey = "Schlüsselfolge \x01\xfe";
+
+std::string Bytes(const QByteArray& a) { return a.toStdString(); }
+
+std::vector<std::string> ToLines(const QByteArrayList& list)
+{
+    std::vector<std::string> lines;
+    for (const QByteArray& l : list) lines.push_back(Bytes(l));
+    return lines;
+}
+
+// The stored lines of a document file, split at CR LF only.
+std::vector<std::string> StoredLines(const std::string& file)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < file.size()) {
+        const std::size_t end = file.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(file.substr(start));
+            break;
+        }
+        lines.push_back(file.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// The format as a line-by-line stream of text encryptions on one cipher.
+std::string ReferenceFile(const DocumentText& plain)
+{
+    TZH_rijndael cipher;
+    cipher.SetKeyFromText(kKey, HashClass<TZH_sha1>);
+    std::string file;
+    for (std::size_t i = 0; i < plain.lines.size(); ++i) {
+        if (i > 0) file += "\r\n";
+        file += cipher.EncryptText(plain.lines[i]);
+    }
+    if (!plain.lines.empty() && plain.endsWithLineBreak) file += "\r\n";
+    return file;
+}
+
+}  // namespace
+
+class TestDocument : public QObject {
+    Q_OBJECT
+
+private slots:
+    void plainTexts_data();
+    void plainTexts();
+    void linesKeepEveryByte();
+    void encryptionIsDeterministic();
+    void wrongKeyGivesOtherBytesWithoutError();
+    void damagedLineDisturbsAtMost16Bytes_data();
+    void damagedLineDisturbsAtMost16Bytes();
+};
+
+void TestDocument::plainTexts_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<bool>("endsWithLineBreak");
+
+    QTest::newRow("empty") << QByteArray() << QByteArrayList{} << false;
+    QTest::newRow("one line") << QByteArray("abc") << QByteArrayList{"abc"} << false;
+    QTest::newRow("final CR LF") << QByteArray("abc\r\ndef\r\n") << QByteArrayList{"abc", "def"} << true;
+    QTest::newRow("only a break") << QByteArray("\r\n") << QByteArrayList{""} << true;
+    QTest::newRow("empty lines inside") << QByteArray("a\r\n\r\n\r\nb\r\n") << QByteArrayList{"a", "", "", "b"} << true;
+    QTest::newRow("LF only") << QByteArray("a\nb\n") << QByteArrayList{"a", "b"} << true;
+    QTest::newRow("lone CR") << QByteArray("a\rb") << QByteArrayList{"a", "b"} << false;
+    QTest::newRow("CR before CR LF") << QByteArray("a\r\r\nb") << QByteArrayList{"a", "", "b"} << false;
+    QTest::newRow("zero byte ends the text") << QByteArray("ab\r\ncd\0ef\r\ngh", 13) << QByteArrayList{"ab", "cd"}
+                                             << false;
+    QTest::newRow("zero byte after a break") << QByteArray("ab\r\n\0cd", 7) << QByteArrayList{"ab"} << true;
+    QTest::newRow("Windows-1252 bytes") << QByteArray("Gr\xfc\xdf\x65 \x80\r\n") << QByteArrayList{"Gr\xfc\xdf\x65 \x80"}
+                                        << true;
+    QByteArray longLine(100000, '\0');
+    for (int i = 0; i < longLine.size(); ++i) longLine[i] = char('!' + i % 90);
+    QTest::newRow("100000-byte line") << longLine + "\r\nend" << QByteArrayList{longLine, "end"} << false;
+}
+
+void TestDocument::plainTexts()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArrayList, lines);
+    QFETCH(bool, endsWithLineBreak);
+    const DocumentText expected{ToLines(lines), endsWithLineBreak};
+
+    const DocumentText split = SplitLines(Bytes(text));
+    QCOMPARE(split.lines, expected.lines);
+    QCOMPARE(split.endsWithLineBreak, endsWithLineBreak);
+
+    // One Base64 line per plain line, CR LF between them and at the end
+    // exactly where the text ended with a break.
+    const std::string file = EncryptPlainText(Bytes(text), kKey);
+    QCOMPARE(file, ReferenceFile(expected));
+    QCOMPARE(EncryptDocument(expected, kKey), file);
+    const std::vector<std::string> stored = StoredLines(file);
+    QCOMPARE(stored.size(), expected.lines.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        QCOMPARE(stored[i].size(), Base64EncodedSize(expected.lines[i].size()));
+        QVERIFY(stored[i].find_first_of("\r\n") == std::string::npos);
+    }
+    QCOMPARE(file.size() >= 2 && file.compare(file.size() - 2, 2, "\r\n") == 0, endsWithLineBreak && !file.empty());
+
+    // Reading restores the lines and the line breaks, written as CR LF.
+    QCOMPARE(DecryptDocument(file, kKey), expected);
+    QCOMPARE(DecryptPlainText(file, kKey), JoinLines(expected));
+    QCOMPARE(SplitLines(JoinLines(expected)), expected);
+}
+
+void TestDocument::linesKeepEveryByte()
+{
+    const DocumentText plain{{std::string("a\0b", 3), "\r", "\n", "x\r\ny", "", std::string(1, '\0')}, true};
+    const std::string file = EncryptDocument(plain, kKey);
+    QCOMPARE(StoredLines(file).size(), plain.lines.size());
+    QCOMPARE(DecryptDocument(file, kKey), plain);
+    // A zero byte in the file ends it: the document stops there.
+    const std::string cut = file.substr(0, file.find("\r\n") + 2) + '\0' + file.substr(file.find("\r\n") + 2);
+    QCOMPARE(DecryptDocument(cut, kKey), (DocumentText{{plain.lines[0]}, true}));
+}
+
+void TestDocument::encryptionIsDeterministic()
+{
+    const std::string text = "Gleicher Anfang\r\nerstes Dokument\r\n";
+    const std::string file = EncryptPlainText(text, kKey);
+    QCOMPARE(EncryptPlainText(text, kKey), file);
+    // Saving an unchanged document reproduces the file byte for byte.
+    QCOMPARE(EncryptDocument(DecryptDocument(file, kKey), kKey), file);
+    const std::string other = EncryptPlainText("Gleicher Anfang\r\nzweites Dokument", kKey);
+    QCOMPARE(StoredLines(other)[0], StoredLines(file)[0]);
+    QVERIFY(StoredLines(other)[1] != StoredLines(file)[1]);
+}
+
+void TestDocument::wrongKeyGivesOtherBytesWithoutError()
+{
+    const DocumentText plain = SplitLines("erste Zeile\r\n\r\ndritte Zeile\r\n");
+    const std::string file = EncryptDocument(plain, kKey);
+    const DocumentText read = DecryptDocument(file, "eine andere Schlüsselfolge");
+    QCOMPARE(read.lines.size(), plain.lines.size());
+    QCOMPARE(read.endsWithLineBreak, true);
+    for (std::size_t i = 0; i < plain.lines.size(); ++i) {
+        QCOMPARE(read.lines[i].size(), plain.lines[i].size());
+        if (!plain.lines[i].empty()) QVERIFY(read.lines[i] != plain.lines[i]);
+    }
+}
+
+void TestDocument::damagedLineDisturbsAtMost16Bytes_data()
+{
+    QTest::addColumn<int>("lineLength");
+    QTest::addColumn<QByteArray>("damage");  // empty: the stored line cut short by 3 characters
+    QTest::newRow("plain text, long lines") << 40 << QByteArray("Hallo Welt, hier stand Klartext!");
+    QTest::newRow("plain text, short lines") << 3 << QByteArray("Hallo Welt");
+    QTest::newRow("cut short, long lines") << 40 << QByteArray();
+    QTest::newRow("cut short, short lines") << 5 << QByteArray();
+}
+
+void TestDocument::damagedLineDisturbsAtMost16Bytes()
+{
+    QFETCH(int, lineLength);
+    QFETCH(QByteArray, damage);
+    DocumentText plain;
+    for (int i = 0; i < 20; ++i) {
+        std::string line(std::size_t(lineLength), '\0');
+        for (int j = 0; j < lineLength; ++j) line[std::size_t(j)] = char('a' + (i * 7 + j) % 26);
+        plain.lines.push_back(line);
+    }
+    std::vector<std::string> stored = StoredLines(EncryptDocument(plain, kKey));
+    const std::size_t damaged = 2;
+    stored[damaged] = damage.isEmpty() ? stored[damaged].substr(0, stored[damaged].size() - 3) : Bytes(damage);
+    std::string file;
+    for (std::size_t i = 0; i < stored.size(); ++i) file += (i > 0 ? "\r\n" : "") + stored[i];
+
+    const DocumentText read = DecryptDocument(file, kKey);
+    QCOMPARE(read.lines.size(), plain.lines.size());
+    for (std::size_t i = 0; i < damaged; ++i) QCOMPARE(read.lines[i], plain.lines[i]);
+    std::string expectedStream, readStream;
+    for (std::size_t i = damaged + 1; i < plain.lines.size(); ++i) {
+        expectedStream += plain.lines[i];
+        readStream += read.lines[i];
+    }
+    QCOMPARE(readStream.size(), expectedStream.size());
+    QVERIFY(readStream.substr(0, 16) != expectedStream.substr(0, 16));
+    QCOMPARE(readStream.substr(16), expectedStream.substr(16));
+}
+
+QTEST_APPLESS_MAIN(TestDocument)
+#include "tst_document.moc"
