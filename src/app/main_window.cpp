@@ -49,6 +49,8 @@ TFmain::TFmain(Dialogs& dialogs, StartOptions options, WindowCommands commands)
     setWindowTitle(QStringLiteral("Passwort-Verwaltung"));
     buildWindow();
     buildCommands();
+    // Until a login has given a role, no role-dependent command is reachable.
+    applyRoleVisibility();
     Fmain = this;
 }
 

@@ -1,0 +1,72 @@
+#pragma once
+// A program folder in a temporary directory with a key file, a catalogue and
+// documents, and a main window started on it with scripted dialogs.
+
+#include "app/main_window.h"
+#include "app/scripted_dialogs.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QTreeWidgetItem;
+
+namespace zh::test {
+
+inline const QByteArray kReadPassword = "lesen";
+inline const QByteArray kAuthorPassword = "autor";
+inline const QByteArray kAdminPassword = "admin";
+
+// Headings Banken (Girokonto giro.vl, Karten karte*, Verloren fehlt.vl) and
+// Internet (Mail mail.vl).
+inline const QByteArray kStandardCatalogue =
+    "[Config]\r\nWidth=200\r\n"
+    "[A]\r\nRoot=Banken\r\n0b=Girokonto\r\n0d=giro.vl\r\n1b=Karten\r\n1d=karte*\r\n"
+    "2b=Verloren\r\n2d=fehlt.vl\r\n"
+    "[B]\r\nRoot=Internet\r\n0b=Mail\r\n0d=mail.vl\r\n";
+
+class AppFixture {
+public:
+    AppFixture();
+
+    QString folder() const;  // the program folder, with its separator
+    QString programPath() const;
+    QString path(const QString& name) const { return folder() + name; }
+
+    // A key file with the standard passwords and a new key sequence.
+    void writeKeyFile();
+    void writeCatalogue(const QByteArray& text = kStandardCatalogue);
+    // Encrypts Windows-1252 text into a document of the program folder (the data folder).
+    void writeDocument(const QString& name, const QByteArray& plainText);
+    void writeFile(const QString& name, const QByteArray& bytes);
+    QByteArray readFile(const QString& name) const;
+    QByteArray decryptFile(const QString& name) const;
+    // giro.vl, karte1.vl, karte2.vl, mail.vl, and the standard catalogue and key file.
+    void writeStandardSet();
+
+    // The login dialog's answer: type the password and press OK.
+    void scriptLogin(const QByteArray& password);
+    // Creates the main window and runs its start-up.
+    TFmain& start(const QStringList& arguments = {});
+    TFmain& window() { return *window_; }
+
+    // Selects the node with this caption and clicks it as the mouse does.
+    void clickNode(const QString& caption);
+    QTreeWidgetItem* node(const QString& caption) const;
+    QString memoText() const;
+
+    ScriptedDialogs dialogs;
+    QByteArray keySequence;
+    bool started = false;
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<TFmain> window_;
+};
+
+// The message boxes' texts, for compact comparisons.
+QStringList MessageTexts(const ScriptedDialogs& dialogs);
+
+}  // namespace zh::test

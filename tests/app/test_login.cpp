@@ -1,0 +1,288 @@
+// The login with its roles, the first start, and the password dialog.
+
+#include "app_fixture.h"
+
+#include "access/key_file.h"
+#include "access/security_dialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace zh;
+using namespace zh::test;
+
+namespace {
+
+// The nine role-dependent commands of the main window, in the order of the
+// visibility table; the tenth, the editor's "Passwort", follows the role table too.
+const QStringList kRoleCommands = {QStringLiteral("btedit"),    QStringLiteral("btedit1"),
+                                   QStringLiteral("btsave"),    QStringLiteral("btsave1"),
+                                   QStringLiteral("bteditbaum"), QStringLiteral("btDateineu"),
+                                   QStringLiteral("MnDelete"),  QStringLiteral("mnRename"),
+                                   QStringLiteral("btverzneu")};
+
+QStringList VisibleRoleCommands(const TFmain& window) {
+    QStringList visible;
+    for (const QString& name : kRoleCommands)
+        if (window.findChild<QAction*>(name)->isVisible())
+            visible.append(name);
+    return visible;
+}
+
+// A password dialog's answer: fill the three fields and press OK until the
+// dialog accepts or the given number of tries is used up.
+std::function<int(QDialog&)> FillPasswords(QString read, QString author, QString admin,
+                                           bool* renewSeen = nullptr, QString* readShown = nullptr) {
+    return [=](QDialog& dialog) {
+        auto& security = static_cast<TFSecurity&>(dialog);
+        if (renewSeen)
+            *renewSeen = security.newkey->isChecked();
+        if (readShown)
+            *readShown = security.pwLesen->text();
+        security.pwLesen->setText(read);
+        security.pwAutor->setText(author);
+        security.pwAdmin->setText(admin);
+        security.Button1->click();
+        return security.result();
+    };
+}
+
+}  // namespace
+
+class LoginTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roleFromPassword_data();
+    void roleFromPassword();
+    void loginDialogShape();
+    void refusedLoginEndsTheProgram_data();
+    void refusedLoginEndsTheProgram();
+    void shortKeyFileEndsWithErrorBox();
+    void firstStartWritesKeyFileAndEnds();
+    void firstStartCancelledWritesNothing();
+    void passwordDialogRefusals_data();
+    void passwordDialogRefusals();
+    void passwordChangeKeepsKeySequence();
+};
+
+void LoginTest::roleFromPassword_data() {
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QString>("roleName");
+    QTest::addColumn<QStringList>("visible");
+    QTest::newRow("read") << kReadPassword << "Nur lesen" << QStringList();
+    QTest::newRow("author") << kAuthorPassword << "Autor" << kRoleCommands.mid(0, 8);
+    QTest::newRow("admin") << kAdminPassword << "Administrator" << kRoleCommands;
+}
+
+void LoginTest::roleFromPassword() {
+    QFETCH(QByteArray, password);
+    QFETCH(QString, roleName);
+    QFETCH(QStringList, visible);
+    AppFixture app;
+    app.writeStandardSet();
+    app.scriptLogin(password);
+    TFmain& window = app.start();
+    QVERIFY(app.started);
+    QVERIFY(!app.dialogs.ended());
+    QCOMPARE(window.Role, int(roleName == "Nur lesen" ? 1 : roleName == "Autor" ? 2 : 3));
+    QCOMPARE(window.statusText(0), roleName);
+    QCOMPARE(VisibleRoleCommands(window), visible);
+    QVERIFY(app.dialogs.messages.isEmpty());
+    QCOMPARE(window.KeySequence, app.keySequence);
+}
+
+void LoginTest::loginDialogShape() {
+    AppFixture app;
+    app.writeStandardSet();
+    QString caption, label;
+    bool othersHidden = false, noCloseButton = false, masked = false;
+    app.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
+        auto& login = static_cast<TFSecurity&>(dialog);
+        caption = login.windowTitle();
+        label = login.Label2->text();
+        othersHidden = login.Label1->isHidden() && login.Label3->isHidden()
+                       && login.pwLesen->isHidden() && login.pwAdmin->isHidden()
+                       && login.newkey->isHidden() && !login.pwAutor->isHidden();
+        noCloseButton = !(login.windowFlags() & Qt::WindowCloseButtonHint);
+        masked = login.pwAutor->echoMode() == QLineEdit::Password;
+        login.pwAutor->setText(QString::fromLatin1(kReadPassword));
+        login.Button1->click();
+        return login.result();
+    });
+    app.start();
+    QCOMPARE(caption, QStringLiteral("Anmeldung"));
+    QCOMPARE(label, QStringLiteral("Passwort:"));
+    QVERIFY(othersHidden);
+    QVERIFY(noCloseButton);
+    QVERIFY(masked);
+}
+
+void LoginTest::refusedLoginEndsTheProgram_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Abbruch") << true << QString();
+    QTest::newRow("other case") << false << QStringLiteral("Autor");
+    QTest::newRow("added space") << false << QStringLiteral("autor ");
+    QTest::newRow("empty") << false << QString();
+    QTest::newRow("not in Windows-1252") << false << QStringLiteral("autor\u2713");
+}
+
+void LoginTest::refusedLoginEndsTheProgram() {
+    QFETCH(bool, cancel);
+    QFETCH(QString, typed);
+    AppFixture app;
+    app.writeStandardSet();
+    app.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
+        auto& login = static_cast<TFSecurity&>(dialog);
+        login.pwAutor->setText(typed);
+        (cancel ? login.Button2 : login.Button1)->click();
+        return login.result();
+    });
+    TFmain& window = app.start();
+    QVERIFY(!app.started);
+    QCOMPARE(app.dialogs.endCount, 1);
+    QCOMPARE(window.Role, 0);
+    QVERIFY(app.dialogs.messages.isEmpty());  // no message, no second try
+    QCOMPARE(app.dialogs.modalCount, 1);
+    QVERIFY(window.memo()->toPlainText().isEmpty());  // nothing was decrypted
+    QVERIFY(VisibleRoleCommands(window).isEmpty());
+}
+
+void LoginTest::shortKeyFileEndsWithErrorBox() {
+    AppFixture app;
+    app.writeStandardSet();
+    const QByteArray whole = app.readFile(QStringLiteral("zettelhort.ovl"));
+    app.writeFile(QStringLiteral("zettelhort.ovl"), whole.left(whole.size() / 2));
+    TFmain& window = app.start();
+    QVERIFY(!app.started);
+    QCOMPARE(app.dialogs.endCount, 1);
+    QCOMPARE(app.dialogs.modalCount, 0);  // no login dialog
+    QCOMPARE(app.dialogs.messages.size(), 1);
+    const MessageRequest& box = app.dialogs.messages.front();
+    QCOMPARE(box.caption, QStringLiteral("Zettelhort"));
+    QCOMPARE(box.text, QStringLiteral("Versuch hinter dem Dateiende zu lesen."));
+    QCOMPARE(box.icon, MessageIcon::Error);
+    QVERIFY(VisibleRoleCommands(window).isEmpty());
+}
+
+void LoginTest::firstStartWritesKeyFileAndEnds() {
+    AppFixture app;
+    app.writeCatalogue();
+    bool renew = false;
+    QString readShown = QStringLiteral("unset");
+    app.dialogs.modalAnswers.push_back(
+        FillPasswords(QStringLiteral("l\u00e4sen"), QStringLiteral("autor"),
+                      QStringLiteral("admin\u20ac"), &renew, &readShown));
+    TFmain& window = app.start();
+    QVERIFY(!app.started);
+    QCOMPARE(app.dialogs.endCount, 1);
+    QVERIFY(renew);
+    QVERIFY(readShown.isEmpty());  // no preset read password
+    QCOMPARE(MessageTexts(app.dialogs), QStringList{QStringLiteral("Das Programm wird nun beendet.")});
+    QCOMPARE(app.dialogs.messages.front().caption, QStringLiteral("Zettelhort"));
+    QCOMPARE(app.dialogs.messages.front().buttons, QStringList{QStringLiteral("OK")});
+
+    const auto stored = ReadKeyFile(app.path(QStringLiteral("zettelhort.ovl")));
+    QVERIFY(stored.has_value());
+    QCOMPARE(stored->pass.slot(1), QByteArray("l\xe4sen"));
+    QCOMPARE(stored->pass.slot(2), QByteArray("autor"));
+    QCOMPARE(stored->pass.slot(3), QByteArray("admin\x80"));
+    QCOMPARE(stored->keySequence.size(), 64);
+    QCOMPARE(window.KeySequence, stored->keySequence);
+}
+
+void LoginTest::firstStartCancelledWritesNothing() {
+    AppFixture app;
+    app.writeCatalogue();
+    app.dialogs.modalAnswers.push_back([](QDialog& dialog) {
+        static_cast<TFSecurity&>(dialog).Button2->click();
+        return dialog.result();
+    });
+    app.start();
+    QVERIFY(!app.started);
+    QCOMPARE(app.dialogs.endCount, 1);
+    QCOMPARE(MessageTexts(app.dialogs), QStringList{QStringLiteral("Das Programm wird nun beendet.")});
+    QVERIFY(!QFile::exists(app.path(QStringLiteral("zettelhort.ovl"))));
+}
+
+void LoginTest::passwordDialogRefusals_data() {
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("admin");
+    QTest::addColumn<QString>("message");
+    const QString ok = QStringLiteral("gut");
+    QTest::newRow("empty read") << QString() << ok << "Passwörter dürfen nicht leer sein!";
+    QTest::newRow("empty admin") << ok << QString() << "Passwörter dürfen nicht leer sein!";
+    QTest::newRow("256 bytes") << QString(256, QLatin1Char('x')) << ok
+                               << "Passwörter dürfen höchstens 255 Zeichen lang sein!";
+    QTest::newRow("256 umlauts") << QString(256, QChar(0xe4)) << ok
+                                 << "Passwörter dürfen höchstens 255 Zeichen lang sein!";
+    QTest::newRow("not in Windows-1252")
+        << ok << QStringLiteral("a\u2713b")
+        << "Das Zeichen \"\u2713\" kann in Passwörtern nicht verwendet werden, da es im "
+           "Zeichensatz Windows-1252 fehlt!";
+}
+
+void LoginTest::passwordDialogRefusals() {
+    QFETCH(QString, read);
+    QFETCH(QString, admin);
+    QFETCH(QString, message);
+    AppFixture app;
+    app.writeKeyFile();
+    const QString keyFile = app.path(QStringLiteral("zettelhort.ovl"));
+    const QByteArray before = app.readFile(QStringLiteral("zettelhort.ovl"));
+    bool stillOpenAfterRefusal = false;
+    app.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
+        auto& security = static_cast<TFSecurity&>(dialog);
+        security.pwLesen->setText(read);
+        security.pwAutor->setText(QStringLiteral("autor"));
+        security.pwAdmin->setText(admin);
+        security.Button1->click();
+        stillOpenAfterRefusal = security.result() == 0;
+        security.Button2->click();
+        return security.result();
+    });
+    QByteArray keySequence = app.keySequence;
+    QVERIFY(!pwchangeclick(app.dialogs, keyFile, keySequence));
+    QVERIFY(stillOpenAfterRefusal);
+    QCOMPARE(MessageTexts(app.dialogs), QStringList{message});
+    const MessageRequest& box = app.dialogs.messages.front();
+    QCOMPARE(box.caption, QStringLiteral("Fehler"));
+    QCOMPARE(box.buttons, QStringList{QStringLiteral("Abbrechen")});
+    QCOMPARE(app.readFile(QStringLiteral("zettelhort.ovl")), before);
+    QCOMPARE(keySequence, app.keySequence);
+}
+
+void LoginTest::passwordChangeKeepsKeySequence() {
+    AppFixture app;
+    app.writeKeyFile();
+    const QString keyFile = app.path(QStringLiteral("zettelhort.ovl"));
+    QStringList shown;
+    bool renew = true;
+    app.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
+        auto& security = static_cast<TFSecurity&>(dialog);
+        shown = {security.pwLesen->text(), security.pwAutor->text(), security.pwAdmin->text()};
+        renew = security.newkey->isChecked() || security.newkey->isEnabled();
+        security.pwAutor->setText(QStringLiteral("neu"));
+        security.Button1->click();
+        return security.result();
+    });
+    QByteArray keySequence("stale");
+    QVERIFY(pwchangeclick(app.dialogs, keyFile, keySequence));
+    QCOMPARE(shown, (QStringList{"lesen", "autor", "admin"}));
+    QVERIFY(!renew);
+    QCOMPARE(keySequence, app.keySequence);  // read anew from the file and kept
+    const auto stored = ReadKeyFile(keyFile);
+    QCOMPARE(stored->keySequence, app.keySequence);
+    QCOMPARE(stored->pass.slot(2), QByteArray("neu"));
+    QVERIFY(app.dialogs.messages.isEmpty());
+}
+
+QTEST_MAIN(LoginTest)
+#include "test_login.moc"
