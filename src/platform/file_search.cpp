@@ -1,0 +1,131 @@
+#include "platform/file_search.h"
+
+#include "platform/locale_compare.h"
+#include "platform/paths.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <vector>
+
+namespace zh {
+namespace {
+
+enum class Kind { Literal, Star, Question, StarBeforeDot, Dot };
+
+struct Token {
+    Kind kind;
+    QChar c;
+};
+
+// The pattern as the Windows file search reads it: "?" may match nothing
+// before a dot or at the end; "*" before "." stops at the last dot; "." before
+// a wildcard or at the end also matches the end of the name.
+std::vector<Token> Tokens(QStringView pattern)
+{
+    std::vector<Token> tokens;
+    tokens.reserve(pattern.size());
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        const QChar next = i + 1 < pattern.size() ? pattern[i + 1] : QChar();
+        if (c == u'?')
+            tokens.push_back({Kind::Question, c});
+        else if (c == u'*')
+            tokens.push_back({next == u'.' ? Kind::StarBeforeDot : Kind::Star, c});
+        else if (c == u'.' && (next.isNull() || next == u'?' || next == u'*'))
+            tokens.push_back({Kind::Dot, c});
+        else
+            tokens.push_back({Kind::Literal, c});
+    }
+    return tokens;
+}
+
+bool SameCharacter(QChar a, QChar b)
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return a.toCaseFolded() == b.toCaseFolded();
+#else
+    return a == b;
+#endif
+}
+
+bool IsFolderSeparator(QChar c)
+{
+#ifdef Q_OS_WIN
+    return c == u'\\' || c == u'/';
+#else
+    return c == DirSeparator();
+#endif
+}
+
+}  // namespace
+
+bool WildcardMatches(QStringView pattern, QStringView name)
+{
+    const std::vector<Token> tokens = Tokens(pattern);
+    const auto t = static_cast<qsizetype>(tokens.size());
+    const qsizetype n = name.size();
+    const qsizetype lastDot = name.lastIndexOf(u'.');
+
+    // match[i * (n + 1) + j]: tokens from i match the name from j. Filled from
+    // the end, so the work is bounded by pattern length times name length.
+    std::vector<char> match(static_cast<std::size_t>((t + 1) * (n + 1)), 0);
+    const auto at = [&](qsizetype i, qsizetype j) -> char& { return match[std::size_t(i * (n + 1) + j)]; };
+    at(t, n) = 1;
+    for (qsizetype i = t - 1; i >= 0; --i) {
+        const Token& token = tokens[std::size_t(i)];
+        for (qsizetype j = n; j >= 0; --j) {
+            const bool more = j < n;
+            bool result = false;
+            switch (token.kind) {
+            case Kind::Literal:
+                result = more && SameCharacter(name[j], token.c) && at(i + 1, j + 1);
+                break;
+            case Kind::Star:
+                result = at(i + 1, j) || (more && at(i, j + 1));
+                break;
+            case Kind::StarBeforeDot:
+                result = at(i + 1, j) || (more && j != lastDot && at(i, j + 1));
+                break;
+            case Kind::Question:
+                if (more && name[j] != u'.') {
+                    result = at(i + 1, j + 1);
+                } else {
+                    qsizetype k = i;
+                    while (k < t && tokens[std::size_t(k)].kind == Kind::Question)
+                        ++k;
+                    result = at(k, j);
+                }
+                break;
+            case Kind::Dot:
+                result = more ? name[j] == u'.' && at(i + 1, j + 1) : at(i + 1, j);
+                break;
+            }
+            at(i, j) = result;
+        }
+    }
+    return at(0, 0);
+}
+
+QStringList FindMatchingFiles(const QString& folder, const QString& pattern)
+{
+    qsizetype split = pattern.size() - 1;
+    while (split >= 0 && !IsFolderSeparator(pattern[split]))
+        --split;
+    const QString namePattern = pattern.mid(split + 1);
+    if (namePattern.isEmpty())
+        return {};
+    const QDir dir(folder + pattern.left(split + 1));
+
+    QStringList names;
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString& entry : entries)
+        if (WildcardMatches(namePattern, entry))
+            names.append(entry);
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return CompareCaptions(QStringView(a), QStringView(b)) < 0; });
+    return names;
+}
+
+}  // namespace zh

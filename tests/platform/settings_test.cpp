@@ -1,0 +1,191 @@
+// The settings file: the folders it gives after the "*" rule, the tab option,
+// the empty catalogue made at start, and the write at a close request.
+
+#include "platform/file_error.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "test_files.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace zh;
+using zh::test::FolderEntries;
+using zh::test::ReadBytes;
+using zh::test::WriteBytes;
+
+namespace {
+const QByteArray kNoFile = "<no file>";
+}
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void programPaths_data();
+    void programPaths();
+    void readsFolders_data();
+    void readsFolders();
+    void readsTabOption_data();
+    void readsTabOption();
+    void createsEmptyCatalogueOnlyWhenMissing();
+    void catalogueThatCannotBeCreated();
+    void writesTabOption();
+    void tabOptionWriteFailure();
+};
+
+void SettingsTest::programPaths_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("keyFile");
+
+    QTest::newRow("no extension") << "/opt/zh/zettelhort" << "/opt/zh/" << "/opt/zh/zettelhort.ini" << "/opt/zh/zettelhort.ovl";
+    QTest::newRow("extension replaced") << "/opt/zh/zettelhort.exe" << "/opt/zh/" << "/opt/zh/zettelhort.ini" << "/opt/zh/zettelhort.ovl";
+    QTest::newRow("dot in the folder only") << "/opt/zh.d/zettelhort" << "/opt/zh.d/" << "/opt/zh.d/zettelhort.ini" << "/opt/zh.d/zettelhort.ovl";
+    QTest::newRow("relative to the current folder") << "zettelhort" << QDir::currentPath() + "/"
+                                                    << QDir::currentPath() + "/zettelhort.ini" << QDir::currentPath() + "/zettelhort.ovl";
+}
+
+void SettingsTest::programPaths()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, folder);
+    QFETCH(QString, settings);
+    QFETCH(QString, keyFile);
+
+    const ProgramPaths paths(program);
+    QCOMPARE(paths.programFolder(), folder);
+    QCOMPARE(paths.settingsFile(), settings);
+    QCOMPARE(paths.keyFile(), keyFile);
+}
+
+// "P/" in the expected folders stands for the program folder.
+void SettingsTest::readsFolders_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("dataDir");
+    QTest::addColumn<QString>("importDir");
+
+    const QByteArray star300 = "*" + QByteArray(300, 'd');
+    const QString first255 = QString(255, u'd');
+
+    QTest::newRow("no settings file") << kNoFile << "P/" << "";
+    QTest::newRow("no keys") << QByteArray("[Optionen]\r\nDateiAnzeige=1\r\n") << "P/" << "";
+    QTest::newRow("empty values") << QByteArray("[System]\r\nData=\r\nImport=\r\n") << "P/" << "";
+    QTest::newRow("star and name") << QByteArray("[System]\r\nData=*daten\r\nImport=*imp\r\n") << "P/daten/" << "P/imp";
+    QTest::newRow("star alone") << QByteArray("[System]\r\nData=*\r\nImport=*\r\n") << "P/" << "P/";
+    QTest::newRow("absolute without separator") << QByteArray("[system]\r\ndata=/safe\r\nimport=/in\r\n") << "/safe/" << "/in";
+    QTest::newRow("absolute with separator") << QByteArray("[System]\r\nData=/safe/\r\nImport=/in/\r\n") << "/safe/" << "/in/";
+    QTest::newRow("relative to the current folder") << QByteArray("[System]\r\nData=daten\r\n") << "daten/" << "";
+    QTest::newRow("at most 255 characters after the star") << "[System]\r\nData=" + star300 + "\r\nImport=" + star300 + "\r\n"
+                                                           << "P/" + first255 + "/" << "P/" + first255;
+    QTest::newRow("Windows-1252 bytes") << QByteArray("[System]\r\nData=*D\xE4ten\r\n") << QStringView(u"P/D\u00E4ten/").toString() << "";
+}
+
+void SettingsTest::readsFolders()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, dataDir);
+    QFETCH(QString, importDir);
+
+    QTemporaryDir dir;
+    const ProgramPaths paths(dir.filePath("zettelhort"));
+    if (ini != kNoFile)
+        WriteBytes(paths.settingsFile(), ini);
+    const QString programFolder = dir.path() + "/";
+    dataDir.replace("P/", programFolder);
+    importDir.replace("P/", programFolder);
+
+    const Settings settings = ReadSettings(paths);
+    QCOMPARE(settings.dataDir, dataDir);
+    QCOMPARE(settings.importDir, importDir);
+    QCOMPARE(settings.catalogueFile, dataDir + "content.txt");
+    QCOMPARE(FolderEntries(dir.path()), ini == kNoFile ? QStringList() : QStringList{"zettelhort.ini"});
+}
+
+void SettingsTest::readsTabOption_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("atBottom");
+
+    QTest::newRow("1") << QByteArray("[Optionen]\r\nDateiAnzeige=1\r\n") << true;
+    QTest::newRow("0x10") << QByteArray("[Optionen]\r\nDateiAnzeige=0x10\r\n") << true;
+    QTest::newRow("7") << QByteArray("[optionen]\r\ndateianzeige=7\r\n") << true;
+    QTest::newRow("-1") << QByteArray("[Optionen]\r\nDateiAnzeige=-1\r\n") << true;
+    QTest::newRow("0") << QByteArray("[Optionen]\r\nDateiAnzeige=0\r\n") << false;
+    QTest::newRow("ja") << QByteArray("[Optionen]\r\nDateiAnzeige=ja\r\n") << false;
+    QTest::newRow("empty") << QByteArray("[Optionen]\r\nDateiAnzeige=\r\n") << false;
+    QTest::newRow("absent") << QByteArray("[System]\r\nData=*\r\n") << false;
+    QTest::newRow("no settings file") << kNoFile << false;
+}
+
+void SettingsTest::readsTabOption()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, atBottom);
+
+    QTemporaryDir dir;
+    const ProgramPaths paths(dir.filePath("zettelhort"));
+    if (ini != kNoFile)
+        WriteBytes(paths.settingsFile(), ini);
+    QCOMPARE(ReadSettings(paths).fileNamesAtBottom, atBottom);
+}
+
+void SettingsTest::createsEmptyCatalogueOnlyWhenMissing()
+{
+    QTemporaryDir dir;
+    const QString catalogue = dir.filePath("content.txt");
+    CreateCatalogueIfMissing(catalogue);
+    QCOMPARE(ReadBytes(catalogue), QByteArray());
+
+    WriteBytes(catalogue, "[A]\r\nRoot=Banken\r\n");
+    CreateCatalogueIfMissing(catalogue);
+    QCOMPARE(ReadBytes(catalogue), QByteArray("[A]\r\nRoot=Banken\r\n"));
+}
+
+void SettingsTest::catalogueThatCannotBeCreated()
+{
+    QTemporaryDir dir;
+    WriteBytes(dir.filePath("plain"), "x");
+    const QStringList unwritable = {dir.filePath("missing/content.txt"), dir.filePath("plain/content.txt")};
+    for (const QString& catalogue : unwritable) {
+        try {
+            CreateCatalogueIfMissing(catalogue);
+            QFAIL("no error for an unwritable data folder");
+        } catch (const FileError& error) {
+            QVERIFY2(error.text().startsWith("Die Datei " + catalogue + " kann nicht erstellt werden"),
+                     qPrintable(error.text()));
+        }
+    }
+}
+
+void SettingsTest::writesTabOption()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("zettelhort.ini");
+    WriteFileNamesAtBottom(ini, true);
+    QCOMPARE(ReadBytes(ini), QByteArray("[Optionen]\r\nDateiAnzeige=1\r\n"));
+
+    WriteBytes(ini, "[System]\r\nData=*daten\r\n[optionen]\r\ndateianzeige=0x10\r\n");
+    WriteFileNamesAtBottom(ini, false);
+    QCOMPARE(ReadBytes(ini), QByteArray("[System]\r\nData=*daten\r\n[optionen]\r\nDateiAnzeige=0\r\n"));
+}
+
+void SettingsTest::tabOptionWriteFailure()
+{
+    QTemporaryDir dir;
+    WriteBytes(dir.filePath("plain"), "x");
+    const QString ini = dir.filePath("plain/zettelhort.ini");
+    try {
+        WriteFileNamesAtBottom(ini, true);
+        QFAIL("no error for an unwritable settings file");
+    } catch (const FileError& error) {
+        QCOMPARE(error.text(), "In " + ini + " kann nicht geschrieben werden");
+    }
+    QCOMPARE(ReadBytes(dir.filePath("plain")), QByteArray("x"));
+}
+
+QTEST_GUILESS_MAIN(SettingsTest)
+#include "settings_test.moc"
