@@ -1,6 +1,7 @@
 #include "catalogue/catalogue.h"
 
 #include "catalogue/catalogue_keys.h"
+#include "platform/cp1252.h"
 #include "platform/ini_file.h"
 #include "platform/locale_compare.h"
 
@@ -10,12 +11,21 @@ namespace zh {
 
 namespace {
 
+// Each caption is decoded once, not at every comparison.
 template <typename Node>
 void SortByCaption(std::vector<Node>& nodes)
 {
-    std::stable_sort(nodes.begin(), nodes.end(), [](const Node& a, const Node& b) {
-        return CompareCaptions(a.caption, b.caption) < 0;
+    std::vector<std::pair<QString, Node>> keyed;
+    keyed.reserve(nodes.size());
+    for (Node& node : nodes) {
+        QString key = DecodeCp1252(node.caption);
+        keyed.emplace_back(std::move(key), std::move(node));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return CompareCaptions(QStringView(a.first), QStringView(b.first)) < 0;
     });
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        nodes[i] = std::move(keyed[i].second);
 }
 
 std::vector<CatalogueEntry> ReadEntries(const IniFile& ini, QByteArrayView section)
