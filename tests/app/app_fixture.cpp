@@ -86,10 +86,9 @@ void AppFixture::scriptLogin(const QByteArray& password) {
 }
 
 TFmain& AppFixture::start(const QStringList& arguments) {
-    StartOptions options;
     options.programPath = programPath();
     options.arguments = arguments;
-    window_ = std::make_unique<TFmain>(dialogs, options);
+    window_ = std::make_unique<TFmain>(dialogs, options, commands);
     started = window_->FormCreate();
     return *window_;
 }

@@ -58,6 +58,8 @@ public:
     QString memoText() const;
 
     ScriptedDialogs dialogs;
+    WindowCommands commands;
+    StartOptions options;  // programPath and arguments are filled in by start()
     QByteArray keySequence;
     bool started = false;
 

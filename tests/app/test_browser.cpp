@@ -1,0 +1,358 @@
+// Start-up, browsing the catalogue, the single-file mode, the shortcuts, the
+// about box and closing.
+
+#include "app_fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace zh;
+using namespace zh::test;
+
+namespace {
+
+QByteArray OneEntryCatalogue(const QByteArray& file) {
+    return "[A]\r\nRoot=Kopf\r\n0b=Eintrag\r\n0d=" + file + "\r\n";
+}
+
+bool EditCommandsEnabled(const TFmain& window) {
+    return window.btedit->isEnabled() && window.btedit1->isEnabled();
+}
+
+}  // namespace
+
+class BrowserTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startShowsPositionOne();
+    void startWithEmptyFirstHeading();
+    void entryTabs_data();
+    void entryTabs();
+    void headingClickKeepsTabs();
+    void mouseClickShowsEntry();
+    void singleFileMode_data();
+    void singleFileMode();
+    void noSingleFileMode_data();
+    void noSingleFileMode();
+    void shortcutsFollowVisibility_data();
+    void shortcutsFollowVisibility();
+    void aboutBox();
+    void closeWritesTabOption();
+    void quitWritesNothing();
+    void closeWithUnwritableSettingsStaysOpen();
+    void colourDepth_data();
+    void colourDepth();
+};
+
+void BrowserTest::startShowsPositionOne() {
+    AppFixture app;
+    app.writeStandardSet();
+    app.scriptLogin(kAuthorPassword);
+    TFmain& window = app.start();
+    QVERIFY(app.started);
+    QCOMPARE(window.DataDir, app.folder());
+    QCOMPARE(window.CatalogueFile, app.path(QStringLiteral("content.txt")));
+    QCOMPARE(window.tree()->currentItem()->text(0), QStringLiteral("Girokonto"));
+    QCOMPARE(window.tabCaptions(), QStringList{QStringLiteral("giro")});
+    QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\n"));
+    QCOMPARE(window.CurrentFile, app.path(QStringLiteral("giro.vl")));
+    QCOMPARE(window.statusText(1), QStringLiteral("Anzeige"));
+    QVERIFY(window.memo()->isReadOnly());
+    QVERIFY(EditCommandsEnabled(window));
+    QVERIFY(!window.btsave->isEnabled());
+    QCOMPARE(window.treebox->width(), 220);  // Width + 20
+    QCOMPARE(window.btdir->toolTip(), QDir::toNativeSeparators(app.folder()));
+}
+
+void BrowserTest::startWithEmptyFirstHeading() {
+    AppFixture app;
+    app.writeStandardSet();
+    app.writeCatalogue("[A]\r\nRoot=Aaa\r\n[B]\r\nRoot=Bbb\r\n0b=Giro\r\n0d=giro.vl\r\n");
+    app.scriptLogin(kAuthorPassword);
+    TFmain& window = app.start();
+    QCOMPARE(window.tree()->currentItem()->text(0), QStringLiteral("Bbb"));
+    QVERIFY(window.memo()->toPlainText().isEmpty());
+    QVERIFY(!EditCommandsEnabled(window));
+    QVERIFY(app.dialogs.messages.isEmpty());
+}
+
+void BrowserTest::entryTabs_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("newDocumentEnabled");
+    QTest::newRow("single") << QByteArray("giro.vl") << QStringList{"giro"}
+                            << "Konto 4711\nPIN 1234\n" << QString() << false;
+    QTest::newRow("pattern") << QByteArray("karte*") << QStringList{"karte1", "karte2"}
+                             << "Karte eins\n" << QString() << true;
+    QTest::newRow("pattern with .vl") << QByteArray("karte*.vl") << QStringList{"karte1", "karte2"}
+                                      << "Karte eins\n" << QString() << true;
+    QTest::newRow("pattern in other case") << QByteArray("KARTE*.VL") << QStringList()
+                                           << QString() << QString() << true;
+    QTest::newRow("missing") << QByteArray("fehlt.vl") << QStringList{"fehlt"} << QString()
+                             << "Datei \"fehlt.vl\" existiert nicht" << false;
+    QTest::newRow("no extension") << QByteArray("geheim") << QStringList{""} << QString()
+                                  << "Datei \".vl\" existiert nicht" << false;
+    QTest::newRow("empty") << QByteArray() << QStringList{""} << QString()
+                           << "Datei \".vl\" existiert nicht" << false;
+}
+
+void BrowserTest::entryTabs() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, tabs);
+    QFETCH(QString, memo);
+    QFETCH(QString, message);
+    QFETCH(bool, newDocumentEnabled);
+    AppFixture app;
+    app.writeStandardSet();
+    app.writeCatalogue(OneEntryCatalogue(file));
+    app.scriptLogin(kAuthorPassword);
+    TFmain& window = app.start();
+    QCOMPARE(window.tabCaptions(), tabs);
+    QCOMPARE(app.memoText(), memo);
+    QCOMPARE(window.statusText(2), message);
+    QCOMPARE(EditCommandsEnabled(window), !memo.isEmpty());
+    QCOMPARE(window.btDateineu->isEnabled(), newDocumentEnabled);
+    QVERIFY(app.dialogs.messages.isEmpty());
+}
+
+void BrowserTest::headingClickKeepsTabs() {
+    AppFixture app;
+    app.writeStandardSet();
+    app.writeDocument(QStringLiteral("abs.vl"), "anderswo\r\n");
+    QDir(app.folder()).mkdir(QStringLiteral("sub"));
+    QVERIFY(QFile::rename(app.path(QStringLiteral("abs.vl")), app.path(QStringLiteral("sub/abs.vl"))));
+    app.writeCatalogue(kStandardCatalogue + "1b=Absolut\r\n1d=" + app.path(QStringLiteral("sub/abs.vl")).toUtf8()
+                       + "\r\n");
+    app.scriptLogin(kAuthorPassword);
+    TFmain& window = app.start();
+
+    app.clickNode(QStringLiteral("Absolut"));
+    QCOMPARE(app.memoText(), QStringLiteral("anderswo\n"));
+    QCOMPARE(window.CurrentFile, app.path(QStringLiteral("sub/abs.vl")));
+    QCOMPARE(window.statusText(2), QString());
+
+    app.clickNode(QStringLiteral("Karten"));
+    window.tabs()->setCurrentIndex(1);
+    QCOMPARE(app.memoText(), QStringLiteral("Karte zwei\n"));
+    app.clickNode(QStringLiteral("Banken"));
+    QVERIFY(window.memo()->toPlainText().isEmpty());
+    QVERIFY(!EditCommandsEnabled(window));
+    QCOMPARE(window.tabCaptions(), (QStringList{"karte1", "karte2"}));
+    window.tabs()->setCurrentIndex(0);
+    QCOMPARE(app.memoText(), QStringLiteral("Karte eins\n"));
+    // A click on the selected entry shows its first tab again.
+    window.tabs()->setCurrentIndex(1);
+    app.clickNode(QStringLiteral("Karten"));
+    QCOMPARE(window.tabs()->currentIndex(), 0);
+    QCOMPARE(app.memoText(), QStringLiteral("Karte eins\n"));
+}
+
+void BrowserTest::mouseClickShowsEntry() {
+    AppFixture app;
+    app.writeStandardSet();
+    app.scriptLogin(kReadPassword);
+    TFmain& window = app.start();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTreeWidgetItem* mail = app.node(QStringLiteral("Mail"));
+    const QRect row = window.tree()->visualItemRect(mail);
+    QTest::mouseClick(window.tree()->viewport(), Qt::LeftButton, {}, row.center());
+    QTRY_COMPARE(app.memoText(), QStringLiteral("mail@example.org\n"));
+    // Moving the selection by keyboard shows nothing new.
+    window.tree()->setFocus();
+    QTest::keyClick(window.tree(), Qt::Key_Up);
+    QCoreApplication::processEvents();
+    QCOMPARE(app.memoText(), QStringLiteral("mail@example.org\n"));
+}
+
+void BrowserTest::singleFileMode_data() {
+    QTest::addColumn<QByteArray>("password");
+    QTest::newRow("read") << kReadPassword;
+    QTest::newRow("author") << kAuthorPassword;
+    QTest::newRow("admin") << kAdminPassword;
+}
+
+void BrowserTest::singleFileMode() {
+    QFETCH(QByteArray, password);
+    AppFixture app;
+    app.writeStandardSet();
+    app.scriptLogin(password);
+    TFmain& window = app.start({app.path(QStringLiteral("mail.vl"))});
+    QVERIFY(window.singleFileMode());
+    QVERIFY(window.treebox->isHidden());
+    QVERIFY(window.tabCaptions().isEmpty());
+    for (QAction* hidden : {window.btDateineu, window.btdir, window.bteditbaum, window.btverzneu})
+        QVERIFY2(!hidden->isVisible(), qPrintable(hidden->objectName()));
+    QCOMPARE(app.memoText(), QStringLiteral("mail@example.org\n"));
+    QCOMPARE(window.CurrentFile, app.path(QStringLiteral("mail.vl")));
+    QVERIFY(window.ber1->isVisible());
+}
+
+void BrowserTest::noSingleFileMode_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("two arguments") << 0;
+    QTest::newRow("a folder") << 1;
+    QTest::newRow("missing file") << 2;
+}
+
+void BrowserTest::noSingleFileMode() {
+    QFETCH(int, kind);
+    AppFixture app;
+    app.writeStandardSet();
+    app.scriptLogin(kAdminPassword);
+    const QString mail = app.path(QStringLiteral("mail.vl"));
+    const QStringList arguments = kind == 0   ? QStringList{mail, mail}
+                                  : kind == 1 ? QStringList{app.folder()}
+                                              : QStringList{app.path(QStringLiteral("nix.vl"))};
+    TFmain& window = app.start(arguments);
+    QVERIFY(!window.singleFileMode());
+    QVERIFY(!window.treebox->isHidden());
+    QVERIFY(window.btdir->isVisible());
+    QCOMPARE(window.tabCaptions(), QStringList{QStringLiteral("giro")});
+}
+
+void BrowserTest::shortcutsFollowVisibility_data() {
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<bool>("singleFile");
+    QTest::addColumn<bool>("catalogueEditor");
+    QTest::addColumn<bool>("createFolder");
+    QTest::newRow("read") << kReadPassword << false << false << false;
+    QTest::newRow("author") << kAuthorPassword << false << true << false;
+    QTest::newRow("admin") << kAdminPassword << false << true << true;
+    QTest::newRow("admin, single file") << kAdminPassword << true << false << false;
+}
+
+void BrowserTest::shortcutsFollowVisibility() {
+    QFETCH(QByteArray, password);
+    QFETCH(bool, singleFile);
+    QFETCH(bool, catalogueEditor);
+    QFETCH(bool, createFolder);
+    AppFixture app;
+    app.writeStandardSet();
+    int editorOpened = 0, folderCreated = 0, editStarted = 0;
+    app.commands.editCatalogue = [&](TFmain&) { ++editorOpened; };
+    app.commands.createFolder = [&](TFmain&) { ++folderCreated; };
+    app.scriptLogin(password);
+    TFmain& window = app.start(singleFile ? QStringList{app.path(QStringLiteral("mail.vl"))}
+                                          : QStringList{});
+    QObject::connect(window.btedit, &QAction::triggered, [&] { ++editStarted; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(editorOpened, catalogueEditor ? 1 : 0);
+    QCOMPARE(folderCreated, createFolder ? 1 : 0);
+    // Ctrl+E never reaches "&Bearbeiten", even while it is enabled.
+    QCOMPARE(editStarted, 0);
+    QVERIFY(window.memo()->isReadOnly());
+    // The handlers refuse a hidden command when called by another route too.
+    if (!catalogueEditor) {
+        window.bteditbaumClick();
+        QCOMPARE(editorOpened, 0);
+    }
+    if (password == kReadPassword) {
+        window.bteditClick();
+        QVERIFY(window.memo()->isReadOnly());
+    }
+}
+
+void BrowserTest::aboutBox() {
+    AppFixture app;
+    app.writeStandardSet();
+    app.scriptLogin(kReadPassword);
+    TFmain& window = app.start();
+    window.ber1->trigger();
+    QCOMPARE(app.dialogs.messages.size(), 1);
+    const MessageRequest& box = app.dialogs.messages.front();
+    QCOMPARE(box.caption, QStringLiteral("Information"));
+    QCOMPARE(box.icon, MessageIcon::Information);
+    QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+    const QStringList lines = box.text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QStringLiteral("Version: 1.1.0.1 "));
+    QCOMPARE(lines[1], QStringLiteral("(Zettelhort)"));
+    QVERIFY(!lines[2].isEmpty());
+}
+
+void BrowserTest::closeWritesTabOption() {
+    AppFixture app;
+    app.writeStandardSet();
+    app.scriptLogin(kReadPassword);
+    TFmain& window = app.start();
+    QCOMPARE(window.tabs()->shape(), QTabBar::RoundedNorth);
+    window.filenamebottom->trigger();
+    QVERIFY(window.filenamebottom->isChecked());
+    QCOMPARE(window.tabs()->shape(), QTabBar::RoundedSouth);
+    window.show();
+    QVERIFY(window.close());
+    QVERIFY(app.readFile(QStringLiteral("zettelhort.ini")).contains("DateiAnzeige=1"));
+    QVERIFY(app.dialogs.messages.isEmpty());
+
+    // The next start puts the tabs at the bottom.
+    app.scriptLogin(kReadPassword);
+    QCOMPARE(app.start().tabs()->shape(), QTabBar::RoundedSouth);
+}
+
+void BrowserTest::quitWritesNothing() {
+    AppFixture app;
+    app.writeStandardSet();
+    app.scriptLogin(kReadPassword);
+    TFmain& window = app.start();
+    window.filenamebottom->trigger();
+    window.Beenden1->trigger();
+    QCOMPARE(app.dialogs.endCount, 1);
+    QVERIFY(window.ended());
+    QVERIFY(!QFile::exists(app.path(QStringLiteral("zettelhort.ini"))));
+}
+
+void BrowserTest::closeWithUnwritableSettingsStaysOpen() {
+    AppFixture app;
+    app.writeStandardSet();
+    QVERIFY(QDir(app.folder()).mkdir(QStringLiteral("zettelhort.ini")));  // a folder: cannot be written
+    app.scriptLogin(kReadPassword);
+    TFmain& window = app.start();
+    window.show();
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    QCOMPARE(app.dialogs.messages.size(), 1);
+    const MessageRequest& box = app.dialogs.messages.front();
+    QCOMPARE(box.caption, QStringLiteral("Zettelhort"));
+    QCOMPARE(box.text, QStringLiteral("In %1 kann nicht geschrieben werden.")
+                           .arg(QDir::toNativeSeparators(app.path(QStringLiteral("zettelhort.ini")))));
+    window.Beenden1->trigger();
+    QCOMPARE(app.dialogs.endCount, 1);
+}
+
+void BrowserTest::colourDepth_data() {
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("buttonFace");
+    QTest::newRow("8") << 8 << true;
+    QTest::newRow("16") << 16 << false;
+    QTest::newRow("24") << 24 << false;
+}
+
+void BrowserTest::colourDepth() {
+    QFETCH(int, depth);
+    QFETCH(bool, buttonFace);
+    AppFixture app;
+    app.writeStandardSet();
+    app.scriptLogin(kReadPassword);
+    app.options.colorDepth = [depth] { return depth; };
+    TFmain& window = app.start();
+    const QColor base = window.tree()->palette().color(QPalette::Base);
+    QCOMPARE(base == window.tree()->palette().color(QPalette::Button), buttonFace);
+    QCOMPARE(base == QColor(212, 208, 187), !buttonFace);
+}
+
+QTEST_MAIN(BrowserTest)
+#include "test_browser.moc"
