@@ -1,0 +1,23 @@
+#pragma once
+// The commands of zettelhort-cli. Each returns normally when done and throws
+// CliError (or FileError from the core) when it cannot finish.
+
+#include "cli/arguments.h"
+#include "cli/context.h"
+#include "cli/password_input.h"
+
+namespace zh::cli {
+
+struct CommandContext {
+    const Arguments& arguments;
+    Locations where;
+    PasswordInput passwords;
+};
+
+void RunInit(CommandContext& context);
+void RunPasswd(CommandContext& context);
+void RunTree(CommandContext& context);
+void RunShow(CommandContext& context);
+void RunImport(CommandContext& context);
+
+}  // namespace zh::cli

@@ -1,0 +1,70 @@
+#include "cli/context.h"
+
+#include "cli/cli_error.h"
+#include "cli/secret.h"
+#include "cli/text_encoding.h"
+#include "platform/cp1252.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+
+#include <QDir>
+
+namespace zh::cli {
+
+Locations FindLocations(const Arguments& arguments)
+{
+    // The settings and key file are named after the program, not after this tool.
+    const ProgramPaths paths = arguments.programDir.isEmpty()
+        ? ProgramPaths::ofRunningProgram()
+        : ProgramPaths(QDir(arguments.programDir).filePath(QStringLiteral("zettelhort")));
+    Locations where;
+    where.keyFile = paths.keyFile();
+    if (arguments.dataDir.isEmpty()) {
+        const Settings settings = ReadSettings(paths);
+        where.dataDir = settings.dataDir;
+        where.catalogueFile = settings.catalogueFile;
+    } else {
+        where.dataDir = WithTrailingSeparator(QDir::toNativeSeparators(arguments.dataDir));
+        where.catalogueFile = where.dataDir + QStringLiteral("content.txt");
+    }
+    return where;
+}
+
+std::optional<QByteArray> StoredFormOfPassword(const std::string& typed)
+{
+    std::optional<QString> text = DecodeUtf8(QByteArrayView(typed.data(), qsizetype(typed.size())));
+    if (!text)
+        return std::nullopt;
+    Cp1252Encoding encoded = EncodeCp1252(*text);
+    Wipe(*text);
+    if (!encoded.ok())
+        return std::nullopt;
+    return std::move(encoded.bytes);
+}
+
+std::unique_ptr<Login> LogIn(const QString& keyFile, PasswordInput& input, Command command)
+{
+    std::optional<KeyFileContents> stored = ReadKeyFile(keyFile);
+    if (!stored)
+        throw CliError(ExitCode::Error,
+                       QStringLiteral("Die Schlüsseldatei %1 gibt es nicht; \"zettelhort-cli init\" legt sie an.")
+                           .arg(QDir::toNativeSeparators(keyFile)));
+    std::string typed = input.ask(QStringLiteral("Passwort:"));
+    std::optional<QByteArray> password = StoredFormOfPassword(typed);
+    Wipe(typed);
+    // A password with a character the key file cannot hold matches nothing.
+    const AccessRole role = password ? RoleForPassword(*password, stored->pass) : AccessRole::None;
+    if (password)
+        WipeSecret(*password);
+    stored->pass.wipe();
+    auto login = std::make_unique<Login>(role, std::move(stored->keySequence));
+    WipeSecret(stored->keySequence);
+    if (role == AccessRole::None)
+        throw CliError(ExitCode::AccessDenied, QStringLiteral("Falsches Passwort."));
+    if (!MayRun(role, command))
+        throw CliError(ExitCode::AccessDenied, QStringLiteral("%1 Angemeldet als: %2")
+                                                    .arg(CommandRefusedMessage(), RoleName(role)));
+    return login;
+}
+
+}  // namespace zh::cli

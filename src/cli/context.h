@@ -1,0 +1,56 @@
+#pragma once
+// What every command works with: where the files lie, how passwords are read,
+// and the login that gives the role.
+
+#include "access/key_file.h"
+#include "access/roles.h"
+#include "access/secret_bytes.h"
+#include "cli/arguments.h"
+#include "cli/password_input.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zh::cli {
+
+struct Locations {
+    QString keyFile;        // zettelhort.ovl in the program folder
+    QString dataDir;        // ends with the separator
+    QString catalogueFile;  // dataDir + "content.txt"
+};
+
+// The program folder is --program-dir, or the folder of zettelhort-cli; the
+// data directory is --data-dir, or from the settings file as the program reads it.
+Locations FindLocations(const Arguments& arguments);
+
+// A successful login. The key sequence is wiped when the object goes.
+class Login {
+public:
+    Login(AccessRole role, QByteArray keySequence) : role_(role), keySequence_(std::move(keySequence)) {}
+    ~Login() { WipeSecret(keySequence_); }
+    Login(const Login&) = delete;
+    Login& operator=(const Login&) = delete;
+
+    AccessRole role() const { return role_; }
+    const QByteArray& keySequence() const { return keySequence_; }
+
+private:
+    AccessRole role_;
+    QByteArray keySequence_;
+};
+
+// Reads the key file, asks for one password and gives the role it matches,
+// as the program's login does. Throws CliError: ExitCode::Error without a
+// key file, ExitCode::AccessDenied for a wrong password or a role below the
+// one `command` needs.
+std::unique_ptr<Login> LogIn(const QString& keyFile, PasswordInput& input, Command command);
+
+// A typed password (UTF-8) as the key file holds it (Windows-1252). Nothing
+// when it is no UTF-8 or holds a character Windows-1252 cannot.
+std::optional<QByteArray> StoredFormOfPassword(const std::string& typed);
+
+}  // namespace zh::cli

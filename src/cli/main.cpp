@@ -1,0 +1,82 @@
+// zettelhort-cli: the documents, the catalogue and the passwords of Zettelhort
+// from the command line, on the same files and with the same roles as the program.
+
+#include "cli/arguments.h"
+#include "cli/cli_error.h"
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "cli/usage.h"
+
+#include "platform/file_error.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+// The program's error boxes end a text with a full stop unless it ends in a sign.
+QString AsSentence(const QString& text)
+{
+    return !text.isEmpty() && text.back() > QLatin1Char('.') ? text + u'.' : text;
+}
+
+int Fail(int code, const QString& message)
+{
+    zh::cli::WriteErr(QStringLiteral("zettelhort-cli: %1\n").arg(AsSentence(message)));
+    return code;
+}
+
+int Run(const QStringList& argumentList)
+{
+    using namespace zh::cli;
+    Arguments arguments;
+    try {
+        arguments = ParseArguments(argumentList);
+    } catch (const UsageError& error) {
+        WriteErr(QStringLiteral("zettelhort-cli: %1\n\n%2").arg(error.message(), UsageText(error.command())));
+        return ExitCode::Usage;
+    }
+    if (arguments.help) {
+        WriteOut(UsageText(arguments.command).toUtf8());
+        return ExitCode::Done;
+    }
+
+    CommandContext context{arguments, FindLocations(arguments), PasswordInput(arguments.passwordStdin)};
+    switch (arguments.command) {
+    case CliCommand::Init: RunInit(context); break;
+    case CliCommand::Tree: RunTree(context); break;
+    case CliCommand::Show: RunShow(context); break;
+    case CliCommand::Import: RunImport(context); break;
+    case CliCommand::Passwd: RunPasswd(context); break;
+    case CliCommand::None: break;
+    }
+    return ExitCode::Done;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    // Decrypted text goes straight to the descriptor, with no copy left in a buffer.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    QCoreApplication application(argc, argv);
+    try {
+        return Run(QCoreApplication::arguments().mid(1));
+    } catch (const zh::cli::CliError& error) {
+        return Fail(error.code(), error.message());
+    } catch (const zh::FileError& error) {
+        return Fail(zh::cli::ExitCode::Error, error.text());
+    } catch (const std::exception& error) {
+        return Fail(zh::cli::ExitCode::Error, QString::fromUtf8(error.what()));
+    }
+}

@@ -1,0 +1,23 @@
+#include "cli/output.h"
+
+#include "cli/cli_error.h"
+
+#include <cstdio>
+
+namespace zh::cli {
+
+void WriteOut(QByteArrayView bytes)
+{
+    const auto size = static_cast<std::size_t>(bytes.size());
+    if (std::fwrite(bytes.data(), 1, size, stdout) != size || std::fflush(stdout) != 0)
+        throw CliError(ExitCode::Error, QStringLiteral("Die Standardausgabe kann nicht geschrieben werden."));
+}
+
+void WriteErr(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace zh::cli

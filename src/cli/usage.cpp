@@ -1,0 +1,82 @@
+#include "cli/usage.h"
+
+namespace zh::cli {
+
+namespace {
+
+const char* const kCommonOptions =
+    "Optionen für jeden Befehl:\n"
+    "  --program-dir ORDNER  Programmordner mit zettelhort.ini und zettelhort.ovl\n"
+    "                        (sonst der Ordner von zettelhort-cli)\n"
+    "  --data-dir ORDNER     Datenverzeichnis (sonst wie im Programm aus zettelhort.ini)\n"
+    "  --password-stdin      Passwörter zeilenweise von der Standardeingabe lesen\n"
+    "                        (sonst am Terminal ohne Echo)\n"
+    "  --help                diese Hilfe\n";
+
+const char* const kExitCodes =
+    "Exit-Codes: 0 erledigt, 1 Fehler, 2 falscher Aufruf,\n"
+    "            3 falsches Passwort oder Rolle zu niedrig\n";
+
+const char* Body(CliCommand command)
+{
+    switch (command) {
+    case CliCommand::Init:
+        return "Aufruf: zettelhort-cli init [OPTIONEN]\n"
+               "\n"
+               "Erster Start: fragt das Lese-, das Autor- und das Administrator-Passwort\n"
+               "(am Terminal jedes zweimal) und schreibt die Schlüsseldatei zettelhort.ovl\n"
+               "mit einer neuen Verschlüsselungs-Sequenz. Gibt es die Schlüsseldatei schon,\n"
+               "wird nichts geschrieben. Mit --password-stdin: drei Zeilen, in der Reihenfolge\n"
+               "Lesen, Autor, Admin.\n";
+    case CliCommand::Tree:
+        return "Aufruf: zettelhort-cli tree [OPTIONEN]\n"
+               "\n"
+               "Zeigt die Übersicht wie das Hauptfenster: Überschriften und Einträge sortiert,\n"
+               "unter jedem Eintrag die Dateinamen seiner Dokumente (Muster mit \"*\" werden\n"
+               "im Datenverzeichnis gesucht). Rolle: Nur lesen.\n";
+    case CliCommand::Show:
+        return "Aufruf: zettelhort-cli show [OPTIONEN] DOKUMENT [--raw]\n"
+               "\n"
+               "Gibt das entschlüsselte Dokument auf der Standardausgabe aus, in UTF-8,\n"
+               "oder mit --raw die gespeicherten Windows-1252-Bytes. DOKUMENT wird zuerst im\n"
+               "Datenverzeichnis gesucht, dann als Pfad; ohne Endung wird \".vl\" angehängt.\n"
+               "Rolle: Nur lesen.\n";
+    case CliCommand::Import:
+        return "Aufruf: zettelhort-cli import [OPTIONEN] DATEI [NAME] [--raw] [--delete]\n"
+               "\n"
+               "Verschlüsselt die Textdatei DATEI (UTF-8, mit --raw Windows-1252-Bytes) als\n"
+               "Dokument NAME.vl ins Datenverzeichnis; ohne NAME heißt es wie DATEI, mit der\n"
+               "Endung \".vl\" statt der eigenen. Ein vorhandenes Dokument wird nie\n"
+               "überschrieben. --delete löscht DATEI, sobald das Dokument ganz geschrieben ist.\n"
+               "Rolle: Autor.\n";
+    case CliCommand::Passwd:
+        return "Aufruf: zettelhort-cli passwd [OPTIONEN]\n"
+               "\n"
+               "Setzt die drei Passwörter neu (am Terminal jedes zweimal). Die\n"
+               "Verschlüsselungs-Sequenz bleibt, jedes Dokument bleibt lesbar.\n"
+               "Mit --password-stdin: vier Zeilen, das Administrator-Passwort zur Anmeldung,\n"
+               "dann Lesen, Autor, Admin. Rolle: Administrator.\n";
+    case CliCommand::None:
+        break;
+    }
+    return "Aufruf: zettelhort-cli [OPTIONEN] BEFEHL [ARGUMENTE]\n"
+           "\n"
+           "Befehle:\n"
+           "  init                  Schlüsseldatei anlegen, die drei Passwörter setzen\n"
+           "  tree                  Übersicht mit den Dokumenten jedes Eintrags\n"
+           "  show DOKUMENT         Dokument entschlüsselt ausgeben\n"
+           "  import DATEI [NAME]   Textdatei als Dokument verschlüsseln\n"
+           "  passwd                die drei Passwörter ändern\n"
+           "\n"
+           "zettelhort-cli BEFEHL --help zeigt die Hilfe zum Befehl.\n";
+}
+
+}  // namespace
+
+QString UsageText(CliCommand command)
+{
+    return QString::fromUtf8(Body(command)) + u'\n' + QString::fromUtf8(kCommonOptions) + u'\n'
+        + QString::fromUtf8(kExitCodes);
+}
+
+}  // namespace zh::cli
