@@ -1,0 +1,338 @@
+// Editing and saving: the commands' states, the save question, the memo's
+// clipboard and undo commands, failed and refused saves, and byte-exact
+// round trips of unchanged documents.
+
+#include "app_fixture.h"
+
+#include "crypto/document.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTest>
+
+using namespace zh;
+using namespace zh::test;
+
+namespace {
+
+const QString kSaveQuestion = QStringLiteral("Sollen die Änderungen gespeichert werden?");
+const QByteArray kGiroPlain = "Konto 4711\r\nPIN 1234\r\n";
+
+// Starts as author on the standard set and begins editing the first document.
+TFmain& StartEditing(AppFixture& app) {
+    app.writeStandardSet();
+    app.scriptLogin(kAuthorPassword);
+    TFmain& window = app.start();
+    window.show();
+    window.btedit1->trigger();
+    window.memo()->setFocus();
+    return window;
+}
+
+void TypeAtEnd(TFmain& window, const QString& text) {
+    window.memo()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window.memo(), text);
+}
+
+}  // namespace
+
+class EditingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void editCommandStates();
+    void saveWritesOneBase64LinePerLine();
+    void saveInPatternShowsFirstTab();
+    void questionOnTreeClick_data();
+    void questionOnTreeClick();
+    void arrowKeyCountsAsChange();
+    void popupPasteAndUndoCountAsChange_data();
+    void popupPasteAndUndoCountAsChange();
+    void pasteIntoReadOnlyMemoChangesNothing();
+    void questionOnClose_data();
+    void questionOnClose();
+    void tabChangeAsksFirst_data();
+    void tabChangeAsksFirst();
+    void failedSaveKeepsText();
+    void failedSaveStopsTreeClick();
+    void unstorableCharacterRefused();
+    void unchangedSaveKeepsFile_data();
+    void unchangedSaveKeepsFile();
+    void copyPutsWholeText();
+};
+
+void EditingTest::editCommandStates() {
+    AppFixture app;
+    TFmain& window = StartEditing(app);
+    QVERIFY(!window.memo()->isReadOnly());
+    QVERIFY(window.btsave->isEnabled() && window.btsave1->isEnabled());
+    QVERIFY(!window.btedit->isEnabled() && !window.btedit1->isEnabled());
+    QCOMPARE(window.statusText(1), QStringLiteral("Bearbeitung"));
+    QVERIFY(!window.Modified);
+}
+
+void EditingTest::saveWritesOneBase64LinePerLine() {
+    AppFixture app;
+    TFmain& window = StartEditing(app);
+    TypeAtEnd(window, QStringLiteral("Neu\tmit Tab"));
+    QVERIFY(window.Modified);
+    window.btsave->trigger();
+    QVERIFY(!window.Modified);
+    QVERIFY(window.memo()->isReadOnly());
+    QCOMPARE(window.statusText(1), QStringLiteral("Anzeige"));
+    QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\nNeu\tmit Tab"));
+    const QByteArray file = app.readFile(QStringLiteral("giro.vl"));
+    const QList<QByteArray> lines = file.split('\n');
+    QCOMPARE(lines.size(), 3);  // no final line break
+    static const QRegularExpression base64(QStringLiteral("^[A-Za-z0-9+/]*=*\\r?$"));
+    for (const QByteArray& line : lines)
+        QVERIFY2(base64.match(QString::fromLatin1(line)).hasMatch(), line.constData());
+    QVERIFY(lines[0].endsWith('\r') && lines[1].endsWith('\r') && !lines[2].endsWith('\r'));
+    QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), QByteArray("Konto 4711\r\nPIN 1234\r\nNeu\tmit Tab"));
+}
+
+void EditingTest::saveInPatternShowsFirstTab() {
+    AppFixture app;
+    TFmain& window = StartEditing(app);
+    app.clickNode(QStringLiteral("Karten"));
+    window.tabs()->setCurrentIndex(1);
+    window.btedit->trigger();
+    TypeAtEnd(window, QStringLiteral("!"));
+    window.btsave1->trigger();
+    QCOMPARE(window.tabs()->currentIndex(), 0);
+    QCOMPARE(app.memoText(), QStringLiteral("Karte eins\n"));
+    QCOMPARE(app.decryptFile(QStringLiteral("karte2.vl")), QByteArray("Karte zwei\r\n!"));
+}
+
+void EditingTest::questionOnTreeClick_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Ja") << 0;
+    QTest::newRow("Nein") << 1;
+}
+
+void EditingTest::questionOnTreeClick() {
+    QFETCH(int, answer);
+    AppFixture app;
+    TFmain& window = StartEditing(app);
+    TypeAtEnd(window, QStringLiteral("X"));
+    app.dialogs.messageAnswers.push_back(answer);
+    app.clickNode(QStringLiteral("Mail"));
+    QCOMPARE(app.dialogs.messages.size(), 1);
+    const MessageRequest& box = app.dialogs.messages.front();
+    QCOMPARE(box.caption, QStringLiteral("Bestätigung"));
+    QCOMPARE(box.text, kSaveQuestion);
+    QCOMPARE(box.buttons, (QStringList{"&Ja", "&Nein"}));
+    // The edited document is saved or left, and the clicked one is shown.
+    QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")),
+             answer == 0 ? kGiroPlain + "X" : kGiroPlain);
+    QCOMPARE(app.decryptFile(QStringLiteral("mail.vl")), QByteArray("mail@example.org\r\n"));
+    QCOMPARE(app.memoText(), QStringLiteral("mail@example.org\n"));
+    QVERIFY(!window.Modified);
+    QVERIFY(window.memo()->isReadOnly());
+}
+
+void EditingTest::arrowKeyCountsAsChange() {
+    AppFixture app;
+    TFmain& window = StartEditing(app);
+    QTest::keyClick(window.memo(), Qt::Key_Down);
+    QVERIFY(window.Modified);
+    app.dialogs.messageAnswers.push_back(1);
+    app.clickNode(QStringLiteral("Mail"));
+    QCOMPARE(MessageTexts(app.dialogs), QStringList{kSaveQuestion});
+}
+
+void EditingTest::popupPasteAndUndoCountAsChange_data() {
+    QTest::addColumn<bool>("paste");
+    QTest::newRow("paste") << true;
+    QTest::newRow("undo") << false;
+}
+
+void EditingTest::popupPasteAndUndoCountAsChange() {
+    QFETCH(bool, paste);
+    AppFixture app;
+    TFmain& window = StartEditing(app);
+    if (paste) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("eingefügt"));
+        window.memo()->moveCursor(QTextCursor::End);
+        window.ausderZwischenablage1->trigger();
+        QVERIFY(app.memoText().endsWith(QStringLiteral("eingefügt")));
+    } else {
+        TypeAtEnd(window, QStringLiteral("Y"));
+        window.Modified = false;  // as if only the undo had happened
+        window.EingabeRckgngig1->trigger();
+        QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\n"));
+    }
+    QVERIFY(window.Modified);
+    app.dialogs.messageAnswers.push_back(0);
+    app.clickNode(QStringLiteral("Mail"));
+    QCOMPARE(MessageTexts(app.dialogs), QStringList{kSaveQuestion});
+    if (paste)
+        QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), kGiroPlain + "eingef\xfcgt");
+}
+
+void EditingTest::pasteIntoReadOnlyMemoChangesNothing() {
+    AppFixture app;
+    app.writeStandardSet();
+    app.scriptLogin(kAuthorPassword);
+    TFmain& window = app.start();
+    QGuiApplication::clipboard()->setText(QStringLiteral("fremd"));
+    window.ausderZwischenablage1->trigger();
+    window.EingabeRckgngig1->trigger();  // loading left nothing to undo
+    QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\n"));
+    QVERIFY(!window.Modified);
+}
+
+void EditingTest::questionOnClose_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Ja") << 0;
+    QTest::newRow("Nein") << 1;
+}
+
+void EditingTest::questionOnClose() {
+    QFETCH(int, answer);
+    AppFixture app;
+    TFmain& window = StartEditing(app);
+    TypeAtEnd(window, QStringLiteral("Z"));
+    app.dialogs.messageAnswers.push_back(answer);
+    QVERIFY(window.close());
+    QCOMPARE(MessageTexts(app.dialogs), QStringList{kSaveQuestion});
+    QVERIFY(app.readFile(QStringLiteral("zettelhort.ini")).contains("DateiAnzeige=0"));
+    QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), answer == 0 ? kGiroPlain + "Z" : kGiroPlain);
+}
+
+void EditingTest::tabChangeAsksFirst_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Ja") << 0;
+    QTest::newRow("Nein") << 1;
+}
+
+void EditingTest::tabChangeAsksFirst() {
+    QFETCH(int, answer);
+    AppFixture app;
+    TFmain& window = StartEditing(app);
+    app.clickNode(QStringLiteral("Karten"));
+    window.btedit->trigger();
+    TypeAtEnd(window, QStringLiteral("+"));
+    app.dialogs.messageAnswers.push_back(answer);
+    window.tabs()->setCurrentIndex(1);
+    QCOMPARE(MessageTexts(app.dialogs), QStringList{kSaveQuestion});
+    QCOMPARE(window.tabs()->currentIndex(), 1);
+    QCOMPARE(app.memoText(), QStringLiteral("Karte zwei\n"));
+    QVERIFY(!window.Modified);
+    QCOMPARE(app.decryptFile(QStringLiteral("karte1.vl")),
+             QByteArray(answer == 0 ? "Karte eins\r\n+" : "Karte eins\r\n"));
+}
+
+void EditingTest::failedSaveKeepsText() {
+    AppFixture app;
+    TFmain& window = StartEditing(app);
+    TypeAtEnd(window, QStringLiteral("wichtig"));
+    // A path below a regular file cannot be written, also by root.
+    const QString unwritable = app.path(QStringLiteral("giro.vl/x.vl"));
+    window.CurrentFile = unwritable;
+    window.btsave->trigger();
+    QCOMPARE(app.dialogs.messages.size(), 1);
+    QCOMPARE(app.dialogs.messages.front().caption, QStringLiteral("Zettelhort"));
+    QCOMPARE(app.dialogs.messages.front().icon, MessageIcon::Error);
+    QVERIFY(app.dialogs.messages.front().text.contains(QDir::toNativeSeparators(unwritable)));
+    QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\nwichtig"));
+    QVERIFY(!window.memo()->isReadOnly());
+    QVERIFY(window.Modified);
+    QVERIFY(window.btsave->isEnabled());
+    QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), kGiroPlain);
+}
+
+void EditingTest::failedSaveStopsTreeClick() {
+    AppFixture app;
+    TFmain& window = StartEditing(app);
+    TypeAtEnd(window, QStringLiteral("wichtig"));
+    window.CurrentFile = app.path(QStringLiteral("giro.vl/x.vl"));
+    app.dialogs.messageAnswers.push_back(0);
+    app.clickNode(QStringLiteral("Mail"));
+    QCOMPARE(app.dialogs.messages.size(), 2);  // the question, then the error
+    QCOMPARE(window.tabCaptions(), QStringList{QStringLiteral("giro")});
+    QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\nwichtig"));
+    QVERIFY(window.Modified);
+    // A close request stops there too.
+    app.dialogs.messageAnswers.push_back(0);
+    QVERIFY(!window.close());
+}
+
+void EditingTest::unstorableCharacterRefused() {
+    AppFixture app;
+    TFmain& window = StartEditing(app);
+    TypeAtEnd(window, QStringLiteral("ok "));
+    window.memo()->insertPlainText(QStringLiteral("\u2713"));
+    window.btsave->trigger();
+    QCOMPARE(app.dialogs.messages.size(), 1);
+    const MessageRequest& box = app.dialogs.messages.front();
+    QCOMPARE(box.caption, QStringLiteral("Fehler"));
+    QVERIFY2(box.text.contains(QStringLiteral("\"\u2713\" (U+2713) in Zeile 3")), qPrintable(box.text));
+    QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), kGiroPlain);
+    QVERIFY(!window.memo()->isReadOnly());
+    QVERIFY(window.Modified);
+    QVERIFY(app.memoText().endsWith(QStringLiteral("ok \u2713")));
+}
+
+void EditingTest::unchangedSaveKeepsFile_data() {
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::addColumn<bool>("endsWithLineBreak");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("umlauts and euro")
+        << QList<QByteArray>{"Gr\xfc\xdf" "e, 5 \x80 \x96 Stra\xdf" "e", "\xc4\xd6\xdc \xe4\xf6\xfc"}
+        << true << QStringLiteral("Grüße, 5 € – Straße\nÄÖÜ äöü\n");
+    QTest::newRow("no-break space and unassigned bytes")
+        << QList<QByteArray>{"a\xa0" "b", "\x81\x8d\x8f\x90\x9d"} << false
+        << QStringLiteral("a\u00a0b\n\u0081\u008d\u008f\u0090\u009d");
+    QTest::newRow("zero byte, CR and LF inside lines")
+        << QList<QByteArray>{QByteArray("a\0b", 3), "c\rd", "e\nf", "\r\n", ""} << true
+        << QStringLiteral("a\u2400b\nc\u240dd\ne\u240af\n\u240d\u240a\n\n");
+    QTest::newRow("empty lines, no final break")
+        << QList<QByteArray>{"", "x", "", "y"} << false << QStringLiteral("\nx\n\ny");
+    QTest::newRow("empty document") << QList<QByteArray>{} << false << QString();
+}
+
+void EditingTest::unchangedSaveKeepsFile() {
+    QFETCH(QList<QByteArray>, lines);
+    QFETCH(bool, endsWithLineBreak);
+    QFETCH(QString, shown);
+    AppFixture app;
+    app.writeStandardSet();
+    DocumentText document;
+    for (const QByteArray& line : lines)
+        document.lines.emplace_back(line.constData(), std::size_t(line.size()));
+    document.endsWithLineBreak = endsWithLineBreak;
+    const std::string bytes = EncryptDocument(
+        document, std::string_view(app.keySequence.constData(), std::size_t(app.keySequence.size())));
+    const QByteArray file(bytes.data(), qsizetype(bytes.size()));
+    app.writeFile(QStringLiteral("giro.vl"), file);
+
+    app.scriptLogin(kAuthorPassword);
+    TFmain& window = app.start();
+    QCOMPARE(app.memoText(), shown);
+    QCOMPARE(window.memo()->blockCount(), qMax<int>(1, int(lines.size()) + (endsWithLineBreak ? 1 : 0)));
+    window.btedit->trigger();
+    window.btsave->trigger();
+    QVERIFY(app.dialogs.messages.isEmpty());
+    QCOMPARE(app.readFile(QStringLiteral("giro.vl")), file);
+    QCOMPARE(app.memoText(), shown);
+}
+
+void EditingTest::copyPutsWholeText() {
+    AppFixture app;
+    app.writeStandardSet();
+    app.scriptLogin(kReadPassword);
+    TFmain& window = app.start();
+    QGuiApplication::clipboard()->clear();
+    window.btcopy1->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Konto 4711\nPIN 1234\n"));
+    QVERIFY(window.memo()->textCursor().hasSelection());
+}
+
+QTEST_MAIN(EditingTest)
+#include "test_editing.moc"
