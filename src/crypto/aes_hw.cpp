@@ -86,7 +86,32 @@ void EncryptCfb8Impl(const std::uint32_t* enc, std::uint8_t* chainBytes, const s
 
 // In decryption every chaining block is known from the cipher bytes, so
 // eight blocks are encrypted side by side: block j is the chaining block
-// shifted by j bytes with the next cipher bytes.
+// shifted by j bytes with the next cipher bytes. A final run of fewer than
+// eight bytes goes the same way from a padded copy.
+template <unsigned Rounds>
+inline __m128i DecryptCfb8Eight(const KeySchedule<Rounds>& ks, __m128i chain, __m128i next)
+{
+    __m128i b[8] = {chain,
+                    _mm_alignr_epi8(next, chain, 1),
+                    _mm_alignr_epi8(next, chain, 2),
+                    _mm_alignr_epi8(next, chain, 3),
+                    _mm_alignr_epi8(next, chain, 4),
+                    _mm_alignr_epi8(next, chain, 5),
+                    _mm_alignr_epi8(next, chain, 6),
+                    _mm_alignr_epi8(next, chain, 7)};
+    for (int j = 0; j < 8; ++j) b[j] = _mm_xor_si128(b[j], ks.k[0]);
+    for (unsigned r = 1; r < Rounds; ++r)
+        for (int j = 0; j < 8; ++j) b[j] = _mm_aesenc_si128(b[j], ks.k[r]);
+    for (int j = 0; j < 8; ++j) b[j] = _mm_aesenclast_si128(b[j], ks.k[Rounds]);
+    // Byte 0 of each block, gathered into one 64-bit key stream word.
+    const __m128i b01 = _mm_unpacklo_epi8(b[0], b[1]);
+    const __m128i b23 = _mm_unpacklo_epi8(b[2], b[3]);
+    const __m128i b45 = _mm_unpacklo_epi8(b[4], b[5]);
+    const __m128i b67 = _mm_unpacklo_epi8(b[6], b[7]);
+    const __m128i stream = _mm_unpacklo_epi32(_mm_unpacklo_epi16(b01, b23), _mm_unpacklo_epi16(b45, b67));
+    return _mm_xor_si128(next, stream);
+}
+
 template <unsigned Rounds>
 void DecryptCfb8Impl(const std::uint32_t* enc, std::uint8_t* chainBytes, const std::uint8_t* in, std::uint8_t* out,
                      std::size_t count)
@@ -96,34 +121,22 @@ void DecryptCfb8Impl(const std::uint32_t* enc, std::uint8_t* chainBytes, const s
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m128i next = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i));
-        __m128i b[8] = {chain,
-                        _mm_alignr_epi8(next, chain, 1),
-                        _mm_alignr_epi8(next, chain, 2),
-                        _mm_alignr_epi8(next, chain, 3),
-                        _mm_alignr_epi8(next, chain, 4),
-                        _mm_alignr_epi8(next, chain, 5),
-                        _mm_alignr_epi8(next, chain, 6),
-                        _mm_alignr_epi8(next, chain, 7)};
-        for (int j = 0; j < 8; ++j) b[j] = _mm_xor_si128(b[j], ks.k[0]);
-        for (unsigned r = 1; r < Rounds; ++r)
-            for (int j = 0; j < 8; ++j) b[j] = _mm_aesenc_si128(b[j], ks.k[r]);
-        for (int j = 0; j < 8; ++j) b[j] = _mm_aesenclast_si128(b[j], ks.k[Rounds]);
-        // Byte 0 of each block, gathered into one 64-bit keystream word.
-        __m128i lo = _mm_unpacklo_epi8(b[0], b[1]);
-        __m128i mid = _mm_unpacklo_epi8(b[2], b[3]);
-        __m128i hi = _mm_unpacklo_epi8(b[4], b[5]);
-        __m128i top = _mm_unpacklo_epi8(b[6], b[7]);
-        lo = _mm_unpacklo_epi16(lo, mid);
-        hi = _mm_unpacklo_epi16(hi, top);
-        const __m128i stream = _mm_unpacklo_epi32(lo, hi);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(next, stream));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), DecryptCfb8Eight(ks, chain, next));
         chain = _mm_alignr_epi8(next, chain, 8);
     }
-    for (; i < count; ++i) {
-        const __m128i t = ks.Encrypt(chain);
-        const std::uint8_t c = in[i];
-        out[i] = static_cast<std::uint8_t>(c ^ static_cast<std::uint8_t>(_mm_cvtsi128_si32(t)));
-        chain = ShiftIn(chain, c);
+    const std::size_t rest = count - i;
+    if (rest > 0) {
+        // chain, then the last cipher bytes, then zero bytes: the new chaining
+        // block starts rest bytes in.
+        alignas(16) std::uint8_t window[32] = {};
+        _mm_store_si128(reinterpret_cast<__m128i*>(window), chain);
+        for (std::size_t j = 0; j < rest; ++j) window[16 + j] = in[i + j];
+        const __m128i next = _mm_load_si128(reinterpret_cast<const __m128i*>(window + 16));
+        alignas(16) std::uint8_t plain[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(plain), DecryptCfb8Eight(ks, chain, next));
+        for (std::size_t j = 0; j < rest; ++j) out[i + j] = plain[j];
+        chain = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + rest));
+        for (std::size_t j = 0; j < 16; ++j) reinterpret_cast<volatile std::uint8_t*>(plain)[j] = 0;
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(chainBytes), chain);
 }

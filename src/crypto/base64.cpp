@@ -55,9 +55,17 @@ std::size_t DecodeBase64Bytes(const char* in, void* out, std::size_t count)
     std::size_t written = 0;
     const std::size_t groups = count / 4;
     for (std::size_t g = 0; g < groups; ++g, in += 4) {
-        for (int s = 0; s < 4; ++s) {
-            const std::uint8_t v = kDecode[static_cast<unsigned char>(in[s])];
-            if (v != kKeep) q[s] = v;
+        const std::uint8_t v0 = kDecode[static_cast<unsigned char>(in[0])];
+        const std::uint8_t v1 = kDecode[static_cast<unsigned char>(in[1])];
+        const std::uint8_t v2 = kDecode[static_cast<unsigned char>(in[2])];
+        const std::uint8_t v3 = kDecode[static_cast<unsigned char>(in[3])];
+        if ((v0 | v1 | v2 | v3) < 64) {  // four alphabet characters: the common case
+            q[0] = v0, q[1] = v1, q[2] = v2, q[3] = v3;
+        } else {
+            if (v0 != kKeep) q[0] = v0;
+            if (v1 != kKeep) q[1] = v1;
+            if (v2 != kKeep) q[2] = v2;
+            if (v3 != kKeep) q[3] = v3;
         }
         o[written++] = static_cast<std::uint8_t>((q[0] << 2) | (q[1] >> 4));
         if (q[2] == kPad) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "crypto/base64.h"
 #include "crypto/rijndael.h"
@@ -13,9 +14,18 @@ namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
 
+// Whether any of the eight bytes in w is a CR or an LF (the zero-byte test
+// of each after an XOR, which has no false answers for the word as a whole).
+inline bool HasLineBreakByte(std::uint64_t w)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    const std::uint64_t cr = w ^ (ones * '\r'), lf = w ^ (ones * '\n');
+    return ((((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs) != 0;
+}
+
 // Calls visit(line) for each line of text, without its break; returns
 // whether the text ended with a line break. CR LF, a lone CR and a lone LF are
-// breaks; the text ends at a zero byte.
+// breaks; the text ends at a zero byte. Lines are found eight bytes at a time.
 template <class Visit>
 bool ForEachLine(std::string_view text, Visit&& visit)
 {
@@ -23,18 +33,30 @@ bool ForEachLine(std::string_view text, Visit&& visit)
     const char* const data = text.data();
     const std::size_t size = text.size();
     std::size_t start = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = data[i];
-        if (c != '\r' && c != '\n') continue;
+    std::size_t i = 0;
+    for (;;) {
+        for (std::uint64_t w; i + 8 <= size; i += 8) {
+            std::memcpy(&w, data + i, 8);
+            if (HasLineBreakByte(w)) break;
+        }
+        while (i < size && data[i] != '\r' && data[i] != '\n') ++i;
+        if (i >= size) break;
         visit(text.substr(start, i - start));
-        if (c == '\r' && i + 1 < size && data[i + 1] == '\n') ++i;
-        start = i + 1;
+        if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') ++i;
+        start = ++i;
     }
     if (start < size) {
         visit(text.substr(start));
         return false;
     }
     return size > 0;
+}
+
+std::size_t CountLines(std::string_view text)
+{
+    std::size_t count = 0;
+    ForEachLine(text, [&](std::string_view) { ++count; });
+    return count;
 }
 
 // The cipher of one document operation: keyed from the key sequence through
@@ -104,6 +126,7 @@ std::string EncryptLines(ForEach&& forEach, bool endsWithLineBreak, std::string_
 DocumentText SplitLines(std::string_view text)
 {
     DocumentText result;
+    result.lines.reserve(CountLines(text));
     result.endsWithLineBreak = ForEachLine(text, [&](std::string_view line) { result.lines.emplace_back(line); });
     return result;
 }
@@ -126,6 +149,7 @@ std::string JoinLines(const DocumentText& text)
 DocumentText DecryptDocument(std::string_view fileBytes, std::string_view keySequence)
 {
     DocumentText result;
+    result.lines.reserve(CountLines(fileBytes));
     DocumentCipher key(keySequence);
     result.endsWithLineBreak = ForEachLine(fileBytes, [&](std::string_view line) {
         AppendDecryptedLine(key.cipher, line, result.lines.emplace_back());

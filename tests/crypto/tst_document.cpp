@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ class TestDocument : public QObject {
 private slots:
     void plainTexts_data();
     void plainTexts();
+    void splitLinesMatchesByteByByteReading();
     void linesKeepEveryByte();
     void encryptionIsDeterministic();
     void wrongKeyGivesOtherBytesWithoutError();
@@ -124,6 +126,36 @@ void TestDocument::plainTexts()
     QCOMPARE(DecryptDocument(file, kKey), expected);
     QCOMPARE(DecryptPlainText(file, kKey), JoinLines(expected));
     QCOMPARE(SplitLines(JoinLines(expected)), expected);
+}
+
+// Lines are found several bytes at a time; compare with reading one byte
+// after another on random texts full of breaks.
+void TestDocument::splitLinesMatchesByteByByteReading()
+{
+    std::mt19937 rng(13);
+    const char alphabet[] = {'a', 'b', '\r', '\n', '\0', 'x', 'y', 'z'};
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(std::uniform_int_distribution<std::size_t>(0, 40)(rng), '\0');
+        for (char& c : text) c = alphabet[rng() % (round % 2 == 0 ? 4 : 8)];
+
+        DocumentText expected;
+        std::string line;
+        bool open = false;
+        for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
+            if (text[i] == '\r' || text[i] == '\n') {
+                expected.lines.push_back(line);
+                line.clear();
+                open = false;
+                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            } else {
+                line += text[i];
+                open = true;
+            }
+        }
+        if (open) expected.lines.push_back(line);
+        expected.endsWithLineBreak = !open && !expected.lines.empty();
+        QCOMPARE(SplitLines(text), expected);
+    }
 }
 
 void TestDocument::linesKeepEveryByte()
