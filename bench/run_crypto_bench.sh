@@ -52,10 +52,11 @@ awk -F, '
     name = $1; gsub(/"/, "", name); sub(/^(Zh|OpenSsl)_/, "", name)
     mibs[file, name] = $6 / 1048576
   }
+  function get(f, n) { return ((f, n) in mibs) ? mibs[f, n] : 0 }
   function fig(f, n) { return ((f, n) in mibs) ? sprintf("%10.1f", mibs[f, n]) : sprintf("%10s", "-") }
   function ratio(a, b) { return (a > 0 && b > 0) ? sprintf("%9.2fx", a / b) : sprintf("%10s", "-") }
   function row(label, n,   zt, zh, ot, oh) {
-    zt = mibs["zh_table", n]; zh = mibs["zh_hw", n]; ot = mibs["ossl_table", n]; oh = mibs["ossl_hw", n]
+    zt = get("zh_table", n); zh = get("zh_hw", n); ot = get("ossl_table", n); oh = get("ossl_hw", n)
     printf "%-26s %s %s %s %s %s %s\n", label, fig("zh_table", n), fig("zh_hw", n), fig("ossl_table", n), \
       fig("ossl_hw", n), ratio(zt, ot), ratio(zh, oh)
   }
@@ -71,23 +72,26 @@ awk -F, '
     row("Base64 decode", "Base64Decode")
     row("document encrypt 5 MiB", "DocumentEncrypt")
     row("document decrypt 5 MiB", "DocumentDecrypt")
+    row("  the same into one text", "DocumentDecryptText")
     row("CFB-8+Base64 alone, enc", "CipherBase64Encrypt")
     row("CFB-8+Base64 alone, dec", "CipherBase64Decrypt")
 
     printf "\nGoals:\n"
     printf "  table path vs OpenSSL table code, CFB-8 (goal >= 1.0x): encrypt %s, decrypt %s\n", \
-      ratio(mibs["zh_table", "Cfb8Encrypt"], mibs["ossl_table", "Cfb8Encrypt"]), \
-      ratio(mibs["zh_table", "Cfb8Decrypt"], mibs["ossl_table", "Cfb8Decrypt"])
+      ratio(get("zh_table", "Cfb8Encrypt"), get("ossl_table", "Cfb8Encrypt")), \
+      ratio(get("zh_table", "Cfb8Decrypt"), get("ossl_table", "Cfb8Decrypt"))
     printf "  hardware path vs OpenSSL with AES-NI, CFB-8 (goal >= 0.8x): encrypt %s, decrypt %s\n", \
-      ratio(mibs["zh_hw", "Cfb8Encrypt"], mibs["ossl_hw", "Cfb8Encrypt"]), \
-      ratio(mibs["zh_hw", "Cfb8Decrypt"], mibs["ossl_hw", "Cfb8Decrypt"])
+      ratio(get("zh_hw", "Cfb8Encrypt"), get("ossl_hw", "Cfb8Encrypt")), \
+      ratio(get("zh_hw", "Cfb8Decrypt"), get("ossl_hw", "Cfb8Decrypt"))
     printf "  document cost / (CFB-8 + Base64 alone) (goal <= 1.2x):\n"
-    printf "    table path:    encrypt %s, decrypt %s\n", \
-      ratio(mibs["zh_table", "CipherBase64Encrypt"], mibs["zh_table", "DocumentEncrypt"]), \
-      ratio(mibs["zh_table", "CipherBase64Decrypt"], mibs["zh_table", "DocumentDecrypt"])
-    printf "    hardware path: encrypt %s, decrypt %s\n", \
-      ratio(mibs["zh_hw", "CipherBase64Encrypt"], mibs["zh_hw", "DocumentEncrypt"]), \
-      ratio(mibs["zh_hw", "CipherBase64Decrypt"], mibs["zh_hw", "DocumentDecrypt"])
+    printf "    table path:    encrypt %s, decrypt to lines %s, to one text %s\n", \
+      ratio(get("zh_table", "CipherBase64Encrypt"), get("zh_table", "DocumentEncrypt")), \
+      ratio(get("zh_table", "CipherBase64Decrypt"), get("zh_table", "DocumentDecrypt")), \
+      ratio(get("zh_table", "CipherBase64Decrypt"), get("zh_table", "DocumentDecryptText"))
+    printf "    hardware path: encrypt %s, decrypt to lines %s, to one text %s\n", \
+      ratio(get("zh_hw", "CipherBase64Encrypt"), get("zh_hw", "DocumentEncrypt")), \
+      ratio(get("zh_hw", "CipherBase64Decrypt"), get("zh_hw", "DocumentDecrypt")), \
+      ratio(get("zh_hw", "CipherBase64Decrypt"), get("zh_hw", "DocumentDecryptText"))
   }' "$out"/zh_table.csv $( [[ -f $out/zh_hw.csv ]] && echo "$out/zh_hw.csv" ) "$out"/ossl_table.csv "$out"/ossl_hw.csv
 
 echo

@@ -138,6 +138,15 @@ void Zh_DocumentDecrypt(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(PlainBytes(doc)));
 }
 
+// The same into one text, without a string per line.
+void Zh_DocumentDecryptText(benchmark::State& state)
+{
+    const DocumentText& doc = Document5MiB();
+    const std::string file = EncryptDocument(doc, kKeyText);
+    for (auto _ : state) benchmark::DoNotOptimize(DecryptPlainText(file, kKeyText));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(PlainBytes(doc)));
+}
+
 // The same bytes as the document in one piece: CFB-8 and Base64 alone, the
 // floor for the document operations.
 void Zh_CipherBase64Encrypt(benchmark::State& state)
@@ -301,25 +310,47 @@ long PeakMiB()
     return usage.ru_maxrss / 1024;
 }
 
+// Peak memory while a document of the given size passes through each
+// operation; the steps run in the order of the memory they need, so each
+// peak belongs to its step.
 int MeasureMemory(std::size_t mib)
 {
+    // The file is made line by line, so that making it needs little more
+    // than the file itself.
     std::string file;
     std::size_t plainBytes = 0;
+    std::size_t lineCount = 0;
     {
-        const DocumentText doc = MakeDocument(mib * kMiB, mib * kMiB / 52);
-        plainBytes = PlainBytes(doc);
-        file = EncryptDocument(doc, kKeyText);
+        std::mt19937 rng(3);
+        TZH_rijndael cipher;
+        cipher.SetKeyFromText<TZH_sha1>(kKeyText);
+        std::string line;
+        while (plainBytes < mib * kMiB) {
+            line.resize(std::uniform_int_distribution<std::size_t>(0, 104)(rng));
+            for (char& c : line) c = char(std::uniform_int_distribution<int>(' ', '~')(rng));
+            file += cipher.EncryptText(line);
+            file += "\r\n";
+            plainBytes += line.size();
+            ++lineCount;
+        }
     }
-    const long before = PeakMiB();
-    const DocumentText read = DecryptDocument(file, kKeyText);
-    const long afterDecrypt = PeakMiB();
-    std::printf("document of %zu MiB plain in %zu lines, file %zu MiB: peak %ld MiB before decrypting, "
-                "%ld MiB after decrypting\n",
-                plainBytes / kMiB, read.lines.size(), file.size() / kMiB, before, afterDecrypt);
-    const std::string again = EncryptDocument(read, kKeyText);
-    std::printf("peak %ld MiB after encrypting again (file identical: %s)\n", PeakMiB(),
-                again == file ? "yes" : "NO");
-    return again == file ? 0 : 1;
+    std::printf("plain text %zu MiB, document file %zu MiB; peak after making the file %ld MiB\n",
+                plainBytes / kMiB, file.size() / kMiB, PeakMiB());
+    bool same = true;
+    {
+        const std::string text = DecryptPlainText(file, kKeyText);
+        same = same && text.size() == plainBytes + 2 * lineCount;
+    }
+    std::printf("peak with the file and DecryptPlainText's result: %ld MiB\n", PeakMiB());
+    {
+        const DocumentText read = DecryptDocument(file, kKeyText);
+        std::printf("peak with the file and DecryptDocument's %zu lines: %ld MiB\n", read.lines.size(), PeakMiB());
+        const std::string again = EncryptDocument(read, kKeyText);
+        same = same && again == file;
+        std::printf("peak with the file, the lines and EncryptDocument's result: %ld MiB\n", PeakMiB());
+    }
+    std::printf("round trip reproduces the file: %s\n", same ? "yes" : "NO");
+    return same ? 0 : 1;
 }
 
 }  // namespace
@@ -332,6 +363,7 @@ BENCHMARK(Zh_Base64Encode)->Unit(benchmark::kMillisecond);
 BENCHMARK(Zh_Base64Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(Zh_DocumentEncrypt)->Unit(benchmark::kMillisecond);
 BENCHMARK(Zh_DocumentDecrypt)->Unit(benchmark::kMillisecond);
+BENCHMARK(Zh_DocumentDecryptText)->Unit(benchmark::kMillisecond);
 BENCHMARK(Zh_CipherBase64Encrypt)->Unit(benchmark::kMillisecond);
 BENCHMARK(Zh_CipherBase64Decrypt)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenSsl_Aes192Block);
