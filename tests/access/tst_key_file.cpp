@@ -1,3 +1,4 @@
+#include "../platform/test_files.h"
 #include "access/key_file.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <sys/resource.h>
 
 using namespace zh;
+using zh::test::ReadBytes;
+using zh::test::WriteBytes;
 
 namespace {
 
@@ -27,19 +30,6 @@ Tpass Passwords(const QByteArray& read, const QByteArray& author, const QByteArr
     pass.slot(2) = author;
     pass.slot(3) = administrator;
     return pass;
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // Lowers the file-size limit for the process, which holds for root too.
@@ -240,7 +230,7 @@ void KeyFileTest::failedWriteKeepsOldFileAndKeySequence()
     QCOMPARE(inForce, QByteArray("alt"));
     QCOMPARE(ReadBytes(path), old);
     QCOMPARE(ReadKeyFile(path)->keySequence, QByteArray("alt"));
-    QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"zettelhort.ovl"});
+    QCOMPARE(test::FolderEntries(own.path()), QStringList{"zettelhort.ovl"});
 
     // A folder that cannot exist fails the same way.
     QVERIFY_THROWS_EXCEPTION(KeyFileError,

@@ -1,13 +1,13 @@
 #pragma once
-// Catalogue files for the tests: written from lines joined with CR LF, and
-// read back as text, so a test can state a whole file exactly.
+// Catalogue files for the tests, stated as whole files with LF line ends
+// (CrLf makes them what the INI layer writes), and a catalogue in one line.
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "../platform/test_files.h"
 #include "catalogue/catalogue.h"
 
 namespace zh::test {
@@ -17,19 +17,6 @@ inline QByteArray CrLf(const QByteArray& linesWithLf)
     QByteArray out = linesWithLf;
     out.replace("\n", "\r\n");
     return out;
-}
-
-inline void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write fixture %s", qPrintable(path));
-}
-
-inline QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A catalogue in one line: "A:Bank{0:Giro>giro.vl|C:\x,1:Karten>karte*} B:Mail{}".
