@@ -3,11 +3,21 @@
 #include "catalogue/catalogue_keys.h"
 #include "platform/ini_file.h"
 
+#include <stdexcept>
+
 namespace zh {
 
 using namespace catalogue;
 
 namespace {
+
+// The INI layer refuses a line break, which would start a new line of the
+// file; this says so in the user's words before anything is written.
+void RequireSingleLine(QByteArrayView text)
+{
+    if (text.contains('\n') || text.contains('\r'))
+        throw std::invalid_argument("Beschreibung und Datei dürfen keinen Zeilenumbruch enthalten!");
+}
 
 bool IsFreeSection(const IniFile& ini, char letter)
 {
@@ -18,6 +28,7 @@ bool IsFreeSection(const IniFile& ini, char letter)
 
 std::optional<char> AddHeading(const QString& cataloguePath, QByteArrayView caption)
 {
+    RequireSingleLine(caption);
     IniFile ini = IniFile::load(cataloguePath);
     for (char letter = kFirstSection; letter <= kLastNewSection; ++letter) {
         if (IsFreeSection(ini, letter)) {
@@ -44,6 +55,8 @@ EntrySave SaveEntry(const QString& cataloguePath, char section, int number,
 {
     if (caption.isEmpty())
         return EntrySave::RefusedEmptyCaption;
+    RequireSingleLine(caption);
+    RequireSingleLine(file);
     IniFile ini = IniFile::load(cataloguePath);
     const QByteArray name = SectionName(section);
     ini.writeString(name, EntryKey(number, kDocumentKey), file);
@@ -54,6 +67,7 @@ EntrySave SaveEntry(const QString& cataloguePath, char section, int number,
 
 void SaveHeading(const QString& cataloguePath, char section, QByteArrayView caption)
 {
+    RequireSingleLine(caption);
     IniFile ini = IniFile::load(cataloguePath);
     ini.writeString(SectionName(section), kSavedRootKey, caption);
     ini.save();

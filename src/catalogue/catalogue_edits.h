@@ -1,7 +1,8 @@
 #pragma once
 // The catalogue editor's write operations. Each one loads the catalogue,
 // changes it and saves it once, atomically: a failure leaves the file as it
-// was and raises FileError (platform/file_error.h).
+// was and raises FileError (platform/file_error.h). A caption or file name
+// with a line break is refused with std::invalid_argument (German text).
 
 #include <QByteArray>
 #include <QByteArrayView>

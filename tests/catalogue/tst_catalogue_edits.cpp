@@ -22,6 +22,7 @@ private slots:
     void deleteHeadingHidesTheHeadingsAfterIt();
     void deleteEntry_data();
     void deleteEntry();
+    void lineBreaksAreRefused();
     void failedWriteRaisesFileError();
 
 private:
@@ -193,6 +194,17 @@ void CatalogueEditsTest::deleteEntry()
     const QString path = fixture(before);
     DeleteEntry(path, 'A', number);
     QCOMPARE(test::ReadBytes(path), CrLf(after));
+}
+
+// A line break would add lines, even sections, to the file.
+void CatalogueEditsTest::lineBreaksAreRefused()
+{
+    const QByteArray before = "[A]\nRoot=H\n0b=e\n0d=d\n";
+    const QString path = fixture(before);
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, AddHeading(path, "x\r\n[A]\r\nRoot=y"));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, SaveHeading(path, 'A', "x\n"));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, SaveEntry(path, 'A', 0, "e", "d\r"));
+    QCOMPARE(test::ReadBytes(path), CrLf(before));
 }
 
 // Root cannot write under a regular file either.
