@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace zh {
@@ -144,6 +145,16 @@ std::optional<QByteArray> TFSecurity::loginPassword() const {
     if (!typed.ok())
         return std::nullopt;
     return std::move(typed.bytes);
+}
+
+void TFSecurity::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The dialog stands in the middle of the screen, whatever its owner's place.
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 bool TFSecurity::renewKeySequence() const {

@@ -51,6 +51,9 @@ public:
     QLineEdit* pwAdmin = nullptr;
     QCheckBox* newkey = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void FormCreate(const QString& keyFilePath);
 

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -17,6 +18,9 @@ int main(int argc, char* argv[]) {
     zh::TFmain window(dialogs, std::move(options));
     if (!window.FormCreate() || dialogs.ended())
         return 0;
+    // The full screen also where no window manager maximizes the window.
+    if (const QScreen* screen = window.screen())
+        window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     return QApplication::exec();
 }

@@ -79,8 +79,8 @@ void TFmain::buildWindow() {
     Tree->setSelectionMode(QAbstractItemView::SingleSelection);
     Tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     Tree->setMouseTracking(true);  // the row under the mouse is highlighted
-    Tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    Tree->header()->setStretchLastSection(false);
+    // The column fills the tree, so that a selected row is marked across its whole width.
+    Tree->header()->setStretchLastSection(true);
     QPalette treePalette = Tree->palette();
     treePalette.setColor(QPalette::Base, kTreeColour);
     // the selection stays visible when the tree loses the focus

@@ -1,0 +1,11 @@
+#pragma once
+// "Struktur bearbeiten": the catalogue editor, run modally on the main
+// window's catalogue; the main tree is read again when it closes.
+
+namespace zh {
+
+class TFmain;
+
+void OpenCatalogueEditor(TFmain& window);
+
+}  // namespace zh

@@ -1,0 +1,72 @@
+#include "app/folder_commands.h"
+
+#include "access/roles.h"
+#include "app/editor_command.h"
+#include "app/main_window.h"
+#include "app/program_commands.h"
+#include "catalogue/document_files.h"
+#include "platform/paths.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+
+namespace zh {
+
+namespace {
+
+// Whether the folder exists and lies in root or below it, links resolved.
+bool IsFolderWithin(const QString& folder, const QString& root)
+{
+    const QFileInfo info(folder);
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    if (!info.isDir() || canonicalRoot.isEmpty())
+        return false;
+    const QString relative = QDir(canonicalRoot).relativeFilePath(info.canonicalFilePath());
+    return !QDir::isAbsolutePath(relative) && relative != u".." && !relative.startsWith(u"../");
+}
+
+void UseDataFolder(TFmain& window, const QString& folder)
+{
+    window.DataDir = WithTrailingSeparator(QDir::toNativeSeparators(folder));
+    window.CatalogueFile = window.DataDir + QStringLiteral("content.txt");
+    window.btdir->setToolTip(window.DataDir);
+}
+
+}  // namespace
+
+void ChangeDataFolder(TFmain& window)
+{
+    if (window.singleFileMode() || !PermittedFor(window, Command::ReadDocuments))
+        return;
+    const QString root = window.programFolder();
+    const QString chosen = window.dialogs().chooseFolder(QStringLiteral("Verzeichnis wählen"), root);
+    if (chosen.isEmpty())
+        return;
+    if (!IsFolderWithin(chosen, root)) {
+        ShowError(window.dialogs(), QStringLiteral("Das Datenverzeichnis muss in %1 liegen.")
+                                        .arg(QDir::toNativeSeparators(root)));
+        return;
+    }
+    UseDataFolder(window, chosen);
+    window.LoadTree();
+}
+
+void CreateDataFolder(TFmain& window)
+{
+    if (window.singleFileMode() || !PermittedFor(window, Command::CreateDataDirectory))
+        return;
+    const std::optional<QString> name = window.dialogs().askText(
+        QStringLiteral("Neues Verzeichnis"), QStringLiteral("Verzeichnisname"), QString());
+    if (!name)
+        return;
+    // A folder that cannot be made, also for a name that would lead out of
+    // the program folder, ends the command without a message.
+    const QString folder = window.programFolder() + *name;
+    if (FileNameProblem(*name) || !QDir().mkdir(folder))
+        return;
+    UseDataFolder(window, folder);
+    OpenCatalogueEditor(window);
+}
+
+}  // namespace zh

@@ -1,0 +1,30 @@
+#include "app/program_commands.h"
+
+#include "access/roles.h"
+#include "app/document_commands.h"
+#include "app/editor_command.h"
+#include "app/folder_commands.h"
+
+namespace zh {
+
+WindowCommands ProgramCommands()
+{
+    WindowCommands commands;
+    commands.editCatalogue = OpenCatalogueEditor;
+    commands.newDocument = NewDocumentInPattern;
+    commands.renameDocument = RenameDocument;
+    commands.deleteDocument = DeleteDocument;
+    commands.changeFolder = ChangeDataFolder;
+    commands.createFolder = CreateDataFolder;
+    return commands;
+}
+
+bool PermittedFor(TFmain& window, Command command)
+{
+    if (MayRun(AccessRole(window.Role), command))
+        return true;
+    ShowError(window.dialogs(), CommandRefusedMessage());
+    return false;
+}
+
+}  // namespace zh
