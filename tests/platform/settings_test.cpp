@@ -15,8 +15,19 @@ using zh::test::ReadBytes;
 using zh::test::WriteBytes;
 
 namespace {
+
 const QByteArray kNoFile = "<no file>";
+
+// A program in dir with the given settings file beside it (none for kNoFile).
+ProgramPaths ProgramWithSettings(const QTemporaryDir& dir, const QByteArray& ini)
+{
+    const ProgramPaths paths(dir.filePath("zettelhort"));
+    if (ini != kNoFile)
+        WriteBytes(paths.settingsFile(), ini);
+    return paths;
 }
+
+}  // namespace
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -91,9 +102,7 @@ void SettingsTest::readsFolders()
     QFETCH(QString, importDir);
 
     QTemporaryDir dir;
-    const ProgramPaths paths(dir.filePath("zettelhort"));
-    if (ini != kNoFile)
-        WriteBytes(paths.settingsFile(), ini);
+    const ProgramPaths paths = ProgramWithSettings(dir, ini);
     const QString programFolder = dir.path() + "/";
     dataDir.replace("P/", programFolder);
     importDir.replace("P/", programFolder);
@@ -127,10 +136,7 @@ void SettingsTest::readsTabOption()
     QFETCH(bool, atBottom);
 
     QTemporaryDir dir;
-    const ProgramPaths paths(dir.filePath("zettelhort"));
-    if (ini != kNoFile)
-        WriteBytes(paths.settingsFile(), ini);
-    QCOMPARE(ReadSettings(paths).fileNamesAtBottom, atBottom);
+    QCOMPARE(ReadSettings(ProgramWithSettings(dir, ini)).fileNamesAtBottom, atBottom);
 }
 
 void SettingsTest::createsEmptyCatalogueOnlyWhenMissing()
