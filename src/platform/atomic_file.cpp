@@ -32,10 +32,14 @@ QString ResolvedTarget(const QString& path)
     return path;
 }
 
-[[noreturn]] void Fail(const char* format, const QString& path, int osError)
+[[noreturn]] void Fail(const char* format, const QString& path, const QString& cause, int osError)
 {
-    throw FileError(QString::fromUtf8(format).arg(QDir::toNativeSeparators(path), OsErrorText(osError)),
-                    osError);
+    throw FileError(QString::fromUtf8(format).arg(QDir::toNativeSeparators(path), cause), osError);
+}
+
+[[maybe_unused]] [[noreturn]] void Fail(const char* format, const QString& path, int osError)
+{
+    Fail(format, path, OsErrorText(osError), osError);
 }
 
 }  // namespace
@@ -48,11 +52,11 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileAcces
     QSaveFile file(ResolvedTarget(path));
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
-        Fail("%1 kann nicht erstellt werden: %2", path, 0);
+        Fail("%1 kann nicht erstellt werden: %2", path, file.errorString(), 0);
     if (file.write(bytes) != bytes.size())
-        Fail("In %1 kann nicht geschrieben werden: %2", path, 0);
+        Fail("In %1 kann nicht geschrieben werden: %2", path, file.errorString(), 0);
     if (!file.commit())
-        Fail("%1 kann nicht ersetzt werden: %2", path, 0);
+        Fail("%1 kann nicht ersetzt werden: %2", path, file.errorString(), 0);
 }
 
 #else
