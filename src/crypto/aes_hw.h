@@ -2,12 +2,13 @@
 // The AES path on the processor's AES instructions (x86 AES-NI), on the same
 // round key arrays as the table path and with identical results. Call these
 // only when HardwareAesSupported() is true. On other processors and
-// compilers ZH_AES_HW is 0 and nothing here exists.
+// compilers, or when built with ZH_NO_AES_HW defined, ZH_AES_HW is 0 and
+// nothing here exists.
 
 #include <cstddef>
 #include <cstdint>
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#if !defined(ZH_NO_AES_HW) && (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define ZH_AES_HW 1
 #else
 #define ZH_AES_HW 0

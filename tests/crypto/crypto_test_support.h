@@ -45,4 +45,4 @@ Q_DECLARE_METATYPE(zh::AesPath)
 // for the hardware path on a processor without it.
 #define ZH_USE_AES_PATH(path)                                                       \
     const zh::test::ScopedAesPath scopedAesPath_(path);                             \
-    if (!scopedAesPath_.Selected()) QSKIP("The processor has no AES instructions")
+    if (!scopedAesPath_.Selected()) QSKIP("No hardware AES path on this processor or in this build")
