@@ -7,16 +7,18 @@
 #include "platform/paths.h"
 #include "platform/settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace zh::cli {
 
 Locations FindLocations(const Arguments& arguments)
 {
-    // The settings and key file are named after the program, not after this tool.
-    const ProgramPaths paths = arguments.programDir.isEmpty()
-        ? ProgramPaths::ofRunningProgram()
-        : ProgramPaths(QDir(arguments.programDir).filePath(QStringLiteral("zettelhort")));
+    // The settings and key file are those of the program beside this tool,
+    // named after it (zettelhort.ini, zettelhort.ovl), not after zettelhort-cli.
+    const QString programDir =
+        arguments.programDir.isEmpty() ? QCoreApplication::applicationDirPath() : arguments.programDir;
+    const ProgramPaths paths(QDir(programDir).filePath(QStringLiteral("zettelhort")));
     Locations where;
     where.keyFile = paths.keyFile();
     if (arguments.dataDir.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 #else
 #include <csignal>
+#include <iterator>
 #include <termios.h>
 #include <unistd.h>
 #endif

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -79,6 +80,7 @@ private slots:
     void passwordLineEndings_data();
     void passwordLineEndings();
     void missingKeyFile();
+    void programFolderIsTheFolderOfTheTool();
 
     void showRawIsTheStoredBytes();
     void showWritesUtf8();
@@ -201,6 +203,35 @@ void CliCommandsTest::missingKeyFile()
     const CliRun run = home.runAs(1, {QStringLiteral("tree")});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("init"), run.err.constData());
+}
+
+void CliCommandsTest::programFolderIsTheFolderOfTheTool()
+{
+    CliHome home;
+    QVERIFY(home.isValid());
+    const QString copy = home.path(QStringLiteral("zettelhort-cli"));
+    QVERIFY(QFile::copy(QStringLiteral(ZH_CLI_PATH), copy));
+    QDir(home.path()).mkpath(QStringLiteral("elsewhere"));
+
+    // Without --program-dir: the key file and settings of the program beside the tool.
+    QProcess process;
+    process.setWorkingDirectory(home.path(QStringLiteral("elsewhere")));
+    process.start(copy, {QStringLiteral("init"), QStringLiteral("--password-stdin")});
+    process.write(PasswordOf(1) + '\n' + PasswordOf(2) + '\n' + PasswordOf(3) + '\n');
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(QFile::exists(home.path(QStringLiteral("zettelhort.ovl"))));
+
+    home.writeFile(QStringLiteral("zettelhort.ini"), "[System]\r\nData=*daten\r\n");
+    QDir(home.path()).mkpath(QStringLiteral("daten"));
+    home.writeFile(QStringLiteral("daten/content.txt"), "[A]\r\nRoot=Daten\r\n");
+    process.start(copy, {QStringLiteral("tree"), QStringLiteral("--password-stdin")});
+    process.write(PasswordOf(1) + '\n');
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("Daten\n"));
 }
 
 void CliCommandsTest::showRawIsTheStoredBytes()
@@ -431,6 +462,8 @@ void CliCommandsTest::importRefuses_data()
     QTest::newRow("character outside Windows-1252, line number")
         << QByteArray("eins\r\nzwei\r\n\xF0\x9F\x94\x91\r\n") << QString() << QByteArray("Zeile 3");
     QTest::newRow("not UTF-8") << QByteArray("gr\xFC\xDF" "e\n") << QString() << QByteArray("UTF-8");
+    QTest::newRow("missing file") << QByteArray() << QStringLiteral("<missing>")
+                                  << QByteArray("fehlt.txt kann nicht ge\xC3\xB6""ffnet werden");
     QTest::newRow("a folder in NAME") << QByteArray("neu\n") << QStringLiteral("sub/neu")
                                       << QByteArray("sub/neu");
 }
@@ -448,6 +481,9 @@ void CliCommandsTest::importRefuses()
     QString source = QStringLiteral("plain.txt");
     if (name == QStringLiteral("<self>")) {  // importing a document onto itself
         source = QStringLiteral("giro.vl");
+        name.clear();
+    } else if (name == QStringLiteral("<missing>")) {
+        source = QStringLiteral("fehlt.txt");
         name.clear();
     }
     const auto before = Snapshot(home.path());
