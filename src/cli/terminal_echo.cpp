@@ -5,6 +5,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <cerrno>
 #include <csignal>
 #include <iterator>
 #include <termios.h>
@@ -16,18 +17,32 @@ namespace zh::cli {
 #ifdef _WIN32
 
 namespace {
+
 DWORD g_savedMode = 0;
+
+// Ctrl+C, Ctrl+Break or closing the console: restore, then let the default handler end the program.
+BOOL WINAPI RestoreOnControl(DWORD)
+{
+    SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), g_savedMode);
+    return FALSE;
 }
+
+}  // namespace
 
 EchoOff::EchoOff()
 {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     if (!GetConsoleMode(input, &g_savedMode))
         throw CliError(ExitCode::Error, QStringLiteral("Das Terminal lässt sich nicht einstellen."));
+    SetConsoleCtrlHandler(RestoreOnControl, TRUE);
     SetConsoleMode(input, g_savedMode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
 }
 
-EchoOff::~EchoOff() { SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), g_savedMode); }
+EchoOff::~EchoOff()
+{
+    SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), g_savedMode);
+    SetConsoleCtrlHandler(RestoreOnControl, FALSE);
+}
 
 #else
 
@@ -45,6 +60,7 @@ void InstallHandlers();
 // (end, stop, or be ignored); when the program goes on, silences it again.
 void RestoreAndForward(int signal)
 {
+    const int savedErrno = errno;  // the interrupted code may be about to read it
     tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
     std::size_t index = 0;
     while (kSignals[index] != signal)
@@ -57,6 +73,7 @@ void RestoreAndForward(int signal)
     raise(signal);
     InstallHandlers();
     tcsetattr(STDIN_FILENO, TCSANOW, &g_silent);
+    errno = savedErrno;
 }
 
 void InstallHandlers()
