@@ -43,6 +43,31 @@ QByteArray Folded(QByteArrayView name)
     return result;
 }
 
+// A folded name to look up with: short names are folded into the object's own
+// buffer, so a lookup allocates nothing.
+class LookupName {
+public:
+    explicit LookupName(QByteArrayView name)
+    {
+        name = name.trimmed();
+        if (name.size() > qsizetype(sizeof buffer_)) {
+            owned_ = Folded(name);
+            return;
+        }
+        for (qsizetype i = 0; i < name.size(); ++i)
+            buffer_[i] = static_cast<char>(kFold[static_cast<unsigned char>(name[i])]);
+        owned_ = QByteArray::fromRawData(buffer_, name.size());
+    }
+    LookupName(const LookupName&) = delete;
+    LookupName& operator=(const LookupName&) = delete;
+
+    const QByteArray& bytes() const { return owned_; }
+
+private:
+    char buffer_[64];
+    QByteArray owned_;
+};
+
 // The name in a "[name]" line, or a null view when the line is no section line.
 QByteArrayView SectionName(QByteArrayView line)
 {
@@ -187,7 +212,7 @@ IniFile IniFile::load(const QString& path)
 
 const IniFile::Section* IniFile::findSection(QByteArrayView section) const
 {
-    const auto it = sectionIndex_.constFind(Folded(section));
+    const auto it = sectionIndex_.constFind(LookupName(section).bytes());
     return it == sectionIndex_.cend() ? nullptr : &sections_[*it];
 }
 
@@ -196,7 +221,7 @@ const QByteArray* IniFile::findLine(QByteArrayView section, QByteArrayView key) 
     const Section* found = findSection(section);
     if (!found)
         return nullptr;
-    const auto it = found->keys.constFind(Folded(key));
+    const auto it = found->keys.constFind(LookupName(key).bytes());
     return it == found->keys.cend() ? nullptr : &found->lines[*it];
 }
 
