@@ -112,62 +112,52 @@ void TZH_blockcipher128::DecryptCbc(const void* inVoid, void* outVoid, std::size
     if (count > 0) XorWithNextChain(in, out, count);
 }
 
-void TZH_blockcipher128::EncryptCfb8(const void* inVoid, void* outVoid, std::size_t count)
+// CFB with 8-bit segments: one block encryption per byte, and the cipher
+// byte shifted into the chaining block.
+void TZH_blockcipher128::RunCfb8(const void* inVoid, void* outVoid, std::size_t count, bool decrypt)
 {
     RequireKey();
     const std::uint8_t* in = Bytes(inVoid);
     std::uint8_t* out = Bytes(outVoid);
     Block stream;
     for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t x = in[i];
         EncryptBlock(ChainBlock.data(), stream.data());
-        const auto c = static_cast<std::uint8_t>(in[i] ^ stream[0]);
-        out[i] = c;
+        const auto y = static_cast<std::uint8_t>(x ^ stream[0]);
+        out[i] = y;
         std::memmove(ChainBlock.data(), ChainBlock.data() + 1, kB - 1);
-        ChainBlock[kB - 1] = c;
+        ChainBlock[kB - 1] = decrypt ? x : y;
     }
 }
 
-void TZH_blockcipher128::DecryptCfb8(const void* inVoid, void* outVoid, std::size_t count)
-{
-    RequireKey();
-    const std::uint8_t* in = Bytes(inVoid);
-    std::uint8_t* out = Bytes(outVoid);
-    Block stream;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t c = in[i];
-        EncryptBlock(ChainBlock.data(), stream.data());
-        out[i] = static_cast<std::uint8_t>(c ^ stream[0]);
-        std::memmove(ChainBlock.data(), ChainBlock.data() + 1, kB - 1);
-        ChainBlock[kB - 1] = c;
-    }
-}
+void TZH_blockcipher128::EncryptCfb8(const void* in, void* out, std::size_t count) { RunCfb8(in, out, count, false); }
+void TZH_blockcipher128::DecryptCfb8(const void* in, void* out, std::size_t count) { RunCfb8(in, out, count, true); }
 
-void TZH_blockcipher128::EncryptCfbBlock(const void* inVoid, void* outVoid, std::size_t count)
+// CFB with whole blocks: the chaining block is encrypted, XORed with the
+// input, and the cipher block becomes the next chaining block.
+void TZH_blockcipher128::RunCfbBlock(const void* inVoid, void* outVoid, std::size_t count, bool decrypt)
 {
     RequireKey();
     const std::uint8_t* in = Bytes(inVoid);
     std::uint8_t* out = Bytes(outVoid);
     for (; count >= kB; count -= kB, in += kB, out += kB) {
+        Block input;
+        std::memcpy(input.data(), in, kB);
         EncryptBlock(ChainBlock.data(), ChainBlock.data());
-        XorBlock(in, ChainBlock.data(), ChainBlock.data(), kB);
-        std::memcpy(out, ChainBlock.data(), kB);
+        XorBlock(input.data(), ChainBlock.data(), out, kB);
+        std::memcpy(ChainBlock.data(), decrypt ? input.data() : out, kB);
     }
     if (count > 0) XorWithNextChain(in, out, count);
 }
 
-void TZH_blockcipher128::DecryptCfbBlock(const void* inVoid, void* outVoid, std::size_t count)
+void TZH_blockcipher128::EncryptCfbBlock(const void* in, void* out, std::size_t count)
 {
-    RequireKey();
-    const std::uint8_t* in = Bytes(inVoid);
-    std::uint8_t* out = Bytes(outVoid);
-    for (; count >= kB; count -= kB, in += kB, out += kB) {
-        Block cipher;
-        std::memcpy(cipher.data(), in, kB);
-        EncryptBlock(ChainBlock.data(), ChainBlock.data());
-        XorBlock(cipher.data(), ChainBlock.data(), out, kB);
-        ChainBlock = cipher;
-    }
-    if (count > 0) XorWithNextChain(in, out, count);
+    RunCfbBlock(in, out, count, false);
+}
+
+void TZH_blockcipher128::DecryptCfbBlock(const void* in, void* out, std::size_t count)
+{
+    RunCfbBlock(in, out, count, true);
 }
 
 void TZH_blockcipher128::EncryptOfb(const void* inVoid, void* outVoid, std::size_t count)

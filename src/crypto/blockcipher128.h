@@ -58,6 +58,8 @@ private:
         return b;
     }
     void WipeOwnFields();
+    void RunCfb8(const void* in, void* out, std::size_t count, bool decrypt);
+    void RunCfbBlock(const void* in, void* out, std::size_t count, bool decrypt);
     // The short final block of CBC and block CFB: the chaining block is
     // encrypted once more and used as a key stream.
     void XorWithNextChain(const std::uint8_t* in, std::uint8_t* out, std::size_t count);

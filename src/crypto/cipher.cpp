@@ -6,6 +6,27 @@
 #include "crypto/secure_wipe.h"
 
 namespace zh {
+namespace {
+
+// Encrypts the text's bytes with run(in, out, count) and gives their Base64 text.
+template <class Run>
+std::string EncryptToBase64(std::string_view text, Run&& run)
+{
+    std::string bytes(text.size(), '\0');
+    run(text.data(), bytes.data(), bytes.size());
+    return EncodeBase64Text(bytes);
+}
+
+// Decodes the Base64 text and decrypts the bytes in place with run.
+template <class Run>
+std::string DecryptFromBase64(std::string_view text, Run&& run)
+{
+    std::string bytes = DecodeBase64Text(text);
+    run(bytes.data(), bytes.data(), bytes.size());
+    return bytes;
+}
+
+}  // namespace
 
 TZH_cipher::~TZH_cipher() { keyReady_ = false; }
 
@@ -22,16 +43,12 @@ void TZH_cipher::Wipe() { keyReady_ = false; }
 
 std::string TZH_cipher::EncryptText(std::string_view text)
 {
-    std::string bytes(text.size(), '\0');
-    EncryptBytes(text.data(), bytes.data(), bytes.size());
-    return EncodeBase64Text(bytes);
+    return EncryptToBase64(text, [this](const void* in, void* out, std::size_t n) { EncryptBytes(in, out, n); });
 }
 
 std::string TZH_cipher::DecryptText(std::string_view text)
 {
-    std::string bytes = DecodeBase64Text(text);
-    DecryptBytes(bytes.data(), bytes.data(), bytes.size());
-    return bytes;
+    return DecryptFromBase64(text, [this](const void* in, void* out, std::size_t n) { DecryptBytes(in, out, n); });
 }
 
 void TZH_cipher::SetKeyFromText(std::string_view text, const TZH_hashclass& hashClass)
@@ -81,16 +98,12 @@ void TZH_blockcipher::DecryptBytes(const void* in, void* out, std::size_t count)
 
 std::string TZH_blockcipher::EncryptText(std::string_view text)
 {
-    std::string bytes(text.size(), '\0');
-    EncryptCfb8(text.data(), bytes.data(), bytes.size());
-    return EncodeBase64Text(bytes);
+    return EncryptToBase64(text, [this](const void* in, void* out, std::size_t n) { EncryptCfb8(in, out, n); });
 }
 
 std::string TZH_blockcipher::DecryptText(std::string_view text)
 {
-    std::string bytes = DecodeBase64Text(text);
-    DecryptCfb8(bytes.data(), bytes.data(), bytes.size());
-    return bytes;
+    return DecryptFromBase64(text, [this](const void* in, void* out, std::size_t n) { DecryptCfb8(in, out, n); });
 }
 
 }  // namespace zh

@@ -95,15 +95,18 @@ void AppendDecryptedLine(TZH_rijndael& cipher, std::string_view line, std::strin
     cipher.DecryptCfb8(out.data() + pos, out.data() + pos, n);
 }
 
-// forEach(visit) calls visit for every plain line in order; it runs twice,
-// first to size the result exactly.
-template <class ForEach>
-std::string EncryptLines(ForEach&& forEach, bool endsWithLineBreak, std::string_view keySequence)
+// Transforms the lines that forEach(visit) visits in order with one cipher
+// keyed from the key sequence, and joins the results by CR LF. forEach runs
+// twice, first to size the result exactly from lineSize(line).
+template <class ForEach, class LineSize>
+std::string JoinTransformedLines(ForEach&& forEach, bool endsWithLineBreak, std::string_view keySequence,
+                                 LineSize&& lineSize,
+                                 void (*appendLine)(TZH_rijndael&, std::string_view, std::string&))
 {
     std::size_t size = 0;
     std::size_t count = 0;
     forEach([&](std::string_view line) {
-        size += Base64EncodedSize(line.size());
+        size += lineSize(line);
         ++count;
     });
     if (count == 0) return {};
@@ -115,10 +118,18 @@ std::string EncryptLines(ForEach&& forEach, bool endsWithLineBreak, std::string_
     std::size_t index = 0;
     forEach([&](std::string_view line) {
         if (index++ > 0) out += kLineBreak;
-        AppendEncryptedLine(key.cipher, line, out);
+        appendLine(key.cipher, line, out);
     });
     if (endsWithLineBreak) out += kLineBreak;
     return out;
+}
+
+template <class ForEach>
+std::string EncryptLines(ForEach&& forEach, bool endsWithLineBreak, std::string_view keySequence)
+{
+    return JoinTransformedLines(
+        forEach, endsWithLineBreak, keySequence,
+        [](std::string_view line) { return Base64EncodedSize(line.size()); }, &AppendEncryptedLine);
 }
 
 }  // namespace
@@ -174,25 +185,9 @@ std::string EncryptPlainText(std::string_view text, std::string_view keySequence
 
 std::string DecryptPlainText(std::string_view fileBytes, std::string_view keySequence)
 {
-    std::size_t size = 0;
-    std::size_t count = 0;
-    const bool endsWithLineBreak = ForEachLine(fileBytes, [&](std::string_view line) {
-        size += line.size() / 4 * 3;
-        ++count;
-    });
-    if (count == 0) return {};
-    size += kLineBreak.size() * (count - 1 + (endsWithLineBreak ? 1 : 0));
-
-    std::string out;
-    out.reserve(size);
-    DocumentCipher key(keySequence);
-    std::size_t index = 0;
-    ForEachLine(fileBytes, [&](std::string_view line) {
-        if (index++ > 0) out += kLineBreak;
-        AppendDecryptedLine(key.cipher, line, out);
-    });
-    if (endsWithLineBreak) out += kLineBreak;
-    return out;
+    const bool endsWithLineBreak = ForEachLine(fileBytes, [](std::string_view) {});
+    return JoinTransformedLines([&](auto&& visit) { ForEachLine(fileBytes, visit); }, endsWithLineBreak, keySequence,
+                                [](std::string_view line) { return line.size() / 4 * 3; }, &AppendDecryptedLine);
 }
 
 }  // namespace zh
