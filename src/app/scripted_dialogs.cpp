@@ -7,9 +7,9 @@ namespace zh {
 namespace {
 
 template <typename T>
-std::optional<T> Take(std::deque<T>& answers) {
+T Take(std::deque<T>& answers, T unscripted) {
     if (answers.empty())
-        return std::nullopt;
+        return unscripted;
     T answer = std::move(answers.front());
     answers.pop_front();
     return answer;
@@ -19,32 +19,34 @@ std::optional<T> Take(std::deque<T>& answers) {
 
 int ScriptedDialogs::showMessage(const MessageRequest& request) {
     messages.append(request);
-    return Take(messageAnswers).value_or(0);
+    return Take(messageAnswers, 0);
 }
 
 std::optional<QString> ScriptedDialogs::askText(const QString& caption, const QString& prompt,
                                                 const QString& text) {
     inputs.append({caption, prompt, text});
-    auto answer = Take(textAnswers);
-    if (!answer || !*answer)
-        return std::nullopt;
-    return (*answer)->left(kMaxInputLength);
+    if (textAnswers.empty() || !textAnswers.front()) {
+        if (!textAnswers.empty())
+            textAnswers.pop_front();
+        return std::nullopt;  // Cancel
+    }
+    const QString answer = textAnswers.front()->left(kMaxInputLength);
+    textAnswers.pop_front();
+    return answer;
 }
 
 QString ScriptedDialogs::chooseOpenFile(const QString&, const QString&, const QString&) {
-    return Take(fileAnswers).value_or(QString());
+    return Take(fileAnswers, QString());
 }
 
 QString ScriptedDialogs::chooseFolder(const QString&, const QString&) {
-    return Take(folderAnswers).value_or(QString());
+    return Take(folderAnswers, QString());
 }
 
 int ScriptedDialogs::runModal(QDialog& dialog) {
     ++modalCount;
-    auto play = Take(modalAnswers);
-    if (!play)
-        return QDialog::Rejected;
-    return (*play)(dialog);
+    const auto play = Take(modalAnswers, std::function<int(QDialog&)>());
+    return play ? play(dialog) : int(QDialog::Rejected);
 }
 
 }  // namespace zh

@@ -1,0 +1,139 @@
+// The main window's two costly paths: showing a large document after a
+// click in the tree, and start-up up to the first document with a large
+// catalogue. Both should grow linearly with the size.
+
+#include "access/key_file.h"
+#include "access/security_dialog.h"
+#include "app/main_window.h"
+#include "app/scripted_dialogs.h"
+#include "crypto/document.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+
+namespace {
+
+using namespace zh;
+
+const QByteArray kPassword = "lesen";
+
+void Put(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write the fixture");
+}
+
+// A program folder with a key file, a catalogue and documents.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    QByteArray keySequence;
+
+    ProgramFolder() {
+        Tpass pass;
+        pass.slot(1) = kPassword;
+        pass.slot(2) = "autor";
+        pass.slot(3) = "admin";
+        keySequence = WriteKeyFile(path("zettelhort.ovl"), pass, {}, true);
+    }
+    QString path(const char* name) const { return dir.path() + QLatin1Char('/') + QLatin1String(name); }
+
+    void document(const char* name, int lines, int lineLength) {
+        QByteArray plain;
+        plain.reserve(qsizetype(lines) * (lineLength + 2));
+        for (int i = 0; i < lines; ++i) {
+            QByteArray line = QByteArray::number(i) + " Kennwort \xe4\xf6\xfc \x80 ";
+            line = line.leftJustified(lineLength, 'x', true);
+            plain += line + "\r\n";
+        }
+        const std::string bytes = EncryptPlainText(
+            std::string_view(plain.constData(), std::size_t(plain.size())),
+            std::string_view(keySequence.constData(), std::size_t(keySequence.size())));
+        Put(path(name), QByteArray(bytes.data(), qsizetype(bytes.size())));
+    }
+
+    // 26 headings of `entries` entries each; the first entry names doc.vl.
+    void catalogue(int entries) {
+        QByteArray text = "[Config]\r\nWidth=200\r\n";
+        for (char section = 'A'; section <= 'Z'; ++section) {
+            text += '[' + QByteArray(1, section) + "]\r\nRoot=Rubrik " + QByteArray(1, section) + "\r\n";
+            for (int n = 0; n < entries; ++n) {
+                const QByteArray number = QByteArray::number(n);
+                text += number + "b=Eintrag " + number.rightJustified(5, '0') + "\r\n" + number
+                        + "d=" + (section == 'A' && n == 0 ? QByteArray("doc.vl") : "e" + number + ".vl")
+                        + "\r\n";
+            }
+        }
+        Put(path("content.txt"), text);
+    }
+
+    std::unique_ptr<TFmain> start(ScriptedDialogs& dialogs) {
+        dialogs.modalAnswers.push_back([](QDialog& dialog) {
+            auto& login = static_cast<TFSecurity&>(dialog);
+            login.pwAutor->setText(QString::fromLatin1(kPassword));
+            login.Button1->click();
+            return login.result();
+        });
+        StartOptions options;
+        options.programPath = path("zettelhort");
+        auto window = std::make_unique<TFmain>(dialogs, options);
+        if (!window->FormCreate())
+            throw std::runtime_error("start-up failed");
+        return window;
+    }
+};
+
+constexpr int kLineLength = 50;  // 100 000 lines of 50 bytes and CR LF: about 5 MiB
+
+void BM_OpenDocument(benchmark::State& state) {
+    const int lines = int(state.range(0));
+    ProgramFolder folder;
+    folder.catalogue(1);
+    folder.document("doc.vl", lines, kLineLength);
+    ScriptedDialogs dialogs;
+    auto window = folder.start(dialogs);
+    for (auto _ : state) {
+        window->TreeClick();
+        benchmark::DoNotOptimize(window->memo()->document()->blockCount());
+    }
+    if (window->memo()->document()->blockCount() != lines + 1)
+        state.SkipWithError("the document was not shown whole");
+    state.SetBytesProcessed(state.iterations() * qint64(lines) * (kLineLength + 2));
+    state.counters["lines"] = lines;
+}
+BENCHMARK(BM_OpenDocument)->Arg(12'500)->Arg(25'000)->Arg(50'000)->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StartUp(benchmark::State& state) {
+    const int entries = int(state.range(0));
+    ProgramFolder folder;
+    folder.catalogue(entries);
+    folder.document("doc.vl", 100, kLineLength);
+    for (auto _ : state) {
+        ScriptedDialogs dialogs;
+        auto window = folder.start(dialogs);
+        benchmark::DoNotOptimize(window->memo()->document()->blockCount());
+    }
+    state.counters["nodes"] = 26 * (entries + 1);
+}
+BENCHMARK(BM_StartUp)->Arg(250)->Arg(500)->Arg(1'000)->Arg(2'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
