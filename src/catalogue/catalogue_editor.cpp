@@ -1,0 +1,599 @@
+#include "catalogue/catalogue_editor.h"
+
+#include "access/roles.h"
+#include "access/security_dialog.h"
+#include "app/command_icons.h"
+#include "app/dialogs.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/catalogue_edits.h"
+#include "catalogue/catalogue_sizing.h"
+#include "catalogue/document_files.h"
+#include "platform/cp1252.h"
+#include "platform/file_error.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <exception>
+
+namespace zh {
+
+namespace {
+
+constexpr int kToolBarHeight = 29;
+constexpr int kTreeIndent = 19;
+constexpr QRect kGroupBox(0, 30, 300, 86);  // left follows the tree
+constexpr int kHintTop = 120;
+constexpr int kEditorNodeType = QTreeWidgetItem::UserType + 1;
+
+const QString kCaptionLabel = QStringLiteral("Beschreibung");
+const QString kFileLabel = QStringLiteral("Datei");
+
+// A node of the editor's tree with the record it owns.
+class EditorNode : public QTreeWidgetItem {
+public:
+    explicit EditorNode(Tfedit::Tdaten data)
+        : QTreeWidgetItem(QStringList(DecodeCp1252(data.caption)), kEditorNodeType),
+          record(std::move(data))
+    {
+    }
+
+    Tfedit::Tdaten record;
+};
+
+int ToWidgetSize(int pixels)
+{
+    return std::clamp(pixels, 0, QWIDGETSIZE_MAX);
+}
+
+QIcon KeyIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(120, 90, 20), 1.2));
+    p.setBrush(QColor(230, 190, 60));
+    p.drawEllipse(QRectF(1.5, 4.5, 7, 7));
+    p.drawRect(QRectF(8, 7, 7, 2));
+    p.drawRect(QRectF(12, 9, 1.5, 2.5));
+    p.drawRect(QRectF(14, 9, 1.5, 3));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(3.5, 6.5, 2.5, 2.5));
+    p.end();
+    return QIcon(pixmap);
+}
+
+// A flat edit that reads like a label: the section letter and the entry number.
+QLineEdit* LabelLikeField(const QString& name, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setReadOnly(true);
+    field->setFrame(false);
+    field->setAlignment(Qt::AlignCenter);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    field->setPalette(palette);
+    field->setEnabled(false);
+    return field;
+}
+
+QToolButton* PictureButton(const QString& name, const QIcon& icon, const QString& hint,
+                           QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIcon(icon);
+    button->setToolTip(hint);
+    button->setEnabled(false);
+    return button;
+}
+
+}  // namespace
+
+Tfedit::Tfedit(Dialogs& dialogs, CatalogueEditorContext context, QByteArray& keySequence,
+               QWidget* owner)
+    : QDialog(owner), dialogs_(dialogs), context_(std::move(context)), keySequence_(keySequence)
+{
+    setObjectName(QStringLiteral("fedit"));
+    setWindowTitle(QStringLiteral("Zettelhort konfigurieren"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
+    buildWindow();
+    FormCreate();
+}
+
+Tfedit::~Tfedit() = default;
+
+void Tfedit::buildWindow()
+{
+    buildToolBar();
+    line_ = new QFrame(this);
+    line_->setFrameShape(QFrame::HLine);
+    line_->setFrameShadow(QFrame::Sunken);
+
+    Tree = new QTreeWidget(this);
+    Tree->setObjectName(QStringLiteral("Tree"));
+    Tree->setHeaderHidden(true);
+    Tree->setColumnCount(1);
+    Tree->setIndentation(kTreeIndent);
+    Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    Tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Tree->setMouseTracking(true);  // the row under the mouse is highlighted
+    QPalette treePalette = Tree->palette();
+    // the selection stays visible when the tree loses the focus
+    treePalette.setColor(QPalette::Inactive, QPalette::Highlight,
+                         treePalette.color(QPalette::Active, QPalette::Highlight));
+    treePalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         treePalette.color(QPalette::Active, QPalette::HighlightedText));
+    Tree->setPalette(treePalette);
+    // Only a mouse click fills the fields; moving with the keyboard does not.
+    connect(Tree, &QTreeWidget::itemClicked, this, &Tfedit::TreeClick);
+
+    ed = new QGroupBox(QStringLiteral("Bearbeiten"), this);
+    ed->setObjectName(QStringLiteral("ed"));
+    Label5 = new QLabel(kCaptionLabel, ed);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->move(10, 18);
+    Name = new QLineEdit(ed);
+    Name->setObjectName(QStringLiteral("Name"));
+    Name->setGeometry(80, 15, 160, 21);
+    Label3 = new QLabel(kFileLabel, ed);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->move(10, 40);
+    pfad = new QLineEdit(ed);
+    pfad->setObjectName(QStringLiteral("pfad"));
+    pfad->setGeometry(80, 37, 160, 21);
+    connect(pfad, &QLineEdit::textChanged, this, &Tfedit::pfadChange);
+    const QStyle* style = this->style();
+    BToeffnen = PictureButton(QStringLiteral("BToeffnen"),
+                              CommandIcon(CommandPicture::ChangeFolder, style),
+                              QStringLiteral("Auswahl der zu verschlüsselnden Datei"), ed);
+    BToeffnen->setGeometry(245, 40, 23, 22);
+    connect(BToeffnen, &QToolButton::clicked, this, &Tfedit::BToeffnenClick);
+    btneu = PictureButton(QStringLiteral("btneu"), CommandIcon(CommandPicture::NewDocument, style),
+                          QStringLiteral("Neue Datei anlegen"), ed);
+    btneu->setGeometry(270, 40, 23, 22);
+    connect(btneu, &QToolButton::clicked, this, &Tfedit::btneuClick);
+    section = LabelLikeField(QStringLiteral("section"), ed);
+    section->setGeometry(5, 59, 15, 19);
+    id = LabelLikeField(QStringLiteral("id"), ed);
+    id->setGeometry(22, 59, 20, 19);
+    delFile = new QCheckBox(QStringLiteral("Original nach Verschlüsselung löschen"), ed);
+    delFile->setObjectName(QStringLiteral("delFile"));
+    delFile->setGeometry(80, 60, 207, 17);
+    delFile->setToolTip(QStringLiteral("Löscht die unverschlüsselte Datei nach der Verschlüsselung"));
+    delFile->setChecked(true);
+    Name->setEnabled(false);
+    pfad->setEnabled(false);
+
+    lHinweis = new QLabel(
+        QStringLiteral("Im Dateinamen * Verwenden, um mehr als eine Datei anzuzeigen!"), this);
+    lHinweis->setObjectName(QStringLiteral("lHinweis"));
+
+    // The design's line buffer for the import. It stays empty and hidden: the
+    // import works on the file's bytes, so no plain text lingers in a widget.
+    Memo = new QPlainTextEdit(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo->hide();
+
+    setTabOrder(Tree, Name);
+    setTabOrder(Name, pfad);
+    setTabOrder(pfad, section);
+    setTabOrder(section, id);
+    setTabOrder(id, delFile);
+}
+
+void Tfedit::buildToolBar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+
+    const QStyle* style = this->style();
+    auto add = [this](const QString& name, const QString& caption, const QString& hint,
+                      const QIcon& icon, void (Tfedit::*handler)()) {
+        auto* action = new QAction(icon, caption, this);
+        action->setObjectName(name);
+        action->setToolTip(hint);
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        ToolBar1->addAction(action);
+        ToolBar1->widgetForAction(action)->setObjectName(name);
+        return action;
+    };
+    auto separator = [this](const QString& name) {
+        ToolBar1->addSeparator()->setObjectName(name);
+    };
+
+    separator(QStringLiteral("ToolButton2"));
+    Zweigplus = add(QStringLiteral("Zweigplus"), QStringLiteral("Knoten"),
+                    QStringLiteral("Erstellt einen neuen Knoten"),
+                    CommandIcon(CommandPicture::NewFolder, style), &Tfedit::ZweigplusClick);
+    Eintragplus = add(QStringLiteral("Eintragplus"), QStringLiteral("Eintrag"),
+                      QStringLiteral("Erstellt einen neuen Eintrag"),
+                      CommandIcon(CommandPicture::NewDocument, style), &Tfedit::EintragplusClick);
+    separator(QStringLiteral("ToolButton4"));
+    EintragMinus = add(QStringLiteral("EintragMinus"), QStringLiteral("Löschen"),
+                       QStringLiteral("Eintrag löschen"), CommandIcon(CommandPicture::Delete, style),
+                       &Tfedit::EintragMinusClick);
+    tbedit = add(QStringLiteral("tbedit"), QStringLiteral("Bearbeiten"),
+                 QStringLiteral("Ermöglicht die Bearbeitung zu"),
+                 CommandIcon(CommandPicture::Edit, style), &Tfedit::tbeditClick);
+    tbedit->setCheckable(true);
+    separator(QStringLiteral("ToolButton3"));
+    EintragSpeichern = add(QStringLiteral("EintragSpeichern"), QStringLiteral("Eintrag"),
+                           QStringLiteral("Speichert den Eintrag"),
+                           CommandIcon(CommandPicture::Save, style), &Tfedit::EintragSpeichernClick);
+    PWchange = add(QStringLiteral("PWchange"), QStringLiteral("Passwort"),
+                   QStringLiteral("Ändert die Passwörter"), KeyIcon(), &Tfedit::pwchangeclick);
+}
+
+void Tfedit::FormCreate()
+{
+    LoadTree(context_.catalogueFile);
+    PWchange->setVisible(context_.role == int(AccessRole::Administrator));
+    // The second node in display order: the first heading's first entry, or
+    // the second heading when the first has no entries.
+    QTreeWidgetItemIterator node(Tree);
+    if (*node && *++node) {
+        Tree->setCurrentItem(*node);
+        TreeClick();
+    }
+}
+
+const Tfedit::Tdaten* Tfedit::RecordOf(const QTreeWidgetItem* node)
+{
+    if (!node || node->type() != kEditorNodeType)
+        return nullptr;
+    return &static_cast<const EditorNode*>(node)->record;
+}
+
+void Tfedit::LoadTree(const QString& cataloguePath)
+{
+    const Catalogue catalogue = ReadCatalogue(cataloguePath);
+    Tree->clear();
+    QList<QTreeWidgetItem*> headings;
+    for (const CatalogueHeading& heading : catalogue.headings) {
+        const QByteArray letter(1, heading.section);
+        auto* node = new EditorNode({{}, {}, heading.caption, letter, QByteArrayLiteral("-")});
+        for (const CatalogueEntry& entry : heading.entries)
+            node->addChild(new EditorNode(
+                {entry.file, entry.path, entry.caption, letter, QByteArray::number(entry.number)}));
+        headings.append(node);
+    }
+    Tree->addTopLevelItems(headings);
+    Tree->expandAll();
+    nodeCount_ = catalogue.nodeCount();
+
+    const EditorGeometry geometry = EditorGeometryFor(catalogue.width, nodeCount_);
+    treeWidth_ = ToWidgetSize(geometry.treeWidth);
+    groupLeft_ = ToWidgetSize(geometry.groupBoxLeft);
+    hintLeft_ = ToWidgetSize(geometry.hintLeft);
+    resize(ToWidgetSize(geometry.windowWidth), ToWidgetSize(geometry.windowHeight));
+    placeControls();
+}
+
+void Tfedit::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    placeControls();
+}
+
+void Tfedit::placeControls()
+{
+    // The tool bar grows with a larger font; everything below it moves down with it.
+    const int bar = std::max(kToolBarHeight, ToolBar1->sizeHint().height());
+    const int shift = bar - kToolBarHeight;
+    ToolBar1->setGeometry(0, 0, width(), bar);
+    line_->setGeometry(0, bar, width(), 2);
+    Tree->setGeometry(0, bar + 2, treeWidth_, std::max(0, height() - bar - 2));
+    ed->setGeometry(groupLeft_, kGroupBox.top() + shift, kGroupBox.width(), kGroupBox.height());
+    lHinweis->adjustSize();
+    lHinweis->move(hintLeft_, kHintTop + shift);
+}
+
+void Tfedit::run(Command command, const std::function<void()>& operation)
+{
+    if (!MayRun(AccessRole(context_.role), command)) {
+        ShowError(dialogs_, CommandRefusedMessage());
+        return;
+    }
+    try {
+        operation();
+    } catch (const std::exception& error) {
+        ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
+    }
+}
+
+// --- The fields -----------------------------------------------------------------
+
+void Tfedit::TreeClick()
+{
+    const QList<QTreeWidgetItem*> selected = Tree->selectedItems();
+    const Tdaten* record = selected.isEmpty() ? nullptr : RecordOf(selected.front());
+    if (!record)
+        return;
+    section->setText(DecodeCp1252(record->section));
+    id->setText(DecodeCp1252(record->id));
+    pfad->setText(DecodeCp1252(record->file));
+    Name->setText(DecodeCp1252(record->caption));
+}
+
+void Tfedit::pfadChange()
+{
+    // The field's tooltip always shows the whole file name, also when it is cut off.
+    pfad->setToolTip(pfad->text());
+}
+
+void Tfedit::clearFields()
+{
+    for (QLineEdit* field : {Name, pfad, section, id})
+        field->clear();
+}
+
+std::optional<Tfedit::FieldTarget> Tfedit::fieldTarget() const
+{
+    const Cp1252Encoding letter = EncodeCp1252(section->text());
+    if (!letter.ok() || letter.bytes.size() != 1)
+        return std::nullopt;
+    const QString number = id->text();
+    if (number == u"-")
+        return FieldTarget{letter.bytes.front(), std::nullopt};
+    bool ok = false;
+    const int n = number.toInt(&ok, 10);
+    if (!ok || n < 0 || number != QString::number(n))
+        return std::nullopt;
+    return FieldTarget{letter.bytes.front(), n};
+}
+
+std::optional<QByteArray> Tfedit::storableText(const QLineEdit* field, const QString& label)
+{
+    return storableText(field->text(), label);
+}
+
+std::optional<QByteArray> Tfedit::storableText(const QString& text, const QString& label)
+{
+    if (text.contains(u'\n') || text.contains(u'\r')) {
+        ShowError(dialogs_, QStringLiteral("%1 darf keinen Zeilenumbruch enthalten!").arg(label));
+        return std::nullopt;
+    }
+    Cp1252Encoding encoded = EncodeCp1252(text);
+    if (!encoded.ok()) {
+        ShowError(dialogs_,
+                  QStringLiteral("Das Zeichen \"%1\" in \"%2\" kann nicht gespeichert werden, da es "
+                                 "im Zeichensatz Windows-1252 fehlt!")
+                      .arg(QString::fromUcs4(&encoded.badCharacter, 1), label));
+        return std::nullopt;
+    }
+    return std::move(encoded.bytes);
+}
+
+bool Tfedit::captionSavable()
+{
+    const std::optional<FieldTarget> target = fieldTarget();
+    if (!target)
+        return true;  // the save does nothing
+    if (target->entry && Name->text().isEmpty()) {
+        ShowNote(dialogs_, EmptyCaptionMessage());
+        return false;
+    }
+    return storableText(Name, kCaptionLabel).has_value();
+}
+
+// --- Edit mode ------------------------------------------------------------------
+
+void Tfedit::setEditMode(bool on)
+{
+    editMode_ = on;
+    tbedit->setChecked(on);
+    for (QWidget* control : {static_cast<QWidget*>(Name), static_cast<QWidget*>(pfad),
+                             static_cast<QWidget*>(BToeffnen), static_cast<QWidget*>(btneu)})
+        control->setEnabled(on);
+}
+
+void Tfedit::tbeditClick()
+{
+    setEditMode(!editMode_);
+}
+
+// --- Catalogue operations --------------------------------------------------------
+
+void Tfedit::ZweigplusClick()
+{
+    run(Command::EditCatalogue, [this] {
+        const std::optional<QString> caption = dialogs_.askText(
+            QStringLiteral("Neue Überschrift eingeben"), QStringLiteral("Beschriftung:"), QString());
+        if (!caption)
+            return;
+        const std::optional<QByteArray> bytes = storableText(*caption, kCaptionLabel);
+        if (!bytes)
+            return;
+        if (!AddHeading(context_.catalogueFile, *bytes)) {
+            ShowNote(dialogs_, TooManyHeadingsMessage());
+            return;
+        }
+        LoadTree(context_.catalogueFile);
+    });
+}
+
+void Tfedit::EintragplusClick()
+{
+    run(Command::EditCatalogue, [this] {
+        const std::optional<FieldTarget> target = fieldTarget();
+        if (!target || target->entry) {
+            ShowNote(dialogs_, QStringLiteral("Wählen Sie erst einen Zweig aus!"));
+            return;
+        }
+        Name->clear();
+        section->setEnabled(false);
+        id->setEnabled(false);
+        // On outright, whatever the state was: the new entry's caption is typed next.
+        setEditMode(true);
+        id->setText(QString::number(NewEntryNumber(context_.catalogueFile, target->section)));
+    });
+}
+
+void Tfedit::EintragSpeichernClick()
+{
+    run(Command::EditCatalogue, [this] { saveFields(); });
+}
+
+void Tfedit::saveFields()
+{
+    // Fields that name nothing (before any click, after a deletion) save nothing.
+    const std::optional<FieldTarget> target = fieldTarget();
+    if (!target)
+        return;
+    const std::optional<QByteArray> caption = storableText(Name, kCaptionLabel);
+    if (!caption)
+        return;
+    if (target->entry) {
+        const std::optional<QByteArray> file = storableText(pfad, kFileLabel);
+        if (!file)
+            return;
+        if (SaveEntry(context_.catalogueFile, target->section, *target->entry, *caption, *file)
+            == EntrySave::RefusedEmptyCaption) {
+            ShowNote(dialogs_, EmptyCaptionMessage());
+            return;
+        }
+    } else {
+        SaveHeading(context_.catalogueFile, target->section, *caption);
+    }
+    section->setEnabled(true);
+    id->setEnabled(true);
+    LoadTree(context_.catalogueFile);
+    // Off outright: the save ends the editing of this record.
+    setEditMode(false);
+}
+
+void Tfedit::EintragMinusClick()
+{
+    run(Command::EditCatalogue, [this] {
+        const std::optional<FieldTarget> target = fieldTarget();
+        if (!target)
+            return;
+        if (!target->entry) {
+            const bool yes = AskYesNo(
+                dialogs_, QStringLiteral("Wollen Sie die Sektion \"%1\" mit allen Untereinträgen "
+                                         "wirklich löschen?")
+                              .arg(Name->text()));
+            if (yes)
+                DeleteHeading(context_.catalogueFile, target->section);
+            LoadTree(context_.catalogueFile);
+            if (yes)
+                clearFields();
+            return;
+        }
+        if (!AskYesNo(dialogs_,
+                      QStringLiteral("Wollen Sie den Eintrag \"%1\" wirklich löschen?").arg(Name->text())))
+            return;
+        DeleteEntry(context_.catalogueFile, target->section, *target->entry);
+        LoadTree(context_.catalogueFile);
+        // The number may now belong to the entry moved into the gap: name nothing.
+        clearFields();
+    });
+}
+
+// --- Documents ---------------------------------------------------------------------
+
+void Tfedit::BToeffnenClick()
+{
+    run(Command::ImportDocument, [this] { importDocument(); });
+}
+
+void Tfedit::importDocument()
+{
+    if (!captionSavable())
+        return;
+    const QString source =
+        dialogs_.chooseOpenFile(QStringLiteral("Datei öffnen!"),
+                                lastImport_.isEmpty() ? context_.importDir : lastImport_,
+                                QStringLiteral("Alle Dateien (*)"));
+    if (source.isEmpty())
+        return;
+    lastImport_ = source;
+    const QString name = ImportTargetName(source);
+    if (const std::optional<QString> problem = FileNameProblem(name)) {
+        ShowError(dialogs_, *problem);
+        return;
+    }
+    if (!storableText(name, kFileLabel))
+        return;
+    const QString target = context_.dataDir + name;
+    // Never over an existing document, nor over the chosen file itself.
+    if (PathTaken(target)) {
+        ShowError(dialogs_, ExistsAlreadyMessage(target));
+        return;
+    }
+    pfad->setText(name);
+    EncryptFileTo(source, target);
+    // Only now, with the document whole on disk, may the plain file go.
+    if (delFile->isChecked() && !QFile::remove(source))
+        throw FileError(QStringLiteral("Datei %1 kann nicht gelöscht werden")
+                            .arg(QDir::toNativeSeparators(source)),
+                        0);
+    saveFields();
+}
+
+void Tfedit::EncryptFileTo(const QString& source, const QString& target)
+{
+    EncryptPlainFile(source, target, keySequence_);
+}
+
+void Tfedit::btneuClick()
+{
+    run(Command::ImportDocument, [this] { newDocument(); });
+}
+
+void Tfedit::newDocument()
+{
+    if (!captionSavable())
+        return;
+    const std::optional<QString> answer =
+        dialogs_.askText(QStringLiteral("Neuer Eintrag"), QStringLiteral("Datei-Name:"), QString());
+    if (!answer)
+        return;
+    if (const std::optional<QString> problem = FileNameProblem(*answer)) {
+        ShowError(dialogs_, *problem);
+        return;
+    }
+    const QString name = *answer + QStringLiteral(".vl");
+    if (!storableText(name, QStringLiteral("Datei-Name")))
+        return;
+    const QString path = context_.dataDir + name;
+    if (PathTaken(path)) {
+        ShowError(dialogs_, ExistsAlreadyMessage(path));
+        return;
+    }
+    CreateEmptyDocument(path);
+    pfad->setText(name);
+    saveFields();
+}
+
+void Tfedit::pwchangeclick()
+{
+    run(Command::ChangePasswords,
+        [this] { zh::pwchangeclick(dialogs_, context_.keyFile, keySequence_, this); });
+}
+
+}  // namespace zh

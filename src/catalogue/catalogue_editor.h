@@ -1,0 +1,148 @@
+#pragma once
+// The catalogue editor "Zettelhort konfigurieren": a modal window in which an
+// author adds, renames and deletes the catalogue's headings and entries and
+// gives an entry a document of its own (a plain file imported, or a new empty
+// one). Every change is written to the catalogue file at once, and the
+// editor's tree is read again from the file after it.
+//
+// The operations work on the four fields of the group box "ed", never on the
+// tree's selection: a click on a node fills them.
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace zh {
+
+class Dialogs;
+enum class Command;
+
+// What the editor reads from the main window.
+struct CatalogueEditorContext {
+    QString catalogueFile;
+    QString dataDir;    // ends with the separator; documents are made here
+    QString importDir;  // where the import's file dialog opens; may be empty
+    QString keyFile;    // for the password change
+    int role = 0;
+};
+
+class Tfedit : public QDialog {
+    Q_OBJECT
+
+public:
+    // The record every node of the editor's tree carries (catalogue bytes).
+    struct Tdaten {
+        QByteArray file;     // <n>d; empty for a heading
+        QByteArray path;     // <n>p; shown nowhere
+        QByteArray caption;  // <n>b, or the heading's Root
+        QByteArray section;  // the heading's section letter
+        QByteArray id;       // "-" for a heading, else the entry number
+    };
+
+    // keySequence is the main window's: the import encrypts with it, and the
+    // password change may renew it.
+    Tfedit(Dialogs& dialogs, CatalogueEditorContext context, QByteArray& keySequence,
+           QWidget* owner = nullptr);
+    ~Tfedit() override;
+
+    // Rebuilds the tree from the catalogue and sizes the window by it.
+    void LoadTree(const QString& cataloguePath);
+
+    // The handlers. Each one shows an error it meets in the application's
+    // error box and ends there; each refuses when the role is too low.
+    void TreeClick();
+    void pfadChange();
+    void tbeditClick();
+    void ZweigplusClick();
+    void EintragplusClick();
+    void EintragSpeichernClick();
+    void EintragMinusClick();
+    void BToeffnenClick();
+    void btneuClick();
+    void pwchangeclick();
+
+    bool editMode() const { return editMode_; }
+    int nodeCount() const { return nodeCount_; }
+    static const Tdaten* RecordOf(const QTreeWidgetItem* node);
+
+    // Controls, named as the window's design names them (also their objectName).
+    QToolBar* ToolBar1 = nullptr;
+    QAction* Zweigplus = nullptr;
+    QAction* Eintragplus = nullptr;
+    QAction* EintragMinus = nullptr;
+    QAction* tbedit = nullptr;
+    QAction* EintragSpeichern = nullptr;
+    QAction* PWchange = nullptr;
+    QTreeWidget* Tree = nullptr;
+    QGroupBox* ed = nullptr;
+    QLabel* Label5 = nullptr;
+    QLineEdit* Name = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* pfad = nullptr;
+    QToolButton* BToeffnen = nullptr;
+    QToolButton* btneu = nullptr;
+    QLineEdit* section = nullptr;
+    QLineEdit* id = nullptr;
+    QCheckBox* delFile = nullptr;
+    QLabel* lHinweis = nullptr;
+    QPlainTextEdit* Memo = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // What the fields name: a heading (no entry number) or an entry of it.
+    struct FieldTarget {
+        char section = 0;
+        std::optional<int> entry;
+    };
+
+    void buildWindow();
+    void buildToolBar();
+    void FormCreate();
+    void placeControls();
+    void setEditMode(bool on);
+    void clearFields();
+    std::optional<FieldTarget> fieldTarget() const;
+    // The field's text as catalogue bytes; nothing, after a message, when the
+    // catalogue cannot store it.
+    std::optional<QByteArray> storableText(const QLineEdit* field, const QString& label);
+    std::optional<QByteArray> storableText(const QString& text, const QString& label);
+    // False, after the message, when the fields show an entry whose caption
+    // cannot be saved: checked before a document is made for it.
+    bool captionSavable();
+    void saveFields();
+    void importDocument();
+    void newDocument();
+    void EncryptFileTo(const QString& source, const QString& target);
+    // Runs an operation when the role allows it; an error it raises goes to the error box.
+    void run(Command command, const std::function<void()>& operation);
+
+    Dialogs& dialogs_;
+    CatalogueEditorContext context_;
+    QByteArray& keySequence_;
+    bool editMode_ = false;
+    int nodeCount_ = 0;
+    int treeWidth_ = 0;
+    int groupLeft_ = 0;
+    int hintLeft_ = 0;
+    QFrame* line_ = nullptr;  // below the tool bar
+    QString lastImport_;  // the import dialog offers the file chosen last
+};
+
+}  // namespace zh

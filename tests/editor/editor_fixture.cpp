@@ -1,0 +1,108 @@
+#include "editor_fixture.h"
+
+#include "crypto/document.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace zh::test {
+
+EditorFixture::EditorFixture()
+{
+    if (!dir_.isValid())
+        qFatal("no temporary folder");
+    context.catalogueFile = cataloguePath();
+    context.dataDir = folder();
+    context.keyFile = path(QStringLiteral("zettelhort.ovl"));
+}
+
+QString EditorFixture::folder() const
+{
+    return dir_.path() + QLatin1Char('/');
+}
+
+void EditorFixture::writeCatalogue(const QByteArray& lines)
+{
+    QByteArray bytes = lines;
+    writeFile(QStringLiteral("content.txt"), bytes.replace("\n", "\r\n"));
+}
+
+QByteArray EditorFixture::catalogue() const
+{
+    return readFile(QStringLiteral("content.txt")).replace("\r\n", "\n");
+}
+
+void EditorFixture::writeFile(const QString& name, const QByteArray& bytes) const
+{
+    QFile file(path(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write fixture %s", qPrintable(name));
+}
+
+QByteArray EditorFixture::readFile(const QString& name) const
+{
+    QFile file(path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool EditorFixture::exists(const QString& name) const
+{
+    return QFile::exists(path(name));
+}
+
+QByteArray EditorFixture::decrypt(const QString& name) const
+{
+    const QByteArray bytes = readFile(name);
+    const std::string plain =
+        DecryptPlainText(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                         std::string_view(keySequence.constData(), std::size_t(keySequence.size())));
+    return QByteArray(plain.data(), qsizetype(plain.size()));
+}
+
+Tfedit& EditorFixture::open(int role)
+{
+    context.role = role;
+    editor_.reset();
+    editor_ = std::make_unique<Tfedit>(dialogs, context, keySequence);
+    return *editor_;
+}
+
+QTreeWidgetItem* EditorFixture::node(const QString& caption) const
+{
+    for (QTreeWidgetItemIterator it(editor_->Tree); *it; ++it)
+        if ((*it)->text(0) == caption)
+            return *it;
+    return nullptr;
+}
+
+void EditorFixture::click(const QString& caption)
+{
+    QTreeWidgetItem* item = node(caption);
+    QVERIFY2(item, qPrintable(caption));
+    editor_->Tree->setCurrentItem(item);
+    editor_->TreeClick();
+}
+
+QString EditorFixture::tree() const
+{
+    QStringList headings;
+    for (int i = 0; i < editor_->Tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* heading = editor_->Tree->topLevelItem(i);
+        QStringList entries;
+        for (int j = 0; j < heading->childCount(); ++j)
+            entries << heading->child(j)->text(0);
+        headings << heading->text(0) + '(' + entries.join(',') + ')';
+    }
+    return headings.join(' ');
+}
+
+QString EditorFixture::fields() const
+{
+    const Tfedit& e = *editor_;
+    return QStringList{e.section->text(), e.id->text(), e.Name->text(), e.pfad->text()}.join('|');
+}
+
+}  // namespace zh::test

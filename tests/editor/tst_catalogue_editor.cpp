@@ -1,0 +1,612 @@
+// The catalogue editor window: its start, its size, edit mode, and the
+// operations on headings and entries with their questions and refusals.
+
+#include "editor_fixture.h"
+
+#include "app_fixture.h"
+
+#include "access/key_file.h"
+#include "access/security_dialog.h"
+#include "catalogue/catalogue_edits.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace zh;
+using namespace zh::test;
+
+namespace {
+
+// A heading with entries E0 … E<count-1>, files e0.vl …
+QByteArray HeadingWithEntries(int count, const QByteArray& extra = {})
+{
+    QByteArray text = "[A]\nRoot=H\n";
+    for (int n = 0; n < count; ++n)
+        text += QByteArray::number(n) + "b=E" + QByteArray::number(n) + "\n" + QByteArray::number(n)
+                + "d=e" + QByteArray::number(n) + ".vl\n";
+    return text + extra;
+}
+
+QStringList Texts(const QList<QAction*>& actions, QString (QAction::*property)() const)
+{
+    QStringList texts;
+    for (const QAction* action : actions)
+        if (!action->isSeparator())
+            texts << (action->*property)();
+    return texts;
+}
+
+void Answer(ScriptedDialogs& dialogs, const QStringList& answers)
+{
+    for (const QString& answer : answers)
+        dialogs.textAnswers.push_back(answer);
+}
+
+}  // namespace
+
+class CatalogueEditorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensOnTheSecondNode();
+    void sizeFollowsWidthAndNodes_data();
+    void sizeFollowsWidthAndNodes();
+    void passwordButtonForAdministratorOnly_data();
+    void passwordButtonForAdministratorOnly();
+    void passwordChangeRereadsTheKeySequence();
+    void addHeading_data();
+    void addHeading();
+    void twentySeventhHeadingRefused();
+    void newEntryNumber_data();
+    void newEntryNumber();
+    void newEntryNeedsHeading();
+    void editModeSwitch();
+    void saveEntry();
+    void saveHeadingReplacesRoot();
+    void saveRefusals_data();
+    void saveRefusals();
+    void deleteEntryMovesLastIntoGap_data();
+    void deleteEntryMovesLastIntoGap();
+    void deleteHeading();
+    void deleteAnsweredNo_data();
+    void deleteAnsweredNo();
+    void fieldsNamingNothingSaveAndDeleteNothing_data();
+    void fieldsNamingNothingSaveAndDeleteNothing();
+    void onlyMouseClickFillsFields();
+    void writeFailureShowsErrorBox();
+    void lowerRoleRefused();
+};
+
+void CatalogueEditorTest::opensOnTheSecondNode()
+{
+    EditorFixture f;
+    f.writeCatalogue(kTwoHeadings);
+    Tfedit& e = f.open();
+
+    QCOMPARE(e.windowTitle(), QStringLiteral("Zettelhort konfigurieren"));
+    QCOMPARE(f.tree(), QStringLiteral("Banken(Girokonto,Karten) Internet(Mail)"));
+    QCOMPARE(f.fields(), QStringLiteral("A|0|Girokonto|giro.vl"));
+    QCOMPARE(e.pfad->toolTip(), QStringLiteral("giro.vl"));
+    QCOMPARE(Texts(e.ToolBar1->actions(), &QAction::text),
+             QStringList({"Knoten", "Eintrag", "Löschen", "Bearbeiten", "Eintrag", "Passwort"}));
+    QCOMPARE(Texts(e.ToolBar1->actions(), &QAction::toolTip),
+             QStringList({"Erstellt einen neuen Knoten", "Erstellt einen neuen Eintrag",
+                          "Eintrag löschen", "Ermöglicht die Bearbeitung zu",
+                          "Speichert den Eintrag", "Ändert die Passwörter"}));
+    // Every control is found by its name.
+    for (const char* name : {"Zweigplus", "Eintragplus", "EintragMinus", "tbedit", "EintragSpeichern",
+                             "PWchange"})
+        QVERIFY2(e.findChild<QToolButton*>(QLatin1String(name)), name);
+    QCOMPARE(e.findChild<QGroupBox*>("ed")->title(), QStringLiteral("Bearbeiten"));
+    QCOMPARE(e.findChild<QLabel*>("lHinweis")->text(),
+             QStringLiteral("Im Dateinamen * Verwenden, um mehr als eine Datei anzuzeigen!"));
+    QVERIFY(e.findChild<QPlainTextEdit*>("Memo")->isHidden());
+
+    // Edit mode off; section and id start disabled; delFile ticked.
+    QVERIFY(!e.editMode());
+    for (QWidget* w : std::initializer_list<QWidget*>{e.Name, e.pfad, e.BToeffnen, e.btneu, e.section, e.id})
+        QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    QVERIFY(e.delFile->isChecked());
+    QVERIFY(f.dialogs.messages.isEmpty());
+}
+
+void CatalogueEditorTest::sizeFollowsWidthAndNodes_data()
+{
+    QTest::addColumn<QByteArray>("catalogue");
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<int>("windowHeight");
+    QTest::addColumn<int>("treeWidth");
+
+    QTest::newRow("no catalogue") << QByteArray() << 510 << 190 << 150;
+    QTest::newRow("Width 300") << "[Config]\nWidth=300\n" + HeadingWithEntries(0) << 630 << 190 << 300;
+    QTest::newRow("Width 180") << "[Config]\nWidth=180\n" + HeadingWithEntries(0) << 510 << 190 << 180;
+    QTest::newRow("Width 181") << "[Config]\nWidth=181\n" + HeadingWithEntries(0) << 511 << 190 << 181;
+    QTest::newRow("Width not a number") << "[Config]\nWidth=breit\n" + HeadingWithEntries(0) << 510 << 190 << 150;
+    QTest::newRow("6 nodes") << HeadingWithEntries(5) << 510 << 190 << 150;
+    QTest::newRow("7 nodes") << HeadingWithEntries(6) << 510 << 201 << 150;
+    QTest::newRow("29 nodes") << HeadingWithEntries(28) << 510 << 597 << 150;
+    QTest::newRow("30 nodes") << HeadingWithEntries(29) << 510 << 600 << 150;
+    QTest::newRow("40 nodes") << HeadingWithEntries(39) << 510 << 600 << 150;
+}
+
+void CatalogueEditorTest::sizeFollowsWidthAndNodes()
+{
+    QFETCH(QByteArray, catalogue);
+    QFETCH(int, windowWidth);
+    QFETCH(int, windowHeight);
+    QFETCH(int, treeWidth);
+    EditorFixture f;
+    if (!catalogue.isEmpty())
+        f.writeCatalogue(catalogue);
+    Tfedit& e = f.open();
+
+    QCOMPARE(e.width(), windowWidth);
+    QCOMPARE(e.height(), windowHeight);
+    QCOMPARE(e.Tree->width(), treeWidth);
+    QCOMPARE(e.ed->x(), treeWidth + 10);
+    QCOMPARE(e.lHinweis->x(), treeWidth + 10);
+}
+
+void CatalogueEditorTest::passwordButtonForAdministratorOnly_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("author") << 2 << false;
+    QTest::newRow("administrator") << 3 << true;
+}
+
+void CatalogueEditorTest::passwordButtonForAdministratorOnly()
+{
+    QFETCH(int, role);
+    QFETCH(bool, visible);
+    EditorFixture f;
+    Tfedit& e = f.open(role);
+    QCOMPARE(e.PWchange->isVisible(), visible);
+}
+
+void CatalogueEditorTest::passwordChangeRereadsTheKeySequence()
+{
+    EditorFixture f;
+    Tpass pass;
+    pass.slot(1) = "lesen";
+    pass.slot(2) = "autor";
+    pass.slot(3) = "admin";
+    const QByteArray stored = WriteKeyFile(f.context.keyFile, pass, {}, true);
+    f.keySequence = "veraltet";
+    Tfedit& e = f.open(3);
+
+    QWidget* owner = nullptr;
+    QString readShown;
+    f.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
+        auto& security = static_cast<TFSecurity&>(dialog);
+        owner = security.parentWidget();
+        readShown = security.pwLesen->text();
+        security.pwLesen->setText(QStringLiteral("neu"));
+        security.Button1->click();
+        return security.result();
+    });
+    e.PWchange->trigger();
+
+    QCOMPARE(owner, &e);
+    QCOMPARE(readShown, QStringLiteral("lesen"));
+    // The editor works on the main window's key sequence: read anew, kept on OK.
+    QCOMPARE(f.keySequence, stored);
+    const std::optional<KeyFileContents> written = ReadKeyFile(f.context.keyFile);
+    QVERIFY(written);
+    QCOMPARE(written->pass.slot(1), QByteArray("neu"));
+    QCOMPARE(written->keySequence, stored);
+}
+
+void CatalogueEditorTest::addHeading_data()
+{
+    QTest::addColumn<QByteArray>("catalogue");
+    QTest::addColumn<QStringList>("answers");  // none: the question is cancelled
+    QTest::addColumn<QByteArray>("written");   // what the file holds after the catalogue
+    QTest::addColumn<QString>("tree");
+
+    const QByteArray abc = "[A]\nRoot=Zoll\n[B]\nRoot=Bank\n[C]\nRoot=Mail\n";
+    QTest::newRow("next letter") << abc << QStringList{"Neu"} << QByteArray("[D]\nRoot=Neu\n")
+                                 << "Bank() Mail() Neu() Zoll()";
+    QTest::newRow("erased letter filled, later heading shown again")
+        << QByteArray("[A]\nRoot=Zoll\n[C]\nRoot=Mail\n") << QStringList{"Neu"}
+        << QByteArray("[B]\nRoot=Neu\n") << "Mail() Neu() Zoll()";
+    QTest::newRow("star is written, hidden, and its letter taken again")
+        << QByteArray("[A]\nRoot=Zoll\n") << QStringList{"*", "Neu"} << QByteArray("[B]\nRoot=Neu\n")
+        << "Neu() Zoll()";
+    QTest::newRow("empty caption") << QByteArray("[A]\nRoot=Zoll\n") << QStringList{""}
+                                   << QByteArray("[B]\nRoot=\n") << "() Zoll()";
+    QTest::newRow("cancelled") << abc << QStringList() << QByteArray() << "Bank() Mail() Zoll()";
+}
+
+void CatalogueEditorTest::addHeading()
+{
+    QFETCH(QByteArray, catalogue);
+    QFETCH(QStringList, answers);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, tree);
+    EditorFixture f;
+    f.writeCatalogue(catalogue);
+    Tfedit& e = f.open();
+    const QString fieldsBefore = f.fields();
+
+    Answer(f.dialogs, answers);
+    for (qsizetype i = 0; i < std::max<qsizetype>(answers.size(), 1); ++i)
+        e.Zweigplus->trigger();
+
+    QCOMPARE(f.dialogs.inputs.first().caption, QStringLiteral("Neue Überschrift eingeben"));
+    QCOMPARE(f.dialogs.inputs.first().prompt, QStringLiteral("Beschriftung:"));
+    QCOMPARE(f.catalogue(), catalogue + written);
+    QCOMPARE(f.tree(), tree);
+    QCOMPARE(f.fields(), fieldsBefore);
+    QVERIFY(!e.editMode());
+}
+
+void CatalogueEditorTest::twentySeventhHeadingRefused()
+{
+    EditorFixture f;
+    QByteArray full;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        full += "[" + QByteArray(1, c) + "]\nRoot=" + QByteArray(1, c) + "\n";
+    f.writeCatalogue(full);
+    Tfedit& e = f.open();
+
+    Answer(f.dialogs, {"Zuviel"});
+    e.Zweigplus->trigger();
+    QCOMPARE(MessageTexts(f.dialogs), QStringList{TooManyHeadingsMessage()});
+    QCOMPARE(f.catalogue(), full);
+}
+
+void CatalogueEditorTest::newEntryNumber_data()
+{
+    QTest::addColumn<QByteArray>("catalogue");
+    QTest::addColumn<QString>("expectedId");
+    QTest::newRow("after entries 0 to 2") << HeadingWithEntries(3) << "3";
+    QTest::newRow("entry 1 names *")
+        << QByteArray("[A]\nRoot=H\n0b=E0\n0d=e0.vl\n1b=E1\n1d=*\n2b=E2\n2d=e2.vl\n") << "3";
+    QTest::newRow("a present but empty file counts")
+        << QByteArray("[A]\nRoot=H\n0b=E0\n0d=\n") << "1";
+    QTest::newRow("no entries") << HeadingWithEntries(0) << "0";
+}
+
+void CatalogueEditorTest::newEntryNumber()
+{
+    QFETCH(QByteArray, catalogue);
+    QFETCH(QString, expectedId);
+    EditorFixture f;
+    f.writeCatalogue(catalogue);
+    Tfedit& e = f.open();
+    f.click(QStringLiteral("H"));
+
+    e.Eintragplus->trigger();
+    QCOMPARE(f.fields(), QStringLiteral("A|%1||").arg(expectedId));
+    QVERIFY(e.editMode());
+    QVERIFY(!e.section->isEnabled());
+    QVERIFY(!e.id->isEnabled());
+    QCOMPARE(f.catalogue(), catalogue);  // nothing is written before the save
+}
+
+void CatalogueEditorTest::newEntryNeedsHeading()
+{
+    EditorFixture f;
+    f.writeCatalogue(kTwoHeadings);
+    Tfedit& e = f.open();
+    f.click(QStringLiteral("Mail"));
+
+    e.Eintragplus->trigger();
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Zettelhort"));
+    QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Wählen Sie erst einen Zweig aus!"));
+    QCOMPARE(f.fields(), QStringLiteral("B|0|Mail|mail.vl"));
+    QVERIFY(!e.editMode());
+}
+
+void CatalogueEditorTest::editModeSwitch()
+{
+    EditorFixture f;
+    f.writeCatalogue(kTwoHeadings);
+    Tfedit& e = f.open();
+    auto enabledControls = [&e] {
+        return QList<bool>{e.Name->isEnabled(), e.pfad->isEnabled(), e.BToeffnen->isEnabled(),
+                           e.btneu->isEnabled(), e.tbedit->isChecked()};
+    };
+    const QList<bool> on{true, true, true, true, true};
+    const QList<bool> off{false, false, false, false, false};
+
+    e.tbedit->trigger();
+    QCOMPARE(enabledControls(), on);
+    e.tbedit->trigger();
+    QCOMPARE(enabledControls(), off);
+
+    // A new entry switches it on and the save off, whatever the state before.
+    f.click(QStringLiteral("Banken"));
+    e.tbedit->trigger();
+    e.Eintragplus->trigger();
+    QCOMPARE(enabledControls(), on);
+    e.Name->setText(QStringLiteral("Depot"));
+    e.EintragSpeichern->trigger();
+    QCOMPARE(enabledControls(), off);
+    e.EintragSpeichern->trigger();
+    QCOMPARE(enabledControls(), off);
+
+    // The file field's tooltip follows its text.
+    e.pfad->setText(QStringLiteral("karte*"));
+    QCOMPARE(e.pfad->toolTip(), QStringLiteral("karte*"));
+}
+
+void CatalogueEditorTest::saveEntry()
+{
+    EditorFixture f;
+    f.writeCatalogue(kTwoHeadings + "[C]\nRoot=Zuletzt\n");
+    Tfedit& e = f.open();
+
+    // A new entry under Banken.
+    f.click(QStringLiteral("Banken"));
+    e.Eintragplus->trigger();
+    e.Name->setText(QStringLiteral("Depot"));
+    e.pfad->setText(QStringLiteral("depot.vl"));
+    e.EintragSpeichern->trigger();
+    // A changed entry: its keys are replaced where they stand.
+    f.click(QStringLiteral("Mail"));
+    e.tbedit->trigger();
+    e.Name->setText(QStringLiteral("Post"));
+    e.pfad->setText(QStringLiteral("post*"));
+    e.EintragSpeichern->trigger();
+
+    QCOMPARE(f.catalogue(), QByteArray("[Config]\nWidth=200\n"
+                                       "[A]\nRoot=Banken\n0b=Girokonto\n0d=giro.vl\n1b=Karten\n1d=karte*\n"
+                                       "2d=depot.vl\n2b=Depot\n"
+                                       "[B]\nRoot=Internet\n0b=Post\n0d=post*\n[C]\nRoot=Zuletzt\n"));
+    QCOMPARE(f.tree(), QStringLiteral("Banken(Depot,Girokonto,Karten) Internet(Post) Zuletzt()"));
+    QCOMPARE(f.fields(), QStringLiteral("B|0|Post|post*"));
+    QVERIFY(e.section->isEnabled());
+    QVERIFY(e.id->isEnabled());
+    QVERIFY(!e.editMode());
+    QVERIFY(e.Tree->selectedItems().isEmpty());
+    QCOMPARE(e.height(), 7 * 18 + 75);  // the window grew with the new node
+}
+
+void CatalogueEditorTest::saveHeadingReplacesRoot()
+{
+    EditorFixture f;
+    f.writeCatalogue(kTwoHeadings);
+    Tfedit& e = f.open();
+    f.click(QStringLiteral("Banken"));
+    e.tbedit->trigger();
+    e.Name->setText(QStringLiteral("Geld"));
+    e.EintragSpeichern->trigger();
+
+    QCOMPARE(f.catalogue(), QByteArray("[Config]\nWidth=200\n"
+                                       "[A]\nroot=Geld\n0b=Girokonto\n0d=giro.vl\n1b=Karten\n1d=karte*\n"
+                                       "[B]\nRoot=Internet\n0b=Mail\n0d=mail.vl\n"));
+    QCOMPARE(f.tree(), QStringLiteral("Geld(Girokonto,Karten) Internet(Mail)"));
+}
+
+void CatalogueEditorTest::saveRefusals_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty caption") << "Name" << "" << EmptyCaptionMessage();
+    QTest::newRow("caption outside Windows-1252")
+        << "Name" << "Łódź"
+        << "Das Zeichen \"Ł\" in \"Beschreibung\" kann nicht gespeichert werden, da es im "
+           "Zeichensatz Windows-1252 fehlt!";
+    QTest::newRow("file outside Windows-1252")
+        << "pfad" << "notiz\u2192.vl"
+        << "Das Zeichen \"\u2192\" in \"Datei\" kann nicht gespeichert werden, da es im "
+           "Zeichensatz Windows-1252 fehlt!";
+    QTest::newRow("line break") << "Name" << "zwei\nZeilen"
+                                << "Beschreibung darf keinen Zeilenumbruch enthalten!";
+}
+
+void CatalogueEditorTest::saveRefusals()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    EditorFixture f;
+    f.writeCatalogue(kTwoHeadings);
+    Tfedit& e = f.open();
+    f.click(QStringLiteral("Mail"));
+    e.tbedit->trigger();
+    e.findChild<QLineEdit*>(field)->setText(text);
+
+    e.EintragSpeichern->trigger();
+    QCOMPARE(MessageTexts(f.dialogs), QStringList{message});
+    QCOMPARE(f.catalogue(), kTwoHeadings);
+    QVERIFY(e.editMode());  // the user corrects the text and saves again
+}
+
+void CatalogueEditorTest::deleteEntryMovesLastIntoGap_data()
+{
+    QTest::addColumn<QByteArray>("catalogue");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray four = HeadingWithEntries(4, "1p=p1\n3p=p3\n");
+    QTest::newRow("entry 1 of 0 to 3: entry 3 takes its number, the p keys stay")
+        << four << "E1"
+        << QByteArray("[A]\nRoot=H\n0b=E0\n0d=e0.vl\n1b=E3\n1d=e3.vl\n2b=E2\n2d=e2.vl\n1p=p1\n3p=p3\n");
+    QTest::newRow("the last entry: nothing moves")
+        << four << "E3"
+        << QByteArray("[A]\nRoot=H\n0b=E0\n0d=e0.vl\n1b=E1\n1d=e1.vl\n2b=E2\n2d=e2.vl\n1p=p1\n3p=p3\n");
+    QTest::newRow("a caption * ends the run of entries")
+        << QByteArray("[A]\nRoot=H\n0b=E0\n0d=e0.vl\n1b=E1\n1d=e1.vl\n2b=*\n2d=e2.vl\n3b=E3\n3d=e3.vl\n")
+        << "E0" << QByteArray("[A]\nRoot=H\n0b=E1\n0d=e1.vl\n2b=*\n2d=e2.vl\n3b=E3\n3d=e3.vl\n");
+}
+
+void CatalogueEditorTest::deleteEntryMovesLastIntoGap()
+{
+    QFETCH(QByteArray, catalogue);
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, after);
+    EditorFixture f;
+    f.writeCatalogue(catalogue);
+    Tfedit& e = f.open();
+    f.click(entry);
+
+    e.EintragMinus->trigger();
+    QCOMPARE(MessageTexts(f.dialogs), QStringList{"Wollen Sie den Eintrag \"" + entry + "\" wirklich löschen?"});
+    QCOMPARE(f.catalogue(), after);
+    QVERIFY(!f.tree().contains(entry));
+    QCOMPARE(f.fields(), QStringLiteral("|||"));
+}
+
+void CatalogueEditorTest::deleteHeading()
+{
+    EditorFixture f;
+    f.writeCatalogue(kTwoHeadings + "[C]\nRoot=Zuletzt\n");
+    Tfedit& e = f.open();
+    f.click(QStringLiteral("Internet"));
+
+    e.EintragMinus->trigger();
+    QCOMPARE(f.catalogue(), QByteArray("[Config]\nWidth=200\n"
+                                       "[A]\nRoot=Banken\n0b=Girokonto\n0d=giro.vl\n1b=Karten\n1d=karte*\n"
+                                       "[C]\nRoot=Zuletzt\n"));
+    // The heading behind the gap is hidden until a new heading fills it.
+    QCOMPARE(f.tree(), QStringLiteral("Banken(Girokonto,Karten)"));
+    QCOMPARE(f.fields(), QStringLiteral("|||"));
+}
+
+void CatalogueEditorTest::deleteAnsweredNo_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("treeReadAgain");
+    QTest::newRow("heading") << "Banken" << "Bankwesen"
+                             << "Wollen Sie die Sektion \"Bankwesen\" mit allen Untereinträgen "
+                                "wirklich löschen?"
+                             << true;
+    QTest::newRow("entry") << "Mail" << "Post" << "Wollen Sie den Eintrag \"Post\" wirklich löschen?"
+                           << false;
+}
+
+void CatalogueEditorTest::deleteAnsweredNo()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, typed);
+    QFETCH(QString, question);
+    QFETCH(bool, treeReadAgain);
+    EditorFixture f;
+    f.writeCatalogue(kTwoHeadings);
+    Tfedit& e = f.open();
+    f.click(node);
+    // The question quotes what the field holds now, not the clicked caption.
+    e.tbedit->trigger();
+    e.Name->setText(typed);
+    // Changed behind the editor's back: only a reading shows it.
+    const QByteArray changed = kTwoHeadings + "[C]\nRoot=Neu\n";
+    f.writeCatalogue(changed);
+
+    f.dialogs.messageAnswers.push_back(1);  // &Nein
+    e.EintragMinus->trigger();
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Bestätigung"));
+    QCOMPARE(f.dialogs.messages[0].text, question);
+    QCOMPARE(f.dialogs.messages[0].buttons, QStringList({"&Ja", "&Nein"}));
+    QCOMPARE(f.catalogue(), changed);
+    QCOMPARE(f.tree().contains(QStringLiteral("Neu")), treeReadAgain);
+    QVERIFY(f.fields().contains(typed));
+}
+
+void CatalogueEditorTest::fieldsNamingNothingSaveAndDeleteNothing_data()
+{
+    QTest::addColumn<QByteArray>("catalogue");
+    QTest::addColumn<QString>("deleted");  // empty: nothing was clicked
+    QTest::newRow("before any click") << HeadingWithEntries(0) << QString();
+    QTest::newRow("after deleting an entry") << HeadingWithEntries(3) << "E1";
+    QTest::newRow("after deleting a heading") << kTwoHeadings << "Internet";
+}
+
+void CatalogueEditorTest::fieldsNamingNothingSaveAndDeleteNothing()
+{
+    QFETCH(QByteArray, catalogue);
+    QFETCH(QString, deleted);
+    EditorFixture f;
+    f.writeCatalogue(catalogue);
+    Tfedit& e = f.open();
+    if (!deleted.isEmpty()) {
+        f.click(deleted);
+        e.EintragMinus->trigger();
+        f.dialogs.messages.clear();
+    }
+    QCOMPARE(f.fields(), QStringLiteral("|||"));
+    QVERIFY(e.Tree->selectedItems().isEmpty());
+    const QByteArray before = f.catalogue();
+
+    e.tbedit->trigger();
+    e.Name->setText(QStringLiteral("Irgendwas"));
+    e.EintragSpeichern->trigger();
+    e.EintragMinus->trigger();
+    QCOMPARE(f.catalogue(), before);
+    QVERIFY(f.dialogs.messages.isEmpty());
+
+    e.Eintragplus->trigger();
+    QCOMPARE(MessageTexts(f.dialogs), QStringList{"Wählen Sie erst einen Zweig aus!"});
+}
+
+void CatalogueEditorTest::onlyMouseClickFillsFields()
+{
+    EditorFixture f;
+    f.writeCatalogue(kTwoHeadings);
+    Tfedit& e = f.open();
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+
+    const QRect mail = e.Tree->visualItemRect(f.node(QStringLiteral("Mail")));
+    QTest::mouseClick(e.Tree->viewport(), Qt::LeftButton, {}, mail.center());
+    QCOMPARE(f.fields(), QStringLiteral("B|0|Mail|mail.vl"));
+
+    e.Tree->setFocus();
+    QTest::keyClick(e.Tree, Qt::Key_Up);
+    QCOMPARE(e.Tree->currentItem()->text(0), QStringLiteral("Internet"));
+    QCOMPARE(f.fields(), QStringLiteral("B|0|Mail|mail.vl"));
+}
+
+void CatalogueEditorTest::writeFailureShowsErrorBox()
+{
+    EditorFixture f;
+    f.writeFile(QStringLiteral("datei"), "kein Ordner");
+    f.context.catalogueFile = f.path(QStringLiteral("datei/content.txt"));
+    Tfedit& e = f.open();
+
+    Answer(f.dialogs, {"Neu"});
+    e.Zweigplus->trigger();
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Zettelhort"));
+    QCOMPARE(f.dialogs.messages[0].icon, MessageIcon::Error);
+    QVERIFY2(f.dialogs.messages[0].text.contains(QStringLiteral("content.txt")),
+             qPrintable(f.dialogs.messages[0].text));
+    QCOMPARE(f.tree(), QString());
+}
+
+void CatalogueEditorTest::lowerRoleRefused()
+{
+    EditorFixture f;
+    f.writeCatalogue(kTwoHeadings);
+    Tfedit& e = f.open(1);
+    f.click(QStringLiteral("Banken"));
+
+    Answer(f.dialogs, {"Neu"});
+    e.Zweigplus->trigger();
+    e.Eintragplus->trigger();
+    e.EintragMinus->trigger();
+    e.PWchange->trigger();
+    QCOMPARE(f.dialogs.inputs.size(), 0);
+    QCOMPARE(f.dialogs.modalCount, 0);
+    QCOMPARE(f.dialogs.messages.size(), 4);
+    QCOMPARE(f.catalogue(), kTwoHeadings);
+}
+
+QTEST_MAIN(CatalogueEditorTest)
+#include "tst_catalogue_editor.moc"

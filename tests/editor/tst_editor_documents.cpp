@@ -1,0 +1,312 @@
+// The editor's documents: a plain file imported into an encrypted document,
+// and a new empty document, each recorded in the entry the fields show.
+
+#include "editor_fixture.h"
+
+#include "app_fixture.h"
+
+#include "catalogue/catalogue_edits.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+using namespace zh;
+using namespace zh::test;
+
+namespace {
+
+// Opens the editor on the standard catalogue with the entry Mail in the
+// fields and edit mode on.
+Tfedit& OpenOnMail(EditorFixture& f)
+{
+    f.writeCatalogue(kTwoHeadings);
+    Tfedit& e = f.open();
+    f.click(QStringLiteral("Mail"));
+    e.tbedit->trigger();
+    return e;
+}
+
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+const QByteArray kMailSection = "[B]\nRoot=Internet\n0b=Mail\n0d=";
+
+}  // namespace
+
+class EditorDocumentsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void import_data();
+    void import();
+    void importText_data();
+    void importText();
+    void importNeverOverwrites_data();
+    void importNeverOverwrites();
+    void importOfMissingFileWritesNothing();
+    void importWithHeadingInFields();
+    void newDocument_data();
+    void newDocument();
+    void newDocumentRefused_data();
+    void newDocumentRefused();
+    void newEntryWithDocumentNeedsCaption();
+    void readerMayNotMakeDocuments();
+};
+
+void EditorDocumentsTest::import_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("erase");
+    QTest::addColumn<QString>("document");
+    QTest::newRow("erased after encrypting") << "bank.txt" << true << "bank.vl";
+    QTest::newRow("kept with delFile cleared") << "bank.txt" << false << "bank.vl";
+    QTest::newRow("no extension") << "notes" << true << "notes.vl";
+    QTest::newRow("two dots") << "a.b.txt" << true << "a.b.vl";
+}
+
+void EditorDocumentsTest::import()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, erase);
+    QFETCH(QString, document);
+    EditorFixture f;
+    Tfedit& e = OpenOnMail(f);
+    QDir(f.folder()).mkdir(QStringLiteral("import"));
+    const QString plain = QStringLiteral("import/") + source;
+    f.writeFile(plain, "Konto 4711\r\nPIN 1234\r\n");
+    f.writeFile(QStringLiteral("mail.vl"), "alt");
+    e.delFile->setChecked(erase);
+
+    f.dialogs.fileAnswers.push_back(f.path(plain));
+    e.BToeffnen->click();
+
+    QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(MessageTexts(f.dialogs).join('\n')));
+    QCOMPARE(f.decrypt(document), QByteArray("Konto 4711\r\nPIN 1234\r\n"));
+    QCOMPARE(f.exists(plain), !erase);
+    QCOMPARE(e.pfad->text(), document);
+    QVERIFY(f.catalogue().contains(kMailSection + document.toLatin1() + "\n"));
+    QCOMPARE(f.readFile(QStringLiteral("mail.vl")), QByteArray("alt"));  // the former document stays
+    QVERIFY(!e.editMode());
+}
+
+void EditorDocumentsTest::importText_data()
+{
+    QTest::addColumn<QByteArray>("fileBytes");
+    QTest::addColumn<QByteArray>("stored");  // Windows-1252
+    QTest::newRow("UTF-8") << QByteArray("Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln\n")
+                           << QByteArray("Gr\xfc\xdf" "e aus K\xf6ln\r\n");
+    QTest::newRow("UTF-8 with byte order mark") << QByteArray("\xef\xbb\xbf\xe2\x82\xac 5\n")
+                                                << QByteArray("\x80 5\r\n");
+    QTest::newRow("Windows-1252") << QByteArray("Gr\xfc\xdf" "e\r\n\x80 5")
+                                  << QByteArray("Gr\xfc\xdf" "e\r\n\x80 5");
+    QTest::newRow("ends at a zero byte") << QByteArray("eins\r\nzwei\0drei", 15)
+                                         << QByteArray("eins\r\nzwei");
+}
+
+void EditorDocumentsTest::importText()
+{
+    QFETCH(QByteArray, fileBytes);
+    QFETCH(QByteArray, stored);
+    EditorFixture f;
+    Tfedit& e = OpenOnMail(f);
+    f.writeFile(QStringLiteral("text.txt"), fileBytes);
+
+    f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("text.txt")));
+    e.BToeffnen->click();
+    QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(MessageTexts(f.dialogs).join('\n')));
+    QCOMPARE(f.decrypt(QStringLiteral("text.vl")), stored);
+}
+
+void EditorDocumentsTest::importNeverOverwrites_data()
+{
+    QTest::addColumn<QString>("source");  // in the data directory
+    QTest::addColumn<QString>("target");
+    QTest::newRow("target exists") << "mail.txt" << "mail.vl";
+    QTest::newRow("the chosen file is the target") << "mail.vl" << "mail.vl";
+}
+
+void EditorDocumentsTest::importNeverOverwrites()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    EditorFixture f;
+    Tfedit& e = OpenOnMail(f);
+    f.writeFile(QStringLiteral("mail.vl"), "vorhanden");
+    f.writeFile(source, source == target ? "vorhanden" : "neu");
+    e.pfad->setText(QStringLiteral("bisher.vl"));
+
+    f.dialogs.fileAnswers.push_back(f.path(source));
+    e.BToeffnen->click();
+
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Fehler"));
+    QCOMPARE(f.dialogs.messages[0].icon, MessageIcon::Error);
+    QCOMPARE(f.dialogs.messages[0].text, "Datei " + Native(f.path(target)) + " existiert schon");
+    QCOMPARE(f.readFile(target), QByteArray("vorhanden"));
+    QVERIFY(f.exists(source));  // delFile is ticked, yet nothing is erased
+    QCOMPARE(e.pfad->text(), QStringLiteral("bisher.vl"));
+    QCOMPARE(f.catalogue(), kTwoHeadings);
+    QVERIFY(e.editMode());
+}
+
+void EditorDocumentsTest::importOfMissingFileWritesNothing()
+{
+    EditorFixture f;
+    Tfedit& e = OpenOnMail(f);
+
+    f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("fehlt.txt")));
+    e.BToeffnen->click();
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Zettelhort"));
+    QVERIFY(f.dialogs.messages[0].text.contains(QStringLiteral("fehlt.txt")));
+    QVERIFY(!f.exists(QStringLiteral("fehlt.vl")));
+    QCOMPARE(f.catalogue(), kTwoHeadings);
+
+    // Text that Windows-1252 cannot hold is refused before anything is written.
+    f.dialogs.messages.clear();
+    f.writeFile(QStringLiteral("polnisch.txt"), "zwei\n\xc5\x81\xc3\xb3" "d\xc5\xba\n");
+    f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("polnisch.txt")));
+    e.BToeffnen->click();
+    QCOMPARE(MessageTexts(f.dialogs),
+             QStringList{"Die Datei " + Native(f.path(QStringLiteral("polnisch.txt")))
+                         + " enthält in Zeile 2 das Zeichen \"Ł\", das im Zeichensatz Windows-1252 "
+                           "fehlt; sie wird nicht verschlüsselt."});
+    QVERIFY(!f.exists(QStringLiteral("polnisch.vl")));
+    QVERIFY(f.exists(QStringLiteral("polnisch.txt")));
+    QCOMPARE(f.catalogue(), kTwoHeadings);
+}
+
+void EditorDocumentsTest::importWithHeadingInFields()
+{
+    EditorFixture f;
+    f.writeCatalogue(kTwoHeadings);
+    Tfedit& e = f.open();
+    f.click(QStringLiteral("Internet"));
+    e.tbedit->trigger();
+    e.Name->setText(QStringLiteral("Netz"));
+    f.writeFile(QStringLiteral("bank.txt"), "x\n");
+
+    f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("bank.txt")));
+    e.BToeffnen->click();
+    // The document is made and the heading's caption saved; no entry names it.
+    QCOMPARE(f.decrypt(QStringLiteral("bank.vl")), QByteArray("x\r\n"));
+    QCOMPARE(f.catalogue(), QByteArray(kTwoHeadings).replace("Root=Internet", "root=Netz"));
+}
+
+void EditorDocumentsTest::newDocument_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("document");
+    QTest::newRow("plain name") << "x" << "x.vl";
+    QTest::newRow(".vl is always added") << "x.vl" << "x.vl.vl";
+    QTest::newRow("empty name") << "" << ".vl";
+}
+
+void EditorDocumentsTest::newDocument()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, document);
+    EditorFixture f;
+    Tfedit& e = OpenOnMail(f);
+    f.writeFile(QStringLiteral("mail.vl"), "alt");
+
+    f.dialogs.textAnswers.push_back(typed);
+    e.btneu->click();
+
+    QCOMPARE(f.dialogs.inputs.size(), 1);
+    QCOMPARE(f.dialogs.inputs[0].caption, QStringLiteral("Neuer Eintrag"));
+    QCOMPARE(f.dialogs.inputs[0].prompt, QStringLiteral("Datei-Name:"));
+    QVERIFY(f.dialogs.messages.isEmpty());
+    QVERIFY(f.exists(document));
+    QCOMPARE(f.readFile(document), QByteArray());
+    QCOMPARE(f.readFile(QStringLiteral("mail.vl")), QByteArray("alt"));
+    QCOMPARE(e.pfad->text(), document);
+    QVERIFY(f.catalogue().contains(kMailSection + document.toLatin1() + "\n"));
+    QVERIFY(!e.editMode());
+}
+
+void EditorDocumentsTest::newDocumentRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");  // %1: the data directory
+    QTest::newRow("exists") << "giro" << "Datei %1giro.vl existiert schon";
+    QTest::newRow("leads out of the data directory")
+        << "../weg" << "Der Name \"../weg\" darf keinen Verzeichnisteil (/, \\ oder ..) enthalten.";
+    QTest::newRow("a wildcard") << "karte*"
+                                << "Der Name \"karte*\" enthält ein Zeichen, das in Dateinamen nicht "
+                                   "erlaubt ist (< > : \" | ? * oder ein Steuerzeichen).";
+    QTest::newRow("outside Windows-1252")
+        << "\u0141" << "Das Zeichen \"\u0141\" in \"Datei-Name\" kann nicht gespeichert werden, da es "
+                       "im Zeichensatz Windows-1252 fehlt!";
+}
+
+void EditorDocumentsTest::newDocumentRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    EditorFixture f;
+    Tfedit& e = OpenOnMail(f);
+    f.writeFile(QStringLiteral("giro.vl"), "alt");
+    const QStringList before = QDir(f.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    f.dialogs.textAnswers.push_back(typed);
+    e.btneu->click();
+
+    QCOMPARE(MessageTexts(f.dialogs), QStringList{message.replace(QStringLiteral("%1"), Native(f.folder()))});
+    QCOMPARE(QDir(f.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QVERIFY(!QFile::exists(f.folder() + QStringLiteral("../weg.vl")));
+    QCOMPARE(f.readFile(QStringLiteral("giro.vl")), QByteArray("alt"));
+    QCOMPARE(e.pfad->text(), QStringLiteral("mail.vl"));
+    QCOMPARE(f.catalogue(), kTwoHeadings);
+}
+
+void EditorDocumentsTest::newEntryWithDocumentNeedsCaption()
+{
+    EditorFixture f;
+    f.writeCatalogue(kTwoHeadings);
+    Tfedit& e = f.open();
+    f.click(QStringLiteral("Banken"));
+    e.Eintragplus->trigger();
+
+    // No caption yet: refused before a document is made that no entry would name.
+    f.dialogs.textAnswers.push_back(QStringLiteral("depot"));
+    e.btneu->click();
+    QCOMPARE(MessageTexts(f.dialogs), QStringList{EmptyCaptionMessage()});
+    QVERIFY(f.dialogs.inputs.isEmpty());
+    QVERIFY(!f.exists(QStringLiteral("depot.vl")));
+
+    e.Name->setText(QStringLiteral("Depot"));
+    e.btneu->click();
+    QVERIFY(f.exists(QStringLiteral("depot.vl")));
+    QVERIFY(f.catalogue().contains("2d=depot.vl\n2b=Depot\n"));
+    QCOMPARE(f.tree(), QStringLiteral("Banken(Depot,Girokonto,Karten) Internet(Mail)"));
+}
+
+void EditorDocumentsTest::readerMayNotMakeDocuments()
+{
+    EditorFixture f;
+    f.writeCatalogue(kTwoHeadings);
+    Tfedit& e = f.open(1);
+    f.click(QStringLiteral("Mail"));
+    f.writeFile(QStringLiteral("bank.txt"), "x\n");
+
+    f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("bank.txt")));
+    f.dialogs.textAnswers.push_back(QStringLiteral("neu"));
+    e.BToeffnenClick();
+    e.btneuClick();
+    QCOMPARE(f.dialogs.messages.size(), 2);
+    QVERIFY(f.dialogs.inputs.isEmpty());
+    QVERIFY(!f.exists(QStringLiteral("bank.vl")));
+    QVERIFY(!f.exists(QStringLiteral("neu.vl")));
+    QVERIFY(f.exists(QStringLiteral("bank.txt")));
+}
+
+QTEST_MAIN(EditorDocumentsTest)
+#include "tst_editor_documents.moc"

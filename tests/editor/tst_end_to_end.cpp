@@ -1,0 +1,120 @@
+// The whole road a user takes: the first start sets the passwords; an author
+// imports a plain file with umlauts into a new entry, edits and saves it; a
+// reader then reads the edited text.
+
+#include "program_fixture.h"
+
+#include "access/security_dialog.h"
+#include "catalogue/catalogue_editor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+using namespace zh;
+using namespace zh::test;
+
+namespace {
+
+void ClickEditorNode(Tfedit& editor, const QString& caption)
+{
+    for (QTreeWidgetItemIterator it(editor.Tree); *it; ++it) {
+        if ((*it)->text(0) == caption) {
+            editor.Tree->setCurrentItem(*it);
+            editor.TreeClick();
+            return;
+        }
+    }
+    QFAIL(qPrintable("no node " + caption));
+}
+
+// Types the text key by key; QTest::keyClicks knows only ASCII keys.
+void Type(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+}  // namespace
+
+class EndToEndTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void importEditAndReadBack();
+};
+
+void EndToEndTest::importEditAndReadBack()
+{
+    AppFixture f;
+
+    // First start: no key file. The passwords are set and the program ends.
+    f.dialogs.modalAnswers.push_back([](QDialog& dialog) {
+        auto& security = static_cast<TFSecurity&>(dialog);
+        security.pwLesen->setText(QString::fromLatin1(kReadPassword));
+        security.pwAutor->setText(QString::fromLatin1(kAuthorPassword));
+        security.pwAdmin->setText(QString::fromLatin1(kAdminPassword));
+        security.Button1->click();
+        return security.result();
+    });
+    {
+        Program first(f, {});
+        QVERIFY(!first.started());
+    }
+    QVERIFY(QFile::exists(f.path(QStringLiteral("zettelhort.ovl"))));
+    QVERIFY(MessageTexts(f.dialogs).contains(QStringLiteral("Das Programm wird nun beendet.")));
+
+    QVERIFY(QDir(f.folder()).mkdir(QStringLiteral("import")));
+    const QString plain = f.path(QStringLiteral("import/zugang.txt"));
+    f.writeFile(QStringLiteral("import/zugang.txt"), "Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln\nPIN 1234\n");
+    const QString umlauts = QStringLiteral("Grüße aus Köln\nPIN 1234\n");
+
+    {
+        Program author(f, kAuthorPassword);
+        QVERIFY(author.started());
+        QCOMPARE(author.headings(), QStringList());
+
+        // The editor: a heading, a new entry under it, and the plain file imported into it.
+        f.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
+            auto& editor = static_cast<Tfedit&>(dialog);
+            f.dialogs.textAnswers.push_back(QStringLiteral("Privat"));
+            editor.Zweigplus->trigger();
+            ClickEditorNode(editor, QStringLiteral("Privat"));
+            editor.Eintragplus->trigger();
+            Type(editor.Name, QStringLiteral("Zugänge"));
+            f.dialogs.fileAnswers.push_back(plain);
+            editor.BToeffnen->click();
+            return int(QDialog::Rejected);
+        });
+        author->bteditbaum->trigger();
+        QVERIFY2(f.dialogs.messages.size() == 1, qPrintable(MessageTexts(f.dialogs).join('\n')));
+        QVERIFY(!QFile::exists(plain));
+        QCOMPARE(author.headings(), QStringList{"Privat"});
+
+        author.click(QStringLiteral("Zugänge"));
+        QCOMPARE(author.memoText(), umlauts);
+
+        author->btedit->trigger();
+        author->memo()->moveCursor(QTextCursor::End);
+        Type(author->memo(), QStringLiteral("Tür 7"));
+        author->btsave->trigger();
+        QVERIFY2(f.dialogs.messages.size() == 1, qPrintable(MessageTexts(f.dialogs).join('\n')));
+    }
+
+    Program reader(f, kReadPassword);
+    QVERIFY(reader.started());
+    QVERIFY(!reader->btedit->isVisible());
+    reader.click(QStringLiteral("Zugänge"));
+    QCOMPARE(reader.memoText(), umlauts + QStringLiteral("Tür 7"));
+}
+
+QTEST_MAIN(EndToEndTest)
+#include "tst_end_to_end.moc"

@@ -1,0 +1,371 @@
+// The main window's commands that live beside it: the catalogue editor, the
+// document commands and the folder commands, run as the program wires them.
+
+#include "program_fixture.h"
+
+#include "app/program_commands.h"
+#include "catalogue/catalogue_editor.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+using namespace zh;
+using namespace zh::test;
+
+namespace {
+
+void SelectTab(TFmain& window, const QString& caption)
+{
+    window.tabs()->setCurrentIndex(int(window.tabCaptions().indexOf(caption)));
+}
+
+}  // namespace
+
+class WindowCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void editorOpensAndTreeIsReadAgain();
+    void editorRefusedToReader();
+    void newDocumentInPattern_data();
+    void newDocumentInPattern();
+    void newDocumentRetriesOnExistingName();
+    void newDocumentNameMayNotLeaveDataDirectory();
+    void rename_data();
+    void rename();
+    void deleteDocument_data();
+    void deleteDocument();
+    void changeFolder();
+    void changeFolderOutsideProgramFolderRefused();
+    void createFolderOpensEditor();
+    void createFolderRefusals_data();
+    void createFolderRefusals();
+    void commandsRefuseLowerRoles();
+};
+
+void WindowCommandsTest::editorOpensAndTreeIsReadAgain()
+{
+    AppFixture f;
+    f.writeStandardSet();
+    Program program(f);
+    QVERIFY(program.started());
+    QVERIFY(program->bteditbaum->isVisible());
+    QCOMPARE(program->bteditbaum->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    const QString shown = program.memoText();
+
+    Tfedit* seen = nullptr;
+    f.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
+        seen = qobject_cast<Tfedit*>(&dialog);
+        if (!seen)
+            return int(QDialog::Rejected);
+        f.dialogs.textAnswers.push_back(QStringLiteral("Arbeit"));
+        seen->Zweigplus->trigger();
+        return int(QDialog::Rejected);  // closed by its close box
+    });
+    program->bteditbaum->trigger();
+
+    QVERIFY(seen);
+    QCOMPARE(program.headings(), QStringList({"Arbeit", "Banken", "Internet"}));
+    QVERIFY(program->tree()->selectedItems().isEmpty());
+    QCOMPARE(program.memoText(), shown);  // the tabs and the memo keep their document
+}
+
+void WindowCommandsTest::editorRefusedToReader()
+{
+    AppFixture f;
+    f.writeStandardSet();
+    Program program(f, kReadPassword);
+    QVERIFY(!program->bteditbaum->isVisible());
+
+    program->bteditbaumClick();
+    QCOMPARE(f.dialogs.modalCount, 1);  // the login only
+    // Called past the hidden command, the command refuses on its own.
+    ProgramCommands().editCatalogue(*program);
+    QCOMPARE(f.dialogs.modalCount, 1);
+    QCOMPARE(f.dialogs.messages.size(), 1);
+}
+
+void WindowCommandsTest::newDocumentInPattern_data()
+{
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("created");
+    QTest::newRow("karte*") << QByteArray("karte*") << "Name (beginnt mit karte)" << "3" << "karte3.vl";
+    QTest::newRow("*.vl") << QByteArray("*.vl") << "Name (beginnt mit )" << "neu" << "neu.vl";
+    QTest::newRow("empty name") << QByteArray("karte*") << "Name (beginnt mit karte)" << ""
+                                << "karte.vl";
+}
+
+void WindowCommandsTest::newDocumentInPattern()
+{
+    QFETCH(QByteArray, pattern);
+    QFETCH(QString, prompt);
+    QFETCH(QString, typed);
+    QFETCH(QString, created);
+    AppFixture f;
+    f.writeStandardSet();
+    f.writeCatalogue("[A]\r\nRoot=Banken\r\n0b=Girokonto\r\n0d=giro.vl\r\n1b=Karten\r\n1d=" + pattern
+                     + "\r\n");
+    Program program(f);
+    program.click(QStringLiteral("Karten"));
+    QVERIFY(program->btDateineu->isEnabled());
+
+    f.dialogs.textAnswers.push_back(typed);
+    program->btDateineu->trigger();
+
+    QCOMPARE(f.dialogs.inputs.size(), 1);
+    QCOMPARE(f.dialogs.inputs[0].caption, QStringLiteral("Neue Datei anlegen"));
+    QCOMPARE(f.dialogs.inputs[0].prompt, prompt);
+    QCOMPARE(f.dialogs.inputs[0].text, QString());
+    QVERIFY(QFile::exists(f.path(created)));
+    QCOMPARE(f.readFile(created), QByteArray());
+    QVERIFY(program->tabCaptions().contains(QFileInfo(created).completeBaseName()));
+}
+
+void WindowCommandsTest::newDocumentRetriesOnExistingName()
+{
+    AppFixture f;
+    f.writeStandardSet();
+    Program program(f);
+    program.click(QStringLiteral("Karten"));
+    const QByteArray karte1 = f.readFile(QStringLiteral("karte1.vl"));
+
+    f.dialogs.textAnswers = {QStringLiteral("1"), std::nullopt};
+    program->btDateineu->trigger();
+
+    QCOMPARE(MessageTexts(f.dialogs), QStringList{"Die Datei existiert schon, bitte neuen Namen eingeben!"});
+    QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Zettelhort"));
+    QCOMPARE(f.dialogs.inputs.size(), 2);
+    QCOMPARE(f.dialogs.inputs[1].text, QStringLiteral("1"));
+    QCOMPARE(f.readFile(QStringLiteral("karte1.vl")), karte1);
+    QCOMPARE(program->tabCaptions(), QStringList({"karte1", "karte2"}));
+}
+
+void WindowCommandsTest::newDocumentNameMayNotLeaveDataDirectory()
+{
+    AppFixture f;
+    f.writeStandardSet();
+    Program program(f);
+    program.click(QStringLiteral("Karten"));
+
+    f.dialogs.textAnswers = {QStringLiteral("/../../weg")};
+    program->btDateineu->trigger();
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(f.dialogs.messages[0].icon, MessageIcon::Error);
+    QVERIFY(!QFile::exists(f.folder() + QStringLiteral("karte/../../weg.vl")));
+    QCOMPARE(program->tabCaptions(), QStringList({"karte1", "karte2"}));
+}
+
+void WindowCommandsTest::rename_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<bool>("renamed");
+    QTest::addColumn<QStringList>("tabsAfter");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("in a pattern entry") << "Karten" << "karte1" << "karte9" << true
+                                        << QStringList{"karte2", "karte9"} << "";
+    QTest::newRow("onto an existing document") << "Karten" << "karte1" << "karte2" << false
+                                                << QStringList{"karte1", "karte2"} << "";
+    QTest::newRow("a directly named document") << "Girokonto" << "giro" << "konto" << true
+                                               << QStringList{"giro"}
+                                               << "Datei \"giro.vl\" existiert nicht";
+    QTest::newRow("out of the data directory") << "Girokonto" << "giro" << "../giro" << false
+                                               << QStringList{"giro"} << "";
+}
+
+void WindowCommandsTest::rename()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, tab);
+    QFETCH(QString, newName);
+    QFETCH(bool, renamed);
+    QFETCH(QStringList, tabsAfter);
+    QFETCH(QString, status);
+    AppFixture f;
+    f.writeStandardSet();
+    Program program(f);
+    program.click(entry);
+    SelectTab(*program, tab);
+    const QByteArray old = f.readFile(tab + ".vl");
+    const QByteArray other = f.readFile(newName + ".vl");
+
+    f.dialogs.textAnswers.push_back(newName);
+    program->mnRename->trigger();
+
+    QCOMPARE(f.dialogs.inputs[0].caption, QStringLiteral("Datei umbenennen"));
+    QCOMPARE(f.dialogs.inputs[0].prompt, QStringLiteral("Neuer Name"));
+    QCOMPARE(MessageTexts(f.dialogs),
+             renamed ? QStringList() : QStringList{"Umbenennung konnte nicht durchgeführt werden!"});
+    QCOMPARE(QFile::exists(f.path(tab + ".vl")), !renamed);
+    QCOMPARE(f.readFile(newName + ".vl"), renamed ? old : other);
+    QCOMPARE(program->tabCaptions(), tabsAfter);
+    QCOMPARE(program->statusText(2), status);
+}
+
+void WindowCommandsTest::deleteDocument_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("no") << 1 << false;
+    QTest::newRow("yes") << 0 << true;
+}
+
+void WindowCommandsTest::deleteDocument()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
+    AppFixture f;
+    f.writeStandardSet();
+    Program program(f);
+    program.click(QStringLiteral("Karten"));
+    SelectTab(*program, QStringLiteral("karte2"));
+    const QString shown = program.memoText();
+
+    f.dialogs.messageAnswers.push_back(answer);
+    program->MnDelete->trigger();
+
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Bestätigung"));
+    QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Wollen Sie wirklich die Datei \"karte2\" löschen"));
+    QCOMPARE(QFile::exists(f.path(QStringLiteral("karte2.vl"))), !deleted);
+    QCOMPARE(program->tabCaptions(),
+             deleted ? QStringList{"karte1"} : QStringList({"karte1", "karte2"}));
+    // No leaves the view as it was; Yes builds the tabs again and shows the first.
+    QCOMPARE(program->selectedTabCaption(), deleted ? QStringLiteral("karte1") : QStringLiteral("karte2"));
+    QCOMPARE(program.memoText(), deleted ? QStringLiteral("Karte eins\n") : shown);
+}
+
+void WindowCommandsTest::changeFolder()
+{
+    AppFixture f;
+    f.writeStandardSet();
+    QVERIFY(QDir(f.folder()).mkdir(QStringLiteral("leer")));
+    Program program(f);
+    program.click(QStringLiteral("Girokonto"));
+    const QString shown = program.memoText();
+
+    f.dialogs.folderAnswers.push_back(f.path(QStringLiteral("leer")));
+    program->btdir->trigger();
+
+    const QString dataDir = QDir::toNativeSeparators(f.path(QStringLiteral("leer/")));
+    QCOMPARE(program->DataDir, dataDir);
+    QCOMPARE(program->CatalogueFile, dataDir + "content.txt");
+    QCOMPARE(program->btdir->toolTip(), dataDir);
+    QCOMPARE(program->tree()->topLevelItemCount(), 0);
+    QCOMPARE(program.memoText(), shown);
+    QVERIFY(!QFile::exists(program->CatalogueFile));  // no catalogue is created
+}
+
+void WindowCommandsTest::changeFolderOutsideProgramFolderRefused()
+{
+    AppFixture f;
+    f.writeStandardSet();
+    QTemporaryDir elsewhere;
+    Program program(f);
+    const QString dataDir = program->DataDir;
+
+    f.dialogs.folderAnswers.push_back(elsewhere.path());
+    program->btdir->trigger();
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(program->DataDir, dataDir);
+    QCOMPARE(program.headings(), QStringList({"Banken", "Internet"}));
+}
+
+void WindowCommandsTest::createFolderOpensEditor()
+{
+    AppFixture f;
+    f.writeStandardSet();
+    Program program(f, kAdminPassword);
+    QVERIFY(program->btverzneu->isVisible());
+
+    QString editorCatalogue;
+    int editorNodes = -1;
+    f.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
+        auto& editor = static_cast<Tfedit&>(dialog);
+        editorNodes = editor.nodeCount();
+        f.dialogs.textAnswers.push_back(QStringLiteral("Neu"));
+        editor.Zweigplus->trigger();
+        editorCatalogue = QString::fromLatin1(f.readFile(QStringLiteral("daten2/content.txt")));
+        return int(QDialog::Rejected);
+    });
+    f.dialogs.textAnswers.push_back(QStringLiteral("daten2"));
+    program->btverzneu->trigger();
+
+    QCOMPARE(f.dialogs.inputs[0].caption, QStringLiteral("Neues Verzeichnis"));
+    QCOMPARE(f.dialogs.inputs[0].prompt, QStringLiteral("Verzeichnisname"));
+    const QString dataDir = QDir::toNativeSeparators(f.path(QStringLiteral("daten2/")));
+    QCOMPARE(program->DataDir, dataDir);
+    QCOMPARE(program->CatalogueFile, dataDir + "content.txt");
+    QCOMPARE(program->btdir->toolTip(), dataDir);
+    QCOMPARE(editorNodes, 0);
+    QCOMPARE(editorCatalogue, QStringLiteral("[A]\r\nRoot=Neu\r\n"));
+    QCOMPARE(program.headings(), QStringList{"Neu"});
+}
+
+void WindowCommandsTest::createFolderRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("exists already") << "daten2";
+    QTest::newRow("out of the program folder") << "../daneben";
+    QTest::newRow("parent missing") << "fehlt/daten";
+}
+
+void WindowCommandsTest::createFolderRefusals()
+{
+    QFETCH(QString, name);
+    AppFixture f;
+    f.writeStandardSet();
+    QVERIFY(QDir(f.folder()).mkdir(QStringLiteral("daten2")));
+    Program program(f, kAdminPassword);
+    const QString dataDir = program->DataDir;
+
+    f.dialogs.textAnswers.push_back(name);
+    program->btverzneu->trigger();
+    // Nothing happens, and nothing is reported.
+    QCOMPARE(program->DataDir, dataDir);
+    QCOMPARE(f.dialogs.modalCount, 1);  // the login only
+    QVERIFY(f.dialogs.messages.isEmpty());
+    QVERIFY(!QFileInfo::exists(f.folder() + QStringLiteral("../daneben")));
+}
+
+void WindowCommandsTest::commandsRefuseLowerRoles()
+{
+    AppFixture f;
+    f.writeStandardSet();
+    Program program(f, kAuthorPassword);
+    program.click(QStringLiteral("Karten"));
+    const WindowCommands commands = ProgramCommands();
+
+    f.dialogs.textAnswers = {QStringLiteral("daten3")};
+    commands.createFolder(*program);  // the administrator's
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QVERIFY(f.dialogs.inputs.isEmpty());
+    QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("daten3"))));
+
+    AppFixture g;
+    g.writeStandardSet();
+    Program reader(g, kReadPassword);
+    reader.click(QStringLiteral("Karten"));
+    g.dialogs.textAnswers = {QStringLiteral("x"), QStringLiteral("y")};
+    commands.newDocument(*reader);
+    commands.renameDocument(*reader);
+    commands.deleteDocument(*reader);
+    QCOMPARE(g.dialogs.messages.size(), 3);
+    QVERIFY(g.dialogs.inputs.isEmpty());
+    QCOMPARE(reader->tabCaptions(), QStringList({"karte1", "karte2"}));
+}
+
+QTEST_MAIN(WindowCommandsTest)
+#include "tst_window_commands.moc"
