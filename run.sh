@@ -13,6 +13,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DZH_BUILD_TESTS=OFF
 cmake --build build/run -j "$jobs"
 cmake --install build/run --prefix "$target"
+"$target/register-desktop-entry.sh"
 
 program="$target/zettelhort"
 if [ ! -x "$program" ]; then
