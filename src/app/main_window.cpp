@@ -286,6 +286,9 @@ void TFmain::guarded(const std::function<void()>& command) {
         command();
     } catch (const std::exception& error) {
         ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
+    } catch (...) {
+        // Nothing may escape into the event loop.
+        ShowApplicationError(dialogs_, QStringLiteral("Unbekannter Fehler"));
     }
 }
 

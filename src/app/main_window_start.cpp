@@ -60,6 +60,9 @@ bool TFmain::FormCreate() {
         // Before the login has completed, an error ends the program.
         ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
         endProgram();
+    } catch (...) {
+        ShowApplicationError(dialogs_, QStringLiteral("Unbekannter Fehler"));
+        endProgram();
     }
     if (ended_)
         return false;

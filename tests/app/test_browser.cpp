@@ -33,6 +33,7 @@ class BrowserTest : public QObject {
 private slots:
     void startShowsPositionOne();
     void startWithEmptyFirstHeading();
+    void catalogueNotCreatableEndsTheProgram();
     void entryTabs_data();
     void entryTabs();
     void headingClickKeepsTabs();
@@ -81,6 +82,22 @@ void BrowserTest::startWithEmptyFirstHeading() {
     QVERIFY(window.memo()->toPlainText().isEmpty());
     QVERIFY(!EditCommandsEnabled(window));
     QVERIFY(app.dialogs.messages.isEmpty());
+}
+
+void BrowserTest::catalogueNotCreatableEndsTheProgram() {
+    AppFixture app;
+    app.writeStandardSet();
+    app.writeFile(QStringLiteral("zettelhort.ini"), "[System]\r\nData=*fehlt\r\n");
+    app.scriptLogin(kAuthorPassword);
+    app.start();
+    QVERIFY(!app.started);
+    QCOMPARE(app.dialogs.endCount, 1);
+    QCOMPARE(app.dialogs.modalCount, 0);  // no login
+    QCOMPARE(app.dialogs.messages.size(), 1);
+    QCOMPARE(app.dialogs.messages.front().caption, QStringLiteral("Zettelhort"));
+    QCOMPARE(app.dialogs.messages.front().icon, MessageIcon::Error);
+    QVERIFY2(app.dialogs.messages.front().text.contains(QStringLiteral("content.txt")),
+             qPrintable(app.dialogs.messages.front().text));
 }
 
 void BrowserTest::entryTabs_data() {
