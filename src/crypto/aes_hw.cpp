@@ -86,8 +86,8 @@ void EncryptCfb8Impl(const std::uint32_t* enc, std::uint8_t* chainBytes, const s
 
 // In decryption every chaining block is known from the cipher bytes, so
 // eight blocks are encrypted side by side: block j is the chaining block
-// shifted by j bytes with the next cipher bytes. A final run of fewer than
-// eight bytes goes the same way from a padded copy.
+// shifted by j bytes with the next cipher bytes. A final run of three to
+// seven bytes goes the same way from a padded copy.
 template <unsigned Rounds>
 inline __m128i DecryptCfb8Eight(const KeySchedule<Rounds>& ks, __m128i chain, __m128i next)
 {
@@ -123,6 +123,13 @@ void DecryptCfb8Impl(const std::uint32_t* enc, std::uint8_t* chainBytes, const s
         const __m128i next = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), DecryptCfb8Eight(ks, chain, next));
         chain = _mm_alignr_epi8(next, chain, 8);
+    }
+    // A run of one or two bytes is quicker one block after another.
+    for (; count - i > 0 && count - i <= 2; ++i) {
+        const __m128i t = ks.Encrypt(chain);
+        const std::uint8_t c = in[i];
+        out[i] = static_cast<std::uint8_t>(c ^ static_cast<std::uint8_t>(_mm_cvtsi128_si32(t)));
+        chain = ShiftIn(chain, c);
     }
     const std::size_t rest = count - i;
     if (rest > 0) {

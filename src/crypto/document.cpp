@@ -2,11 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "crypto/base64.h"
 #include "crypto/rijndael.h"
+#include "crypto/secure_wipe.h"
 #include "crypto/sha1.h"
 
 namespace zh {
@@ -14,42 +22,70 @@ namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
 
-// Whether any of the eight bytes in w is a CR or an LF (the zero-byte test
-// of each after an XOR, which has no false answers for the word as a whole).
-inline bool HasLineBreakByte(std::uint64_t w)
+// Bits 7, 15, ... set for the bytes of w that are CR or LF; exact for the
+// lowest such byte (the zero-byte test after an XOR, whose false hits only
+// lie above a true one).
+inline std::uint64_t LineBreakBytes(std::uint64_t w)
 {
     constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
     const std::uint64_t cr = w ^ (ones * '\r'), lf = w ^ (ones * '\n');
-    return ((((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs) != 0;
+    return (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
 }
+
+// The index of the first CR or LF at or after i, or size: sixteen bytes at a
+// time where the processor compares vectors, else eight.
+inline std::size_t FindLineBreak(const char* data, std::size_t i, std::size_t size)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, data + i, 8);
+            if (const std::uint64_t hits = LineBreakBytes(w)) return i + static_cast<std::size_t>(std::countr_zero(hits) / 8);
+        }
+    }
+    while (i < size && data[i] != '\r' && data[i] != '\n') ++i;
+    return i;
+}
+
+// The text up to its first zero byte.
+std::string_view CutAtZero(std::string_view text) { return text.substr(0, std::min(text.find('\0'), text.size())); }
 
 // Calls visit(line) for each line of text, without its break; returns
 // whether the text ended with a line break. CR LF, a lone CR and a lone LF are
-// breaks; the text ends at a zero byte. Lines are found eight bytes at a time.
+// breaks; the text ends at a zero byte.
 template <class Visit>
 bool ForEachLine(std::string_view text, Visit&& visit)
 {
-    text = text.substr(0, std::min(text.find('\0'), text.size()));
+    text = CutAtZero(text);
     const char* const data = text.data();
     const std::size_t size = text.size();
     std::size_t start = 0;
-    std::size_t i = 0;
     for (;;) {
-        for (std::uint64_t w; i + 8 <= size; i += 8) {
-            std::memcpy(&w, data + i, 8);
-            if (HasLineBreakByte(w)) break;
-        }
-        while (i < size && data[i] != '\r' && data[i] != '\n') ++i;
+        std::size_t i = FindLineBreak(data, start, size);
         if (i >= size) break;
         visit(text.substr(start, i - start));
         if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') ++i;
-        start = ++i;
+        start = i + 1;
     }
     if (start < size) {
         visit(text.substr(start));
         return false;
     }
     return size > 0;
+}
+
+bool EndsWithLineBreak(std::string_view text)
+{
+    text = CutAtZero(text);
+    return !text.empty() && (text.back() == '\r' || text.back() == '\n');
 }
 
 std::size_t CountLines(std::string_view text)
@@ -84,24 +120,76 @@ void AppendEncryptedLine(TZH_rijndael& cipher, std::string_view line, std::strin
     }
 }
 
-// Decodes one stored line, decrypts it in place continuing the stream and
-// appends the plain bytes.
-void AppendDecryptedLine(TZH_rijndael& cipher, std::string_view line, std::string& out)
+// Decrypts stored lines in batches: the cipher bytes of consecutive lines
+// are decoded into one buffer and decrypted in one run, as the stream runs
+// on across lines anyway; a run of many bytes goes faster than many short
+// ones. Each plain line goes to sink(line) in order.
+template <class Sink>
+class LineDecryptor {
+public:
+    LineDecryptor(TZH_rijndael& cipher, Sink& sink) : cipher_(cipher), sink_(sink)
+    {
+        buffer_.resize(kBatchBytes);
+        lengths_.reserve(kBatchLines);
+    }
+    ~LineDecryptor() { SecureWipe(buffer_.data(), buffer_.size()); }
+    LineDecryptor(const LineDecryptor&) = delete;
+    LineDecryptor& operator=(const LineDecryptor&) = delete;
+
+    void Add(std::string_view stored)
+    {
+        const std::size_t most = stored.size() / 4 * 3;
+        if (used_ + most > buffer_.size() || lengths_.size() == kBatchLines) {
+            Flush();
+            if (most > buffer_.size()) {
+                SecureWipe(buffer_.data(), buffer_.size());
+                buffer_.resize(most);
+            }
+        }
+        const std::size_t n = DecodeBase64Bytes(stored.data(), buffer_.data() + used_, stored.size());
+        lengths_.push_back(n);
+        used_ += n;
+    }
+
+    void Flush()
+    {
+        cipher_.DecryptCfb8(buffer_.data(), buffer_.data(), used_);
+        std::size_t pos = 0;
+        for (const std::size_t n : lengths_) {
+            sink_(std::string_view(reinterpret_cast<const char*>(buffer_.data()) + pos, n));
+            pos += n;
+        }
+        lengths_.clear();
+        used_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kBatchBytes = 16 * 1024;
+    static constexpr std::size_t kBatchLines = 1024;
+
+    TZH_rijndael& cipher_;
+    Sink& sink_;
+    std::vector<std::uint8_t> buffer_;
+    std::vector<std::size_t> lengths_;
+    std::size_t used_ = 0;
+};
+
+// Decrypts the stored lines of a document file in order into sink(line);
+// returns whether the file ended with a line break.
+template <class Sink>
+bool DecryptLines(std::string_view fileBytes, std::string_view keySequence, Sink&& sink)
 {
-    const std::size_t pos = out.size();
-    out.resize(pos + line.size() / 4 * 3);
-    const std::size_t n = DecodeBase64Bytes(line.data(), out.data() + pos, line.size());
-    out.resize(pos + n);
-    cipher.DecryptCfb8(out.data() + pos, out.data() + pos, n);
+    DocumentCipher key(keySequence);
+    LineDecryptor<std::remove_reference_t<Sink>> decryptor(key.cipher, sink);
+    const bool endsWithLineBreak = ForEachLine(fileBytes, [&](std::string_view line) { decryptor.Add(line); });
+    decryptor.Flush();
+    return endsWithLineBreak;
 }
 
-// Transforms the lines that forEach(visit) visits in order with one cipher
-// keyed from the key sequence, and joins the results by CR LF. forEach runs
-// twice, first to size the result exactly from lineSize(line).
+// The size of the lines that forEach(visit) visits, each measured by
+// lineSize(line), joined by CR LF.
 template <class ForEach, class LineSize>
-std::string JoinTransformedLines(ForEach&& forEach, bool endsWithLineBreak, std::string_view keySequence,
-                                 LineSize&& lineSize,
-                                 void (*appendLine)(TZH_rijndael&, std::string_view, std::string&))
+std::size_t JoinedSize(ForEach&& forEach, bool endsWithLineBreak, LineSize&& lineSize)
 {
     std::size_t size = 0;
     std::size_t count = 0;
@@ -109,27 +197,26 @@ std::string JoinTransformedLines(ForEach&& forEach, bool endsWithLineBreak, std:
         size += lineSize(line);
         ++count;
     });
-    if (count == 0) return {};
-    size += kLineBreak.size() * (count - 1 + (endsWithLineBreak ? 1 : 0));
+    if (count == 0) return 0;
+    return size + kLineBreak.size() * (count - 1 + (endsWithLineBreak ? 1 : 0));
+}
 
+// Encrypts the lines that forEach(visit) visits in order (it runs twice,
+// first to size the result) and joins their Base64 texts by CR LF.
+template <class ForEach>
+std::string EncryptLines(ForEach&& forEach, bool endsWithLineBreak, std::string_view keySequence)
+{
     std::string out;
-    out.reserve(size);
+    out.reserve(JoinedSize(forEach, endsWithLineBreak,
+                           [](std::string_view line) { return Base64EncodedSize(line.size()); }));
     DocumentCipher key(keySequence);
     std::size_t index = 0;
     forEach([&](std::string_view line) {
         if (index++ > 0) out += kLineBreak;
-        appendLine(key.cipher, line, out);
+        AppendEncryptedLine(key.cipher, line, out);
     });
-    if (endsWithLineBreak) out += kLineBreak;
+    if (index > 0 && endsWithLineBreak) out += kLineBreak;
     return out;
-}
-
-template <class ForEach>
-std::string EncryptLines(ForEach&& forEach, bool endsWithLineBreak, std::string_view keySequence)
-{
-    return JoinTransformedLines(
-        forEach, endsWithLineBreak, keySequence,
-        [](std::string_view line) { return Base64EncodedSize(line.size()); }, &AppendEncryptedLine);
 }
 
 }  // namespace
@@ -161,10 +248,8 @@ DocumentText DecryptDocument(std::string_view fileBytes, std::string_view keySeq
 {
     DocumentText result;
     result.lines.reserve(CountLines(fileBytes));
-    DocumentCipher key(keySequence);
-    result.endsWithLineBreak = ForEachLine(fileBytes, [&](std::string_view line) {
-        AppendDecryptedLine(key.cipher, line, result.lines.emplace_back());
-    });
+    result.endsWithLineBreak =
+        DecryptLines(fileBytes, keySequence, [&](std::string_view line) { result.lines.emplace_back(line); });
     return result;
 }
 
@@ -179,15 +264,24 @@ std::string EncryptDocument(const DocumentText& plain, std::string_view keySeque
 
 std::string EncryptPlainText(std::string_view text, std::string_view keySequence)
 {
-    const bool endsWithLineBreak = ForEachLine(text, [](std::string_view) {});
+    const bool endsWithLineBreak = EndsWithLineBreak(text);
     return EncryptLines([&](auto&& visit) { ForEachLine(text, visit); }, endsWithLineBreak, keySequence);
 }
 
 std::string DecryptPlainText(std::string_view fileBytes, std::string_view keySequence)
 {
-    const bool endsWithLineBreak = ForEachLine(fileBytes, [](std::string_view) {});
-    return JoinTransformedLines([&](auto&& visit) { ForEachLine(fileBytes, visit); }, endsWithLineBreak, keySequence,
-                                [](std::string_view line) { return line.size() / 4 * 3; }, &AppendDecryptedLine);
+    const bool endsWithLineBreak = EndsWithLineBreak(fileBytes);
+    std::string out;
+    // Enough when the file's breaks are CR LF, as the system writes them: a
+    // stored line holds at least 4 characters for every 3 bytes.
+    out.reserve(CutAtZero(fileBytes).size());
+    std::size_t index = 0;
+    DecryptLines(fileBytes, keySequence, [&](std::string_view line) {
+        if (index++ > 0) out += kLineBreak;
+        out += line;
+    });
+    if (index > 0 && endsWithLineBreak) out += kLineBreak;
+    return out;
 }
 
 }  // namespace zh

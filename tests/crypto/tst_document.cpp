@@ -93,6 +93,14 @@ void TestDocument::plainTexts_data()
     QTest::newRow("zero byte after a break") << QByteArray("ab\r\n\0cd", 7) << QByteArrayList{"ab"} << true;
     QTest::newRow("Windows-1252 bytes") << QByteArray("Gr\xfc\xdf\x65 \x80\r\n") << QByteArrayList{"Gr\xfc\xdf\x65 \x80"}
                                         << true;
+    QByteArray manyLines;
+    QByteArrayList manyLineList;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray line = i % 3 == 0 ? QByteArray() : QByteArray::number(i);
+        manyLines += line + "\n";
+        manyLineList << line;
+    }
+    QTest::newRow("3000 short and empty lines") << manyLines << manyLineList << true;
     QByteArray longLine(100000, '\0');
     for (int i = 0; i < longLine.size(); ++i) longLine[i] = char('!' + i % 90);
     QTest::newRow("100000-byte line") << longLine + "\r\nend" << QByteArrayList{longLine, "end"} << false;
