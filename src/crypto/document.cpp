@@ -2,98 +2,25 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "crypto/base64.h"
 #include "crypto/rijndael.h"
 #include "crypto/secure_wipe.h"
 #include "crypto/sha1.h"
+#include "crypto/text_lines.h"
 
 namespace zh {
 namespace {
 
+using lines::CountLines;
+using lines::CutAtZero;
+using lines::EndsWithLineBreak;
+using lines::ForEachLine;
+
 constexpr std::string_view kLineBreak = "\r\n";
-
-// Bits 7, 15, ... set for the bytes of w that are CR or LF; exact for the
-// lowest such byte (the zero-byte test after an XOR, whose false hits only
-// lie above a true one).
-inline std::uint64_t LineBreakBytes(std::uint64_t w)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-    const std::uint64_t cr = w ^ (ones * '\r'), lf = w ^ (ones * '\n');
-    return (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
-}
-
-// The index of the first CR or LF at or after i, or size: sixteen bytes at a
-// time where the processor compares vectors, else eight.
-inline std::size_t FindLineBreak(const char* data, std::size_t i, std::size_t size)
-{
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    for (; i + 16 <= size; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-        if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
-    }
-#endif
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 8 <= size; i += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, data + i, 8);
-            if (const std::uint64_t hits = LineBreakBytes(w)) return i + static_cast<std::size_t>(std::countr_zero(hits) / 8);
-        }
-    }
-    while (i < size && data[i] != '\r' && data[i] != '\n') ++i;
-    return i;
-}
-
-// The text up to its first zero byte.
-std::string_view CutAtZero(std::string_view text) { return text.substr(0, std::min(text.find('\0'), text.size())); }
-
-// Calls visit(line) for each line of text, without its break; returns
-// whether the text ended with a line break. CR LF, a lone CR and a lone LF are
-// breaks; the text ends at a zero byte.
-template <class Visit>
-bool ForEachLine(std::string_view text, Visit&& visit)
-{
-    text = CutAtZero(text);
-    const char* const data = text.data();
-    const std::size_t size = text.size();
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t i = FindLineBreak(data, start, size);
-        if (i >= size) break;
-        visit(text.substr(start, i - start));
-        if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < size) {
-        visit(text.substr(start));
-        return false;
-    }
-    return size > 0;
-}
-
-bool EndsWithLineBreak(std::string_view text)
-{
-    text = CutAtZero(text);
-    return !text.empty() && (text.back() == '\r' || text.back() == '\n');
-}
-
-std::size_t CountLines(std::string_view text)
-{
-    std::size_t count = 0;
-    ForEachLine(text, [&](std::string_view) { ++count; });
-    return count;
-}
 
 // The cipher of one document operation: keyed from the key sequence through
 // SHA-1, wiped when it goes out of scope.
