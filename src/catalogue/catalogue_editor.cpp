@@ -153,23 +153,19 @@ void Tfedit::buildWindow()
     Label5->move(10, 18);
     Name = new QLineEdit(ed);
     Name->setObjectName(QStringLiteral("Name"));
-    Name->setGeometry(80, 15, 160, 21);
     Label3 = new QLabel(kFileLabel, ed);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->move(10, 40);
     pfad = new QLineEdit(ed);
     pfad->setObjectName(QStringLiteral("pfad"));
-    pfad->setGeometry(80, 37, 160, 21);
     connect(pfad, &QLineEdit::textChanged, this, &Tfedit::pfadChange);
     const QStyle* style = this->style();
     BToeffnen = PictureButton(QStringLiteral("BToeffnen"),
                               CommandIcon(CommandPicture::ChangeFolder, style),
                               QStringLiteral("Auswahl der zu verschlüsselnden Datei"), ed);
-    BToeffnen->setGeometry(245, 40, 23, 22);
     connect(BToeffnen, &QToolButton::clicked, this, &Tfedit::BToeffnenClick);
     btneu = PictureButton(QStringLiteral("btneu"), CommandIcon(CommandPicture::NewDocument, style),
                           QStringLiteral("Neue Datei anlegen"), ed);
-    btneu->setGeometry(270, 40, 23, 22);
     connect(btneu, &QToolButton::clicked, this, &Tfedit::btneuClick);
     section = LabelLikeField(QStringLiteral("section"), ed);
     section->setGeometry(5, 59, 15, 19);
@@ -177,7 +173,6 @@ void Tfedit::buildWindow()
     id->setGeometry(22, 59, 20, 19);
     delFile = new QCheckBox(QStringLiteral("Original nach Verschlüsselung löschen"), ed);
     delFile->setObjectName(QStringLiteral("delFile"));
-    delFile->setGeometry(80, 60, 207, 17);
     delFile->setToolTip(QStringLiteral("Löscht die unverschlüsselte Datei nach der Verschlüsselung"));
     delFile->setChecked(true);
     Name->setEnabled(false);
@@ -186,6 +181,8 @@ void Tfedit::buildWindow()
     lHinweis = new QLabel(
         QStringLiteral("Im Dateinamen * Verwenden, um mehr als eine Datei anzuzeigen!"), this);
     lHinweis->setObjectName(QStringLiteral("lHinweis"));
+    lHinweis->setWordWrap(true);
+    placeFields();
 
     // The design's line buffer for the import. It stays empty and hidden: the
     // import works on the file's bytes, so no plain text lingers in a widget.
@@ -250,8 +247,9 @@ void Tfedit::buildToolBar()
 
 void Tfedit::FormCreate()
 {
-    LoadTree(context_.catalogueFile);
+    // Visible first: the window's width depends on the tool bar's.
     PWchange->setVisible(context_.role == int(AccessRole::Administrator));
+    LoadTree(context_.catalogueFile);
     // The second node in display order: the first heading's first entry, or
     // the second heading when the first has no entries.
     QTreeWidgetItemIterator node(Tree);
@@ -289,7 +287,10 @@ void Tfedit::LoadTree(const QString& cataloguePath)
     treeWidth_ = ToWidgetSize(geometry.treeWidth);
     groupLeft_ = ToWidgetSize(geometry.groupBoxLeft);
     hintLeft_ = ToWidgetSize(geometry.hintLeft);
-    resize(ToWidgetSize(geometry.windowWidth), ToWidgetSize(geometry.windowHeight));
+    // Never narrower than the tool bar and the group box need, so that no
+    // command hides behind the tool bar's overflow button.
+    resize(std::max(ToWidgetSize(geometry.windowWidth), contentWidth()),
+           ToWidgetSize(geometry.windowHeight));
     placeControls();
 }
 
@@ -307,9 +308,34 @@ void Tfedit::placeControls()
     ToolBar1->setGeometry(0, 0, width(), bar);
     line_->setGeometry(0, bar, width(), 2);
     Tree->setGeometry(0, bar + 2, treeWidth_, std::max(0, height() - bar - 2));
-    ed->setGeometry(groupLeft_, kGroupBox.top() + shift, kGroupBox.width(), kGroupBox.height());
-    lHinweis->adjustSize();
-    lHinweis->move(hintLeft_, kHintTop + shift);
+    ed->setGeometry(groupLeft_, kGroupBox.top() + shift, groupWidth_, kGroupBox.height());
+    // The hint breaks into a second line rather than run past the window's edge.
+    const int hintWidth = std::max(0, width() - hintLeft_ - 10);
+    lHinweis->setGeometry(hintLeft_, kHintTop + shift, hintWidth, lHinweis->heightForWidth(hintWidth));
+}
+
+void Tfedit::placeFields()
+{
+    // The design's places fit its 8-point font. With a larger font the
+    // fields move right of their labels and get narrower, the check box moves
+    // left, and the group box widens as far as they still need.
+    const int labels = Label5->x() + std::max(Label5->sizeHint().width(), Label3->sizeHint().width());
+    const int fieldsLeft = std::max(80, labels + 6);
+    const int fieldsWidth = std::max(140, 240 - fieldsLeft);
+    Name->setGeometry(fieldsLeft, 15, fieldsWidth, 21);
+    pfad->setGeometry(fieldsLeft, 37, fieldsWidth, 21);
+    BToeffnen->setGeometry(fieldsLeft + fieldsWidth + 5, 40, 23, 22);
+    btneu->setGeometry(fieldsLeft + fieldsWidth + 30, 40, 23, 22);
+    groupWidth_ = std::max(kGroupBox.width(), btneu->geometry().right() + 6);
+    const int boxWidth = std::max(207, delFile->sizeHint().width());
+    const int idRight = id->geometry().right();
+    delFile->setGeometry(std::clamp(groupWidth_ - 6 - boxWidth, idRight + 6, fieldsLeft), 60, boxWidth, 17);
+    groupWidth_ = std::max(groupWidth_, delFile->geometry().right() + 6);
+}
+
+int Tfedit::contentWidth() const
+{
+    return std::max(ToolBar1->sizeHint().width(), groupLeft_ + groupWidth_ + 10);
 }
 
 void Tfedit::run(Command command, const std::function<void()>& operation)

@@ -116,6 +116,8 @@ private:
     void buildToolBar();
     void FormCreate();
     void placeControls();
+    void placeFields();
+    int contentWidth() const;
     void setEditMode(bool on);
     void clearFields();
     std::optional<FieldTarget> fieldTarget() const;
@@ -140,6 +142,7 @@ private:
     int nodeCount_ = 0;
     int treeWidth_ = 0;
     int groupLeft_ = 0;
+    int groupWidth_ = 0;
     int hintLeft_ = 0;
     QFrame* line_ = nullptr;  // below the tool bar
     QString lastImport_;  // the import dialog offers the file chosen last

@@ -171,6 +171,8 @@ void CatalogueEditorTest::passwordButtonForAdministratorOnly()
     EditorFixture f;
     Tfedit& e = f.open(role);
     QCOMPARE(e.PWchange->isVisible(), visible);
+    // The window leaves room for every tool button, so none hides behind an overflow button.
+    QVERIFY(e.width() >= e.ToolBar1->sizeHint().width());
 }
 
 void CatalogueEditorTest::passwordChangeRereadsTheKeySequence()
