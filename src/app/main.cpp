@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/main_window.h"
+#include "app/program_commands.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -15,7 +16,7 @@ int main(int argc, char* argv[]) {
     options.arguments = QCoreApplication::arguments().mid(1);
 
     zh::QtDialogs dialogs;
-    zh::TFmain window(dialogs, std::move(options));
+    zh::TFmain window(dialogs, std::move(options), zh::ProgramCommands());
     if (!window.FormCreate() || dialogs.ended())
         return 0;
     // The full screen also where no window manager maximizes the window.
