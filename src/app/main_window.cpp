@@ -344,41 +344,18 @@ void TFmain::MemoKeyDown() {
 
 // --- The commands of other windows -----------------------------------------
 
-void TFmain::bteditbaumClick() {
-    if (!allowed(bteditbaum) || !commands_.editCatalogue)
+void TFmain::runWindowCommand(const QAction* command, const std::function<void(TFmain&)>& work) {
+    if (!allowed(command) || !work)
         return;
-    guarded([this] { commands_.editCatalogue(*this); });
+    guarded([this, &work] { work(*this); });
 }
 
-void TFmain::btDateineuClick() {
-    if (!allowed(btDateineu) || !commands_.newDocument)
-        return;
-    guarded([this] { commands_.newDocument(*this); });
-}
-
-void TFmain::mnRenameClick() {
-    if (!allowed(mnRename) || !commands_.renameDocument)
-        return;
-    guarded([this] { commands_.renameDocument(*this); });
-}
-
-void TFmain::MnDeleteClick() {
-    if (!allowed(MnDelete) || !commands_.deleteDocument)
-        return;
-    guarded([this] { commands_.deleteDocument(*this); });
-}
-
-void TFmain::btdirClick() {
-    if (!allowed(btdir) || !commands_.changeFolder)
-        return;
-    guarded([this] { commands_.changeFolder(*this); });
-}
-
-void TFmain::btverzneuClick() {
-    if (!allowed(btverzneu) || !commands_.createFolder)
-        return;
-    guarded([this] { commands_.createFolder(*this); });
-}
+void TFmain::bteditbaumClick() { runWindowCommand(bteditbaum, commands_.editCatalogue); }
+void TFmain::btDateineuClick() { runWindowCommand(btDateineu, commands_.newDocument); }
+void TFmain::mnRenameClick() { runWindowCommand(mnRename, commands_.renameDocument); }
+void TFmain::MnDeleteClick() { runWindowCommand(MnDelete, commands_.deleteDocument); }
+void TFmain::btdirClick() { runWindowCommand(btdir, commands_.changeFolder); }
+void TFmain::btverzneuClick() { runWindowCommand(btverzneu, commands_.createFolder); }
 
 // --- Tab position ------------------------------------------------------------
 

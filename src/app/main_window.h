@@ -153,6 +153,8 @@ private:
     void endProgram();
     // Runs a command; an error it raises is shown in the application's error box.
     void guarded(const std::function<void()>& command);
+    // Runs a command of another window's code when its control is visible and enabled.
+    void runWindowCommand(const QAction* command, const std::function<void(TFmain&)>& work);
     static bool allowed(const QAction* command);
 
     Dialogs& dialogs_;

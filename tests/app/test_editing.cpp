@@ -34,6 +34,13 @@ TFmain& StartEditing(AppFixture& app) {
     return window;
 }
 
+// The two answers to the save question, by button index.
+void AnswerRows() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Ja") << 0;
+    QTest::newRow("Nein") << 1;
+}
+
 void TypeAtEnd(TFmain& window, const QString& text) {
     window.memo()->moveCursor(QTextCursor::End);
     QTest::keyClicks(window.memo(), text);
@@ -110,9 +117,7 @@ void EditingTest::saveInPatternShowsFirstTab() {
 }
 
 void EditingTest::questionOnTreeClick_data() {
-    QTest::addColumn<int>("answer");
-    QTest::newRow("Ja") << 0;
-    QTest::newRow("Nein") << 1;
+    AnswerRows();
 }
 
 void EditingTest::questionOnTreeClick() {
@@ -188,9 +193,7 @@ void EditingTest::pasteIntoReadOnlyMemoChangesNothing() {
 }
 
 void EditingTest::questionOnClose_data() {
-    QTest::addColumn<int>("answer");
-    QTest::newRow("Ja") << 0;
-    QTest::newRow("Nein") << 1;
+    AnswerRows();
 }
 
 void EditingTest::questionOnClose() {
@@ -206,9 +209,7 @@ void EditingTest::questionOnClose() {
 }
 
 void EditingTest::tabChangeAsksFirst_data() {
-    QTest::addColumn<int>("answer");
-    QTest::newRow("Ja") << 0;
-    QTest::newRow("Nein") << 1;
+    AnswerRows();
 }
 
 void EditingTest::tabChangeAsksFirst() {
