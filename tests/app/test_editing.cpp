@@ -71,6 +71,7 @@ private slots:
     void unchangedSaveKeepsFile_data();
     void unchangedSaveKeepsFile();
     void copyPutsWholeText();
+    void singleFileSaveShowsTheFileAgain();
 };
 
 void EditingTest::editCommandStates() {
@@ -333,6 +334,24 @@ void EditingTest::copyPutsWholeText() {
     window.btcopy1->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Konto 4711\nPIN 1234\n"));
     QVERIFY(window.memo()->textCursor().hasSelection());
+}
+
+
+void EditingTest::singleFileSaveShowsTheFileAgain() {
+    AppFixture app;
+    app.writeStandardSet();
+    app.scriptLogin(kAuthorPassword);
+    TFmain& window = app.start({app.path(QStringLiteral("mail.vl"))});
+    window.show();
+    QVERIFY(window.btedit->isEnabled());
+    window.btedit->trigger();
+    TypeAtEnd(window, QStringLiteral("neu"));
+    window.btsave->trigger();
+    QCOMPARE(app.decryptFile(QStringLiteral("mail.vl")), QByteArray("mail@example.org\r\nneu"));
+    // The hidden tree's entry is not shown in its place.
+    QCOMPARE(app.memoText(), QStringLiteral("mail@example.org\nneu"));
+    QVERIFY(window.tabCaptions().isEmpty());
+    QVERIFY(window.btedit->isEnabled());
 }
 
 QTEST_MAIN(EditingTest)
