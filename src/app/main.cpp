@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/program_commands.h"
+#include "app/program_commands.h"
 
 #include <QApplication>
 #include <QScreen>
