@@ -261,6 +261,9 @@ void IniFile::writeString(QByteArrayView section, QByteArrayView key, QByteArray
     CheckName(value, "value", 0);
     if (key.trimmed().isEmpty())
         throw std::invalid_argument("INI key name is empty");
+    // Such a line would read back as a comment or as a section, not as this key.
+    if (key.trimmed().startsWith(';') || key.trimmed().startsWith('['))
+        throw std::invalid_argument("INI key name would read as a comment or a section");
 
     QByteArray line = key.trimmed().toByteArray();
     line += '=';

@@ -39,7 +39,8 @@ public:
     // or adds the key after the last non-blank line of its section; a new section
     // goes at the end of the file.
     // Throws std::invalid_argument for a line break in any argument, a "]" in the
-    // section name or a "=" in the key: they would change the file's structure.
+    // section name, a "=" in the key or a key that begins with ";" or "[": they
+    // would change the file's structure.
     void writeString(QByteArrayView section, QByteArrayView key, QByteArrayView value);
     // Removes every section of that name with all of its lines.
     void eraseSection(QByteArrayView section);

@@ -1,0 +1,156 @@
+#include "fault_injection.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace zh::test {
+namespace {
+
+std::atomic<bool> armed{false};
+Fault armedFault = Fault::TempNotCreated;
+std::string armedFolder;  // with a trailing "/"
+std::atomic<int> hitCount{0};
+int halfWrittenFd = -1;   // DiskFull: the file whose first write stored half
+
+bool InFolder(const char* path)
+{
+    return path && std::strncmp(path, armedFolder.c_str(), armedFolder.size()) == 0;
+}
+
+bool FdInFolder(int fd)
+{
+    char link[64];
+    char target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    if (n <= 0)
+        return false;
+    target[n] = '\0';
+    return InFolder(target);
+}
+
+bool Strikes(Fault fault)
+{
+    return armed.load() && armedFault == fault;
+}
+
+int Fail(int error)
+{
+    ++hitCount;
+    errno = error;
+    return -1;
+}
+
+int OpenFile(const char* path, int flags, mode_t mode)
+{
+    if ((flags & O_CREAT) && Strikes(Fault::TempNotCreated) && InFolder(path))
+        return Fail(EACCES);
+    return int(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
+
+}  // namespace
+
+InjectedFault::InjectedFault(Fault fault, const QString& folder)
+{
+    armedFault = fault;
+    armedFolder = QFile::encodeName(folder).toStdString();
+    if (armedFolder.empty() || armedFolder.back() != '/')
+        armedFolder += '/';
+    hitCount = 0;
+    halfWrittenFd = -1;
+    armed = true;
+}
+
+InjectedFault::~InjectedFault()
+{
+    armed = false;
+}
+
+int InjectedFault::hits() const
+{
+    return hitCount.load();
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long bytes)
+{
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    savedCurrent_ = limit.rlim_cur;
+    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = savedCurrent_;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, savedHandler_);
+}
+
+}  // namespace zh::test
+
+// The interposed C library functions.
+using namespace zh::test;
+
+extern "C" int open(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list args;
+        va_start(args, flags);
+        mode = mode_t(va_arg(args, int));
+        va_end(args);
+    }
+    return OpenFile(path, flags, mode);
+}
+
+extern "C" int open64(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list args;
+        va_start(args, flags);
+        mode = mode_t(va_arg(args, int));
+        va_end(args);
+    }
+    return OpenFile(path, flags, mode);
+}
+
+extern "C" ssize_t write(int fd, const void* buffer, size_t count)
+{
+    if (Strikes(Fault::DiskFull) && count > 0 && FdInFolder(fd)) {
+        if (halfWrittenFd == fd || count < 2)
+            return Fail(ENOSPC);
+        halfWrittenFd = fd;
+        count /= 2;
+    }
+    return ::syscall(SYS_write, fd, buffer, count);
+}
+
+extern "C" int fsync(int fd)
+{
+    if (Strikes(Fault::SyncFails) && FdInFolder(fd))
+        return Fail(EIO);
+    return int(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+    if (Strikes(Fault::RenameFails) && (InFolder(from) || InFolder(to)))
+        return Fail(EIO);
+    return int(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Faults injected into the file system calls of this test process, for files
+// in one folder only. The test executable's own definitions of open, write,
+// fsync and rename take the place of the C library's, so the program's code
+// meets the fault exactly as it would meet a real one, also when the tests
+// run as root. Unarmed, every call goes straight to the system.
+
+#include <QString>
+
+namespace zh::test {
+
+enum class Fault {
+    TempNotCreated,  // creating a file fails (EACCES)
+    DiskFull,        // the first write stores half its bytes, the next fails (ENOSPC)
+    SyncFails,       // fsync fails (EIO)
+    RenameFails,     // rename fails (EIO)
+};
+
+// Arms a fault for the files in `folder` for the object's lifetime.
+class InjectedFault {
+public:
+    InjectedFault(Fault fault, const QString& folder);
+    ~InjectedFault();
+    InjectedFault(const InjectedFault&) = delete;
+    InjectedFault& operator=(const InjectedFault&) = delete;
+
+    // How often the fault struck.
+    int hits() const;
+};
+
+// Lowers the largest file size the process may write, so that a write stops
+// part-way with EFBIG, as on a full disk (SIGXFSZ ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long savedCurrent_ = 0;
+    void (*savedHandler_)(int) = nullptr;
+};
+
+}  // namespace zh::test

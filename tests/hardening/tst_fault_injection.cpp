@@ -1,0 +1,269 @@
+// Every write that replaces a user's file, with a failure injected at each
+// step of the replacement: the write stops part-way, the disk is full, the
+// data cannot be synced, the rename fails, the temporary file cannot be
+// created. Each time the old file is still whole and readable, the user is
+// told, what was typed is still there, and no temporary file is left behind.
+// The faults hold for root as well (see fault_injection.h).
+
+#include "app_fixture.h"
+#include "editor_fixture.h"
+#include "fault_injection.h"
+
+#include "access/key_file.h"
+#include "access/security_dialog.h"
+#include "catalogue/catalogue.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace zh;
+using namespace zh::test;
+
+namespace {
+
+enum class Writer { DocumentSave, Import, NewDocument, CatalogueWrite, KeyFile, Settings };
+
+// How the fault is made: the file size limit is the operating system's own;
+// the others are injected into the system calls.
+enum class Step { PartWay, DiskFull, SyncFails, RenameFails, TempNotCreated };
+
+// Every file of a folder with its bytes.
+QMap<QString, QByteArray> Snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        QFile file(dir.filePath(name));
+        files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+    }
+    return files;
+}
+
+// Runs `act` with the fault in place.
+void WithFault(Step step, const QString& folder, const std::function<void()>& act)
+{
+    if (step == Step::PartWay) {
+        FileSizeLimit limit(8);  // every file written here is longer
+        act();
+        return;
+    }
+    const Fault fault = step == Step::DiskFull      ? Fault::DiskFull
+                        : step == Step::SyncFails   ? Fault::SyncFails
+                        : step == Step::RenameFails ? Fault::RenameFails
+                                                    : Fault::TempNotCreated;
+    InjectedFault injected(fault, folder);
+    act();
+    QVERIFY2(injected.hits() > 0, "the fault never struck");
+}
+
+// One writer, set up, run, and checked for what must survive.
+struct Case {
+    QString folder;                        // where the file is replaced
+    QString file;                          // its name there
+    std::function<void()> act;             // the user's command
+    std::function<void()> typedIsKept;     // what was typed is still there
+    std::function<void()> oldIsReadable;   // the old file reads as before
+    QMap<QString, QByteArray> madeBefore;  // files a step before the failing one made, and keeps
+};
+
+void TypeAtEnd(TFmain& window, const QString& text)
+{
+    window.memo()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window.memo(), text);
+}
+
+const QByteArray kGiroPlain = "Konto 4711\r\nPIN 1234\r\n";
+
+}  // namespace
+
+class FaultInjectionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void failedReplacementLosesNothing_data();
+    void failedReplacementLosesNothing();
+};
+
+void FaultInjectionTest::failedReplacementLosesNothing_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<Step>("step");
+
+    const std::pair<Writer, const char*> writers[] = {
+        {Writer::DocumentSave, "document save"}, {Writer::Import, "import"},
+        {Writer::NewDocument, "new document"},   {Writer::CatalogueWrite, "catalogue write"},
+        {Writer::KeyFile, "key file"},           {Writer::Settings, "settings write"},
+    };
+    const std::pair<Step, const char*> steps[] = {
+        {Step::PartWay, "write stops part-way"}, {Step::DiskFull, "disk full"},
+        {Step::SyncFails, "sync fails"},         {Step::RenameFails, "rename fails"},
+        {Step::TempNotCreated, "temporary file cannot be created"},
+    };
+    for (const auto& [writer, writerName] : writers)
+        for (const auto& [step, stepName] : steps)
+            QTest::addRow("%s, %s", writerName, stepName) << writer << step;
+}
+
+void FaultInjectionTest::failedReplacementLosesNothing()
+{
+    QFETCH(Writer, writer);
+    QFETCH(Step, step);
+
+    // Both fixtures live for the whole case; each case uses one of them.
+    AppFixture app;
+    EditorFixture editorFixture;
+    QTemporaryDir outside;  // the plain file to import lies outside the data folder
+    Case c;
+    ScriptedDialogs* dialogs = nullptr;
+
+    if (writer == Writer::DocumentSave || writer == Writer::Settings) {
+        app.writeStandardSet();
+        if (writer == Writer::Settings)
+            app.writeFile(QStringLiteral("zettelhort.ini"), "[System]\r\nData=\r\n[Optionen]\r\nDateiAnzeige=0\r\n");
+        app.scriptLogin(kAuthorPassword);
+        TFmain& window = app.start();
+        QVERIFY(app.started);
+        window.show();
+        window.btedit1->trigger();
+        window.memo()->setFocus();
+        TypeAtEnd(window, QStringLiteral("neu getippt"));
+        QVERIFY(window.Modified);
+        dialogs = &app.dialogs;
+        c.folder = app.folder();
+        c.typedIsKept = [&app, &window] {
+            QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\nneu getippt"));
+            QVERIFY(window.Modified);
+            QVERIFY(!window.memo()->isReadOnly());
+            QVERIFY(window.btsave->isEnabled());
+        };
+        if (writer == Writer::DocumentSave) {
+            c.file = QStringLiteral("giro.vl");
+            c.act = [&window] { window.btsave->trigger(); };
+            c.oldIsReadable = [&app] { QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), kGiroPlain); };
+        } else {
+            c.file = QStringLiteral("zettelhort.ini");
+            window.filenamebottom->trigger();
+            // The close is abandoned before the save question: no question is asked.
+            c.act = [&window] { QVERIFY(!window.close()); };
+            c.oldIsReadable = [&app] {
+                QVERIFY(app.readFile(QStringLiteral("zettelhort.ini")).endsWith("DateiAnzeige=0\r\n"));
+            };
+        }
+    } else {
+        EditorFixture& f = editorFixture;
+        f.writeCatalogue(kTwoHeadings);
+        Tpass pass;
+        pass.slot(1) = "lesen";
+        pass.slot(2) = "autor";
+        pass.slot(3) = "admin";
+        WriteKeyFile(f.context.keyFile, pass, f.keySequence, false);
+        Tfedit& e = f.open(3);
+        f.click(QStringLiteral("Mail"));
+        e.tbedit->trigger();
+        e.Name->setText(QStringLiteral("Post"));
+        dialogs = &f.dialogs;
+        c.folder = f.folder();
+        c.file = QStringLiteral("content.txt");
+        const QByteArray catalogue = f.catalogue();
+        c.oldIsReadable = [&f, catalogue] {
+            QCOMPARE(f.catalogue(), catalogue);
+            QCOMPARE(ReadCatalogue(f.cataloguePath()).nodeCount(), 5);
+        };
+        c.typedIsKept = [&e] {
+            QCOMPARE(e.Name->text(), QStringLiteral("Post"));
+            QVERIFY(e.editMode());
+        };
+
+        switch (writer) {
+        case Writer::Import: {
+            const QString source = outside.filePath(QStringLiteral("bank.txt"));
+            QFile plain(source);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            plain.write(kGiroPlain);
+            plain.close();
+            f.dialogs.fileAnswers.push_back(source);
+            c.file = QStringLiteral("bank.vl");
+            c.act = [&e] { e.BToeffnen->click(); };
+            c.oldIsReadable = [&f, source, catalogue] {
+                QCOMPARE(f.catalogue(), catalogue);
+                QFile again(source);  // the plain file is kept while its document is not written
+                QVERIFY(again.open(QIODevice::ReadOnly));
+                QCOMPARE(again.readAll(), kGiroPlain);
+            };
+            break;
+        }
+        case Writer::NewDocument:
+            f.dialogs.textAnswers.push_back(QStringLiteral("neu"));
+            c.act = [&e] { e.btneu->click(); };
+            if (step == Step::TempNotCreated)
+                c.file = QStringLiteral("neu.vl");
+            // The empty document is made before the catalogue is written; it
+            // stays when only that write fails, and the entry can be saved again.
+            if (step != Step::TempNotCreated)
+                c.madeBefore.insert(QStringLiteral("neu.vl"), QByteArray());
+            break;
+        case Writer::CatalogueWrite:
+            c.act = [&e] { e.EintragSpeichern->trigger(); };
+            break;
+        case Writer::KeyFile: {
+            c.file = QStringLiteral("zettelhort.ovl");
+            const QByteArray keySequence = f.keySequence;
+            f.dialogs.modalAnswers.push_back([](QDialog& dialog) {
+                auto& security = static_cast<TFSecurity&>(dialog);
+                security.pwLesen->setText(QStringLiteral("neu-lesen"));
+                security.newkey->setChecked(true);
+                security.Button1->click();
+                return security.result();
+            });
+            c.act = [&e] { e.PWchange->trigger(); };
+            c.oldIsReadable = [&f, keySequence] {
+                const std::optional<KeyFileContents> read = ReadKeyFile(f.context.keyFile);
+                QVERIFY(read);
+                QCOMPARE(read->keySequence, keySequence);
+                QCOMPARE(read->pass.slot(1), QByteArray("lesen"));
+                QCOMPARE(f.keySequence, keySequence);  // the renewed one is not taken into use
+            };
+            // The dialog has closed; the editor's fields are untouched.
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    QMap<QString, QByteArray> expected = Snapshot(c.folder);
+    for (auto it = c.madeBefore.cbegin(); it != c.madeBefore.cend(); ++it)
+        expected.insert(it.key(), it.value());
+    dialogs->messages.clear();
+
+    WithFault(step, c.folder, c.act);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The old file whole and nothing else left behind: the folder as it was.
+    QCOMPARE(Snapshot(c.folder).keys(), expected.keys());
+    QVERIFY(Snapshot(c.folder) == expected);
+    c.oldIsReadable();
+    // The user is told, in the application's error box.
+    QCOMPARE(dialogs->messages.size(), 1);
+    const MessageRequest& box = dialogs->messages.front();
+    QCOMPARE(box.icon, MessageIcon::Error);
+    if (writer != Writer::KeyFile)
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(c.folder + c.file)), qPrintable(box.text));
+    c.typedIsKept();
+}
+
+QTEST_MAIN(FaultInjectionTest)
+#include "tst_fault_injection.moc"
