@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "access/secret_bytes.h"
 #include "app/command_icons.h"
 
 #include <QAction>
@@ -55,6 +56,7 @@ TFmain::TFmain(Dialogs& dialogs, StartOptions options, WindowCommands commands)
 }
 
 TFmain::~TFmain() {
+    WipeSecret(KeySequence);
     if (Fmain == this)
         Fmain = nullptr;
 }
