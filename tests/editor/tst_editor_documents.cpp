@@ -51,6 +51,7 @@ private slots:
     void importNeverOverwrites_data();
     void importNeverOverwrites();
     void importOfMissingFileWritesNothing();
+    void importWriteFailureKeepsPlainFile();
     void importWithHeadingInFields();
     void newDocument_data();
     void newDocument();
@@ -181,6 +182,25 @@ void EditorDocumentsTest::importOfMissingFileWritesNothing()
     QVERIFY(!f.exists(QStringLiteral("polnisch.vl")));
     QVERIFY(f.exists(QStringLiteral("polnisch.txt")));
     QCOMPARE(f.catalogue(), kTwoHeadings);
+}
+
+void EditorDocumentsTest::importWriteFailureKeepsPlainFile()
+{
+    EditorFixture f;
+    f.writeFile(QStringLiteral("datei"), "kein Ordner");
+    f.context.dataDir = f.path(QStringLiteral("datei/"));
+    Tfedit& e = OpenOnMail(f);
+    f.writeFile(QStringLiteral("bank.txt"), "geheim\n");
+    QVERIFY(e.delFile->isChecked());
+
+    f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("bank.txt")));
+    e.BToeffnen->click();
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(f.dialogs.messages[0].icon, MessageIcon::Error);
+    // The document could not be written, so the plain file must stay.
+    QCOMPARE(f.readFile(QStringLiteral("bank.txt")), QByteArray("geheim\n"));
+    QCOMPARE(f.catalogue(), kTwoHeadings);
+    QCOMPARE(e.pfad->text(), QStringLiteral("bank.vl"));
 }
 
 void EditorDocumentsTest::importWithHeadingInFields()
