@@ -15,6 +15,14 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 using namespace zh;
 using namespace zh::test;
 
@@ -41,6 +49,27 @@ void AnswerRows() {
     QTest::newRow("Nein") << 1;
 }
 
+#ifdef Q_OS_UNIX
+// Writes beyond `bytes` fail (EFBIG) while this lives, also for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        const rlimit limit{bytes, old_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+
+private:
+    rlimit old_{};
+};
+#else
+struct FileSizeLimit {
+    explicit FileSizeLimit(int) {}
+};
+#endif
+
 void TypeAtEnd(TFmain& window, const QString& text) {
     window.memo()->moveCursor(QTextCursor::End);
     QTest::keyClicks(window.memo(), text);
@@ -65,6 +94,7 @@ private slots:
     void questionOnClose();
     void tabChangeAsksFirst_data();
     void tabChangeAsksFirst();
+    void failedSaveKeepsText_data();
     void failedSaveKeepsText();
     void failedSaveStopsTreeClick();
     void unstorableCharacterRefused();
@@ -230,23 +260,42 @@ void EditingTest::tabChangeAsksFirst() {
              QByteArray(answer == 0 ? "Karte eins\r\n+" : "Karte eins\r\n"));
 }
 
+void EditingTest::failedSaveKeepsText_data() {
+    QTest::addColumn<bool>("sizeLimit");
+    QTest::newRow("path below a regular file") << false;
+#ifdef Q_OS_UNIX
+    QTest::newRow("file size limit") << true;
+#endif
+}
+
 void EditingTest::failedSaveKeepsText() {
+    QFETCH(bool, sizeLimit);
     AppFixture app;
     TFmain& window = StartEditing(app);
     TypeAtEnd(window, QStringLiteral("wichtig"));
-    // A path below a regular file cannot be written, also by root.
-    const QString unwritable = app.path(QStringLiteral("giro.vl/x.vl"));
-    window.CurrentFile = unwritable;
-    window.btsave->trigger();
+    const QByteArray before = app.readFile(QStringLiteral("giro.vl"));
+    const QStringList filesBefore = QDir(app.folder()).entryList(QDir::Files);
+    // Failures that hold for root too.
+    const QString target = sizeLimit ? app.path(QStringLiteral("giro.vl"))
+                                     : app.path(QStringLiteral("giro.vl/x.vl"));
+    window.CurrentFile = target;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (sizeLimit)
+            limit.emplace(8);
+        window.btsave->trigger();
+    }
     QCOMPARE(app.dialogs.messages.size(), 1);
     QCOMPARE(app.dialogs.messages.front().caption, QStringLiteral("Zettelhort"));
     QCOMPARE(app.dialogs.messages.front().icon, MessageIcon::Error);
-    QVERIFY(app.dialogs.messages.front().text.contains(QDir::toNativeSeparators(unwritable)));
+    QVERIFY2(app.dialogs.messages.front().text.contains(QDir::toNativeSeparators(target)),
+             qPrintable(app.dialogs.messages.front().text));
     QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\nwichtig"));
     QVERIFY(!window.memo()->isReadOnly());
     QVERIFY(window.Modified);
     QVERIFY(window.btsave->isEnabled());
-    QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), kGiroPlain);
+    QCOMPARE(app.readFile(QStringLiteral("giro.vl")), before);
+    QCOMPARE(QDir(app.folder()).entryList(QDir::Files), filesBefore);  // no temporary file left
 }
 
 void EditingTest::failedSaveStopsTreeClick() {
