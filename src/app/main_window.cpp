@@ -252,6 +252,7 @@ void TFmain::buildCommands() {
     bar->setObjectName(QStringLiteral("MainMenu1"));
     Datei1 = bar->addMenu(QStringLiteral("&Datei"));
     Datei1->setObjectName(QStringLiteral("Datei1"));
+    Datei1->setToolTipsVisible(true);  // the hint of "&Verzeichnis wechseln" names the data folder
     Datei1->addActions({btdir, btverzneu, bteditbaum, Separator(this, QStringLiteral("N1")), Beenden1});
     Memo1 = bar->addMenu(QStringLiteral("&Text"));
     Memo1->setObjectName(QStringLiteral("Memo1"));
