@@ -262,6 +262,8 @@ void FaultInjectionTest::failedReplacementLosesNothing()
     QCOMPARE(box.icon, MessageIcon::Error);
     if (writer != Writer::KeyFile)
         QVERIFY2(box.text.contains(QDir::toNativeSeparators(c.folder + c.file)), qPrintable(box.text));
+    else if (step == Step::DiskFull)
+        QCOMPARE(box.text, QStringLiteral("Zu wenig Speicherplatz."));
     c.typedIsKept();
 }
 

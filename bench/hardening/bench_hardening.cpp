@@ -1,0 +1,248 @@
+// The large cases through the whole program, with their peak memory: a
+// 50 MiB document shown and saved, a document of one 5 MiB line, 50 MiB of
+// random bytes shown as a document, and start-up with a catalogue of
+// 100 000 entries. Each case reports `peak_MiB`, the most memory the process
+// held above what it held before the window started (the window and its
+// memo included), and `peak_per_input`, that peak divided by the size of the
+// input file.
+
+#include "access/key_file.h"
+#include "access/security_dialog.h"
+#include "app/main_window.h"
+#include "app/scripted_dialogs.h"
+#include "crypto/document.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace zh;
+
+constexpr double kMiB = 1024.0 * 1024.0;
+const QByteArray kPassword = "autor";
+
+// The resident-set figures of /proc/self/status, in bytes.
+double StatusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(std::string(field).size())) * 1024.0;
+    return 0;
+}
+
+// Peak memory from here on: the kernel's high-water mark is reset to what the
+// process holds now (Linux 4.0 and later).
+class PeakMemory {
+public:
+    PeakMemory()
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        base_ = StatusBytes("VmRSS:");
+    }
+    void report(benchmark::State& state, double inputBytes) const
+    {
+        const double peak = StatusBytes("VmHWM:") - base_;
+        state.counters["peak_MiB"] = peak / kMiB;
+        state.counters["input_MiB"] = inputBytes / kMiB;
+        state.counters["peak_per_input"] = peak / inputBytes;
+    }
+
+private:
+    double base_ = 0;
+};
+
+void Put(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write the fixture");
+}
+
+// A program folder with a key file, a catalogue naming doc.vl, and documents.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    QByteArray keySequence;
+
+    ProgramFolder()
+    {
+        Tpass pass;
+        pass.slot(1) = "lesen";
+        pass.slot(2) = kPassword;
+        pass.slot(3) = "admin";
+        keySequence = WriteKeyFile(path("zettelhort.ovl"), pass, {}, true);
+        Put(path("content.txt"), "[A]\r\nRoot=Rubrik\r\n0b=Dokument\r\n0d=doc.vl\r\n");
+    }
+    QString path(const char* name) const { return dir.path() + QLatin1Char('/') + QLatin1String(name); }
+
+    // Encrypts the plain text into doc.vl and returns the file's size.
+    qint64 document(const QByteArray& plain)
+    {
+        const std::string bytes = EncryptPlainText(
+            std::string_view(plain.constData(), std::size_t(plain.size())),
+            std::string_view(keySequence.constData(), std::size_t(keySequence.size())));
+        Put(path("doc.vl"), QByteArray(bytes.data(), qsizetype(bytes.size())));
+        return qint64(bytes.size());
+    }
+
+    std::unique_ptr<TFmain> start(ScriptedDialogs& dialogs)
+    {
+        dialogs.modalAnswers.push_back([](QDialog& dialog) {
+            auto& login = static_cast<TFSecurity&>(dialog);
+            login.pwAutor->setText(QString::fromLatin1(kPassword));
+            login.Button1->click();
+            return login.result();
+        });
+        StartOptions options;
+        options.programPath = path("zettelhort");
+        auto window = std::make_unique<TFmain>(dialogs, options);
+        if (!window->FormCreate())
+            throw std::runtime_error("start-up failed");
+        return window;
+    }
+};
+
+// Lines of 0 to 104 printable bytes until the plain text reaches `bytes`.
+QByteArray PlainLines(qsizetype bytes)
+{
+    QRandomGenerator random(3);
+    QByteArray plain;
+    plain.reserve(bytes + 128);
+    while (plain.size() < bytes) {
+        const int length = int(random.bounded(105));
+        for (int i = 0; i < length; ++i)
+            plain += char(random.bounded(0x20, 0x7F));
+        plain += "\r\n";
+    }
+    return plain;
+}
+
+// Random bytes without a zero byte, which would end the text at once.
+QByteArray RandomBytes(qsizetype size)
+{
+    QRandomGenerator random(7);
+    QByteArray bytes(size, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    bytes.replace('\0', '\1');
+    return bytes;
+}
+
+enum Content { kLines, kOneLine, kRandomBytes };
+
+// A click on the entry shows the document: file read, decrypted, put into the memo.
+void BM_ShowDocument(benchmark::State& state)
+{
+    const auto content = Content(state.range(0));
+    const qsizetype mib = state.range(1);
+    ProgramFolder folder;
+    qint64 fileBytes = 0;
+    if (content == kRandomBytes) {
+        const QByteArray garbage = RandomBytes(mib << 20);
+        Put(folder.path("doc.vl"), garbage);
+        fileBytes = garbage.size();
+    } else if (content == kOneLine) {
+        fileBytes = folder.document(QByteArray(mib << 20, 'x'));
+    } else {
+        // Plain text of 3/4 of the size: its document file is about `mib` MiB.
+        fileBytes = folder.document(PlainLines((mib << 20) / 4 * 3));
+    }
+    const PeakMemory peak;
+    ScriptedDialogs dialogs;
+    auto window = folder.start(dialogs);  // shows the document once
+    for (auto _ : state) {
+        window->TreeClick();
+        benchmark::DoNotOptimize(window->memo()->document()->blockCount());
+    }
+    if (!dialogs.messages.isEmpty() || window->memo()->document()->isEmpty())
+        state.SkipWithError("the document was not shown");
+    peak.report(state, double(fileBytes));
+    state.SetBytesProcessed(state.iterations() * fileBytes);
+}
+BENCHMARK(BM_ShowDocument)
+    ->ArgNames({"content", "MiB"})
+    ->Args({kLines, 50})
+    ->Args({kOneLine, 5})
+    ->Args({kRandomBytes, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// Saving the shown 50 MiB document: the memo's text encrypted and written
+// atomically, then shown again.
+void BM_SaveDocument(benchmark::State& state)
+{
+    const qsizetype mib = state.range(0);
+    ProgramFolder folder;
+    const qint64 fileBytes = folder.document(PlainLines((mib << 20) / 4 * 3));
+    const QByteArray before = [&] {
+        QFile file(folder.path("doc.vl"));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    const PeakMemory peak;
+    ScriptedDialogs dialogs;
+    auto window = folder.start(dialogs);
+    for (auto _ : state) {
+        window->bteditClick();
+        if (!window->btsaveClick())
+            state.SkipWithError("the save failed");
+    }
+    QFile file(folder.path("doc.vl"));
+    if (!file.open(QIODevice::ReadOnly) || file.readAll() != before)
+        state.SkipWithError("the unchanged document was not written back byte for byte");
+    peak.report(state, double(fileBytes));
+    state.SetBytesProcessed(state.iterations() * fileBytes);
+}
+BENCHMARK(BM_SaveDocument)->ArgName("MiB")->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Start-up up to the first document with a catalogue of 100 000 entries.
+void BM_StartUpLargeCatalogue(benchmark::State& state)
+{
+    const int entries = int(state.range(0));
+    ProgramFolder folder;
+    folder.document("Inhalt\r\n");
+    QByteArray text = "[Config]\r\nWidth=200\r\n";
+    for (int h = 0; h < 26; ++h) {
+        text += '[' + QByteArray(1, char('A' + h)) + "]\r\nRoot=Rubrik " + QByteArray(1, char('A' + h)) + "\r\n";
+        for (int n = 0; n < entries / 26 + (h < entries % 26 ? 1 : 0); ++n) {
+            const QByteArray number = QByteArray::number(n);
+            text += number + "b=Eintrag " + number.rightJustified(5, '0') + "\r\n" + number
+                    + "d=doc.vl\r\n";
+        }
+    }
+    Put(folder.path("content.txt"), text);
+    const PeakMemory peak;
+    for (auto _ : state) {
+        ScriptedDialogs dialogs;
+        auto window = folder.start(dialogs);
+        benchmark::DoNotOptimize(window->memo()->document()->blockCount());
+    }
+    peak.report(state, double(text.size()));
+    state.counters["entries"] = entries;
+}
+BENCHMARK(BM_StartUpLargeCatalogue)->ArgName("entries")->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
