@@ -10,6 +10,7 @@
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
 #include "platform/file_search.h"
+#include "platform/read_file.h"
 
 #include <QAction>
 #include <QDir>
@@ -26,20 +27,6 @@ namespace {
 
 bool FileExists(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
-QByteArray ReadWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Datei %1 kann nicht geöffnet werden")
-                            .arg(QDir::toNativeSeparators(path))
-                            .toStdString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Datei %1 kann nicht gelesen werden")
-                            .arg(QDir::toNativeSeparators(path))
-                            .toStdString());
-    return bytes;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
 #include "platform/paths.h"
+#include "platform/read_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,19 +34,6 @@ struct WipeOnExit {
 QString Native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(Native(path)), 0);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        WipeOnExit wipe{&bytes};
-        throw FileError(QStringLiteral("Datei %1 kann nicht gelesen werden").arg(Native(path)), 0);
-    }
-    return bytes;
 }
 
 // The 1-based line of a position in a text whose lines end with CR LF, CR or LF.
@@ -93,7 +81,7 @@ bool PathTaken(const QString& path)
 
 DocumentText ReadPlainTextFile(const QString& path)
 {
-    QByteArray bytes = ReadBytes(path);
+    QByteArray bytes = ReadWholeFile(path);
     WipeOnExit wipeBytes{&bytes};
 
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

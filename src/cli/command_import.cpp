@@ -9,6 +9,7 @@
 #include "app/memo_text.h"
 #include "crypto/document.h"
 #include "platform/atomic_file.h"
+#include "platform/read_file.h"
 
 #include <QDir>
 #include <QFile>

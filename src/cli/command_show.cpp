@@ -8,6 +8,7 @@
 
 #include "app/memo_text.h"
 #include "crypto/document.h"
+#include "platform/read_file.h"
 
 namespace zh::cli {
 

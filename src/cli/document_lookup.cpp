@@ -58,19 +58,4 @@ std::optional<QString> ChosenDocumentName(const QString& name)
     return name.endsWith(kDocumentExtension) ? name : name + kDocumentExtension;
 }
 
-QByteArray ReadWholeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Datei %1 kann nicht geöffnet werden")
-                            .arg(QDir::toNativeSeparators(path)),
-                        0);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Datei %1 kann nicht gelesen werden")
-                            .arg(QDir::toNativeSeparators(path)),
-                        0);
-    return bytes;
-}
-
 }  // namespace zh::cli

@@ -34,7 +34,4 @@ QString ImportDocumentName(const QString& sourcePath);
 // the document always lies directly in the data directory.
 std::optional<QString> ChosenDocumentName(const QString& name);
 
-// Throws FileError naming the file when it cannot be opened or read.
-QByteArray ReadWholeFile(const QString& path);
-
 }  // namespace zh::cli
