@@ -86,6 +86,25 @@ bool WaitForEcho(const PseudoTerminal& terminal, bool on)
     return true;
 }
 
+// True once the process shows as stopped. Where its process group has no job
+// control (an orphaned group, as under some CI runners) the kernel discards a
+// stop signal, and this stays false.
+bool WaitUntilStopped(qint64 pid)
+{
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            const qsizetype afterName = line.lastIndexOf(") ");
+            if (afterName >= 0 && line.mid(afterName + 2, 1) == "T")
+                return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
+}
+
 void StartCli(QProcess& process, const CliHome& home, const PseudoTerminal& terminal,
               const QStringList& arguments)
 {
@@ -178,6 +197,8 @@ void CliTerminalTest::stopAndContinueWhileAsking()
     // Stopped (Ctrl+Z), the terminal echoes again for the shell; continued,
     // the program asks on without echo.
     ::kill(pid_t(process.processId()), SIGTSTP);
+    if (!WaitUntilStopped(process.processId()))
+        QSKIP("No job control here: the stop signal was discarded.");
     QVERIFY(WaitForEcho(terminal, true));
     ::kill(pid_t(process.processId()), SIGCONT);
     QVERIFY(WaitForEcho(terminal, false));
