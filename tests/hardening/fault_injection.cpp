@@ -19,16 +19,16 @@ namespace {
 
 std::atomic<bool> armed{false};
 Fault armedFault = Fault::TempNotCreated;
-std::string armedFolder;  // with a trailing "/"
+std::string armedPrefix;  // the folder with a trailing "/", and the start of a file name
 std::atomic<int> hitCount{0};
 int halfWrittenFd = -1;   // DiskFull: the file whose first write stored half
 
-bool InFolder(const char* path)
+bool Armed(const char* path)
 {
-    return path && std::strncmp(path, armedFolder.c_str(), armedFolder.size()) == 0;
+    return path && std::strncmp(path, armedPrefix.c_str(), armedPrefix.size()) == 0;
 }
 
-bool FdInFolder(int fd)
+bool FdArmed(int fd)
 {
     char link[64];
     char target[4096];
@@ -37,7 +37,7 @@ bool FdInFolder(int fd)
     if (n <= 0)
         return false;
     target[n] = '\0';
-    return InFolder(target);
+    return Armed(target);
 }
 
 bool Strikes(Fault fault)
@@ -54,19 +54,20 @@ int Fail(int error)
 
 int OpenFile(const char* path, int flags, mode_t mode)
 {
-    if ((flags & O_CREAT) && Strikes(Fault::TempNotCreated) && InFolder(path))
+    if ((flags & O_CREAT) && Strikes(Fault::TempNotCreated) && Armed(path))
         return Fail(EACCES);
     return int(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
 }
 
 }  // namespace
 
-InjectedFault::InjectedFault(Fault fault, const QString& folder)
+InjectedFault::InjectedFault(Fault fault, const QString& folder, const QString& namesStartingWith)
 {
     armedFault = fault;
-    armedFolder = QFile::encodeName(folder).toStdString();
-    if (armedFolder.empty() || armedFolder.back() != '/')
-        armedFolder += '/';
+    armedPrefix = QFile::encodeName(folder).toStdString();
+    if (armedPrefix.empty() || armedPrefix.back() != '/')
+        armedPrefix += '/';
+    armedPrefix += QFile::encodeName(namesStartingWith).toStdString();
     hitCount = 0;
     halfWrittenFd = -1;
     armed = true;
@@ -132,7 +133,7 @@ extern "C" int open64(const char* path, int flags, ...)
 
 extern "C" ssize_t write(int fd, const void* buffer, size_t count)
 {
-    if (Strikes(Fault::DiskFull) && count > 0 && FdInFolder(fd)) {
+    if (Strikes(Fault::DiskFull) && count > 0 && FdArmed(fd)) {
         if (halfWrittenFd == fd || count < 2)
             return Fail(ENOSPC);
         halfWrittenFd = fd;
@@ -143,14 +144,14 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t count)
 
 extern "C" int fsync(int fd)
 {
-    if (Strikes(Fault::SyncFails) && FdInFolder(fd))
+    if (Strikes(Fault::SyncFails) && FdArmed(fd))
         return Fail(EIO);
     return int(::syscall(SYS_fsync, fd));
 }
 
 extern "C" int rename(const char* from, const char* to)
 {
-    if (Strikes(Fault::RenameFails) && (InFolder(from) || InFolder(to)))
+    if (Strikes(Fault::RenameFails) && (Armed(from) || Armed(to)))
         return Fail(EIO);
     return int(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
 }

@@ -16,10 +16,12 @@ enum class Fault {
     RenameFails,     // rename fails (EIO)
 };
 
-// Arms a fault for the files in `folder` for the object's lifetime.
+// Arms a fault for the object's lifetime, for the files in `folder` whose
+// names start with `namesStartingWith` (a temporary file's name starts with
+// its target's).
 class InjectedFault {
 public:
-    InjectedFault(Fault fault, const QString& folder);
+    InjectedFault(Fault fault, const QString& folder, const QString& namesStartingWith = {});
     ~InjectedFault();
     InjectedFault(const InjectedFault&) = delete;
     InjectedFault& operator=(const InjectedFault&) = delete;

@@ -12,6 +12,7 @@
 #include "access/key_file.h"
 #include "access/security_dialog.h"
 #include "catalogue/catalogue.h"
+#include "crypto/document.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,7 +34,7 @@ using namespace zh::test;
 
 namespace {
 
-enum class Writer { DocumentSave, Import, NewDocument, CatalogueWrite, KeyFile, Settings };
+enum class Writer { DocumentSave, Import, ImportCatalogueStep, NewDocument, CatalogueWrite, KeyFile, Settings };
 
 // How the fault is made: the file size limit is the operating system's own;
 // the others are injected into the system calls.
@@ -51,11 +52,13 @@ QMap<QString, QByteArray> Snapshot(const QString& folder)
     return files;
 }
 
-// Runs `act` with the fault in place.
-void WithFault(Step step, const QString& folder, const std::function<void()>& act)
+// Runs `act` with the fault in place for the files in `folder` whose names
+// start with `names`; a write stops part-way after `sizeLimit` bytes.
+void WithFault(Step step, const QString& folder, const QString& names, unsigned long sizeLimit,
+               const std::function<void()>& act)
 {
     if (step == Step::PartWay) {
-        FileSizeLimit limit(8);  // every file written here is longer
+        FileSizeLimit limit(sizeLimit);
         act();
         return;
     }
@@ -63,7 +66,7 @@ void WithFault(Step step, const QString& folder, const std::function<void()>& ac
                         : step == Step::SyncFails   ? Fault::SyncFails
                         : step == Step::RenameFails ? Fault::RenameFails
                                                     : Fault::TempNotCreated;
-    InjectedFault injected(fault, folder);
+    InjectedFault injected(fault, folder, names);
     act();
     QVERIFY2(injected.hits() > 0, "the fault never struck");
 }
@@ -72,7 +75,11 @@ void WithFault(Step step, const QString& folder, const std::function<void()>& ac
 struct Case {
     QString folder;                        // where the file is replaced
     QString file;                          // its name there
+    QString faultyNames;                   // the names the fault strikes; all in the folder by default
+    unsigned long sizeLimit = 8;           // where a write stops part-way; every file written is longer
     std::function<void()> act;             // the user's command
+    std::function<void()> retry;           // the command again, without the fault: it succeeds
+    std::function<void()> retried;         // what it wrote
     std::function<void()> typedIsKept;     // what was typed is still there
     std::function<void()> oldIsReadable;   // the old file reads as before
     QMap<QString, QByteArray> madeBefore;  // files a step before the failing one made, and keeps
@@ -102,9 +109,13 @@ void FaultInjectionTest::failedReplacementLosesNothing_data()
     QTest::addColumn<Step>("step");
 
     const std::pair<Writer, const char*> writers[] = {
-        {Writer::DocumentSave, "document save"}, {Writer::Import, "import"},
-        {Writer::NewDocument, "new document"},   {Writer::CatalogueWrite, "catalogue write"},
-        {Writer::KeyFile, "key file"},           {Writer::Settings, "settings write"},
+        {Writer::DocumentSave, "document save"},
+        {Writer::Import, "import"},
+        {Writer::ImportCatalogueStep, "import, its catalogue write"},
+        {Writer::NewDocument, "new document"},
+        {Writer::CatalogueWrite, "catalogue write"},
+        {Writer::KeyFile, "key file"},
+        {Writer::Settings, "settings write"},
     };
     const std::pair<Step, const char*> steps[] = {
         {Step::PartWay, "write stops part-way"}, {Step::DiskFull, "disk full"},
@@ -152,6 +163,10 @@ void FaultInjectionTest::failedReplacementLosesNothing()
             c.file = QStringLiteral("giro.vl");
             c.act = [&window] { window.btsave->trigger(); };
             c.oldIsReadable = [&app] { QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), kGiroPlain); };
+            c.retry = c.act;
+            c.retried = [&app] {
+                QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), kGiroPlain + "neu getippt");
+            };
         } else {
             c.file = QStringLiteral("zettelhort.ini");
             window.filenamebottom->trigger();
@@ -159,6 +174,14 @@ void FaultInjectionTest::failedReplacementLosesNothing()
             c.act = [&window] { QVERIFY(!window.close()); };
             c.oldIsReadable = [&app] {
                 QVERIFY(app.readFile(QStringLiteral("zettelhort.ini")).endsWith("DateiAnzeige=0\r\n"));
+            };
+            // Closing again writes the option and asks about the changes.
+            c.retry = [&app, &window] {
+                app.dialogs.messageAnswers.push_back(1);  // do not save
+                QVERIFY(window.close());
+            };
+            c.retried = [&app] {
+                QVERIFY(app.readFile(QStringLiteral("zettelhort.ini")).endsWith("DateiAnzeige=1\r\n"));
             };
         }
     } else {
@@ -186,7 +209,16 @@ void FaultInjectionTest::failedReplacementLosesNothing()
             QVERIFY(e.editMode());
         };
 
+        // Saving the fields again writes them.
+        const auto saveAgain = [&e] { e.EintragSpeichern->trigger(); };
+        const auto entrySaved = [&f](const QByteArray& document) {
+            return [&f, document] {
+                QVERIFY(f.catalogue().contains("[B]\nRoot=Internet\n0b=Post\n0d=" + document + "\n"));
+            };
+        };
+
         switch (writer) {
+        case Writer::ImportCatalogueStep:
         case Writer::Import: {
             const QString source = outside.filePath(QStringLiteral("bank.txt"));
             QFile plain(source);
@@ -196,12 +228,32 @@ void FaultInjectionTest::failedReplacementLosesNothing()
             f.dialogs.fileAnswers.push_back(source);
             c.file = QStringLiteral("bank.vl");
             c.act = [&e] { e.BToeffnen->click(); };
+            if (writer == Writer::Import) {
+                c.oldIsReadable = [&f, source, catalogue] {
+                    QCOMPARE(f.catalogue(), catalogue);
+                    QFile again(source);  // the plain file is kept while its document is not written
+                    QVERIFY(again.open(QIODevice::ReadOnly));
+                    QCOMPARE(again.readAll(), kGiroPlain);
+                };
+                break;
+            }
+            // The document is written and the plain file erased before the
+            // catalogue write fails: the document is whole, and saving the
+            // fields again enters it.
+            c.file = QStringLiteral("content.txt");
+            c.faultyNames = c.file;
+            c.sizeLimit = 64;  // the document is shorter, the catalogue longer
+            const std::string stored = EncryptPlainText(
+                std::string_view(kGiroPlain.constData(), std::size_t(kGiroPlain.size())),
+                std::string_view(f.keySequence.constData(), std::size_t(f.keySequence.size())));
+            c.madeBefore.insert(QStringLiteral("bank.vl"), QByteArray::fromStdString(stored));
             c.oldIsReadable = [&f, source, catalogue] {
                 QCOMPARE(f.catalogue(), catalogue);
-                QFile again(source);  // the plain file is kept while its document is not written
-                QVERIFY(again.open(QIODevice::ReadOnly));
-                QCOMPARE(again.readAll(), kGiroPlain);
+                QCOMPARE(f.decrypt(QStringLiteral("bank.vl")), kGiroPlain);
+                QVERIFY(!QFile::exists(source));
             };
+            c.retry = saveAgain;
+            c.retried = entrySaved("bank.vl");
             break;
         }
         case Writer::NewDocument:
@@ -211,11 +263,21 @@ void FaultInjectionTest::failedReplacementLosesNothing()
                 c.file = QStringLiteral("neu.vl");
             // The empty document is made before the catalogue is written; it
             // stays when only that write fails, and the entry can be saved again.
-            if (step != Step::TempNotCreated)
+            if (step != Step::TempNotCreated) {
                 c.madeBefore.insert(QStringLiteral("neu.vl"), QByteArray());
+                c.retry = saveAgain;
+            } else {
+                c.retry = [&f, &e] {
+                    f.dialogs.textAnswers.push_back(QStringLiteral("neu"));
+                    e.btneu->click();
+                };
+            }
+            c.retried = entrySaved("neu.vl");
             break;
         case Writer::CatalogueWrite:
-            c.act = [&e] { e.EintragSpeichern->trigger(); };
+            c.act = saveAgain;
+            c.retry = saveAgain;
+            c.retried = entrySaved("mail.vl");
             break;
         case Writer::KeyFile: {
             c.file = QStringLiteral("zettelhort.ovl");
@@ -248,7 +310,7 @@ void FaultInjectionTest::failedReplacementLosesNothing()
         expected.insert(it.key(), it.value());
     dialogs->messages.clear();
 
-    WithFault(step, c.folder, c.act);
+    WithFault(step, c.folder, c.faultyNames, c.sizeLimit, c.act);
     if (QTest::currentTestFailed())
         return;
 
@@ -265,6 +327,13 @@ void FaultInjectionTest::failedReplacementLosesNothing()
     else if (step == Step::DiskFull)
         QCOMPARE(box.text, QStringLiteral("Zu wenig Speicherplatz."));
     c.typedIsKept();
+
+    // Without the fault, the same command succeeds with what was typed.
+    if (c.retry) {
+        c.retry();
+        QCOMPARE(dialogs->messages.size(), writer == Writer::Settings ? 2 : 1);  // plus the save question
+        c.retried();
+    }
 }
 
 QTEST_MAIN(FaultInjectionTest)
