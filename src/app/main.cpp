@@ -3,14 +3,15 @@
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/program_commands.h"
-#include "app/program_commands.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(zh::kApplicationTitle);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zettelhort.png")));
 
     zh::StartOptions options;
     options.programPath = QCoreApplication::applicationFilePath();
@@ -24,5 +25,7 @@ int main(int argc, char* argv[]) {
     if (const QScreen* screen = window.screen())
         window.setGeometry(screen->availableGeometry());
     window.showMaximized();
+    // The login dialog had the focus; hand it to the window it opened.
+    window.activateWindow();
     return QApplication::exec();
 }
