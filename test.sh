@@ -21,3 +21,6 @@ echo "== Sanitizer build and tests (ASan + UBSan)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZH_BUILD_TESTS=ON -DZH_SANITIZE=ON
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+echo "== Fuzzing (each target about 20 seconds)"
+scripts/fuzz.sh 20
