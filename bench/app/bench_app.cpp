@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/scripted_dialogs.h"
 #include "crypto/document.h"
+#include "program_start.h"
 
 #include <QApplication>
 #include <QFile>
@@ -76,18 +77,7 @@ struct ProgramFolder {
     }
 
     std::unique_ptr<TFmain> start(ScriptedDialogs& dialogs) {
-        dialogs.modalAnswers.push_back([](QDialog& dialog) {
-            auto& login = static_cast<TFSecurity&>(dialog);
-            login.pwAutor->setText(QString::fromLatin1(kPassword));
-            login.Button1->click();
-            return login.result();
-        });
-        StartOptions options;
-        options.programPath = path("zettelhort");
-        auto window = std::make_unique<TFmain>(dialogs, options);
-        if (!window->FormCreate())
-            throw std::runtime_error("start-up failed");
-        return window;
+        return bench::StartLoggedIn(dialogs, path("zettelhort"), kPassword);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/scripted_dialogs.h"
 #include "crypto/document.h"
+#include "program_start.h"
 
 #include <QApplication>
 #include <QFile>
@@ -99,20 +100,8 @@ struct ProgramFolder {
         return qint64(bytes.size());
     }
 
-    std::unique_ptr<TFmain> start(ScriptedDialogs& dialogs)
-    {
-        dialogs.modalAnswers.push_back([](QDialog& dialog) {
-            auto& login = static_cast<TFSecurity&>(dialog);
-            login.pwAutor->setText(QString::fromLatin1(kPassword));
-            login.Button1->click();
-            return login.result();
-        });
-        StartOptions options;
-        options.programPath = path("zettelhort");
-        auto window = std::make_unique<TFmain>(dialogs, options);
-        if (!window->FormCreate())
-            throw std::runtime_error("start-up failed");
-        return window;
+    std::unique_ptr<TFmain> start(ScriptedDialogs& dialogs) {
+        return bench::StartLoggedIn(dialogs, path("zettelhort"), kPassword);
     }
 };
 
