@@ -3,7 +3,6 @@
 // catalogue. Both should grow linearly with the size.
 
 #include "access/key_file.h"
-#include "access/security_dialog.h"
 #include "app/main_window.h"
 #include "app/scripted_dialogs.h"
 #include "crypto/document.h"
@@ -11,9 +10,7 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 

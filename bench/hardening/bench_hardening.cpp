@@ -7,7 +7,6 @@
 // input file.
 
 #include "access/key_file.h"
-#include "access/security_dialog.h"
 #include "app/main_window.h"
 #include "app/scripted_dialogs.h"
 #include "crypto/document.h"
@@ -15,9 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
