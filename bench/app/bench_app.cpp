@@ -2,21 +2,13 @@
 // click in the tree, and start-up up to the first document with a large
 // catalogue. Both should grow linearly with the size.
 
-#include "access/key_file.h"
-#include "app/main_window.h"
-#include "app/scripted_dialogs.h"
-#include "crypto/document.h"
-#include "program_start.h"
+#include "program_folder.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
-
-#include <stdexcept>
 
 namespace {
 
@@ -24,26 +16,8 @@ using namespace zh;
 
 const QByteArray kPassword = "lesen";
 
-void Put(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write the fixture");
-}
-
-// A program folder with a key file, a catalogue and documents.
-struct ProgramFolder {
-    QTemporaryDir dir;
-    QByteArray keySequence;
-
-    ProgramFolder() {
-        Tpass pass;
-        pass.slot(1) = kPassword;
-        pass.slot(2) = "autor";
-        pass.slot(3) = "admin";
-        keySequence = WriteKeyFile(path("zettelhort.ovl"), pass, {}, true);
-    }
-    QString path(const char* name) const { return dir.path() + QLatin1Char('/') + QLatin1String(name); }
-
+// A program folder with a catalogue and documents.
+struct ProgramFolder : bench::ProgramFolderBase {
     void document(const char* name, int lines, int lineLength) {
         QByteArray plain;
         plain.reserve(qsizetype(lines) * (lineLength + 2));
@@ -52,10 +26,7 @@ struct ProgramFolder {
             line = line.leftJustified(lineLength, 'x', true);
             plain += line + "\r\n";
         }
-        const std::string bytes = EncryptPlainText(
-            std::string_view(plain.constData(), std::size_t(plain.size())),
-            std::string_view(keySequence.constData(), std::size_t(keySequence.size())));
-        Put(path(name), QByteArray(bytes.data(), qsizetype(bytes.size())));
+        encryptInto(name, plain);
     }
 
     // 26 headings of `entries` entries each; the first entry names doc.vl.
@@ -70,12 +41,10 @@ struct ProgramFolder {
                         + "\r\n";
             }
         }
-        Put(path("content.txt"), text);
+        put("content.txt", text);
     }
 
-    std::unique_ptr<TFmain> start(ScriptedDialogs& dialogs) {
-        return bench::StartLoggedIn(dialogs, path("zettelhort"), kPassword);
-    }
+    std::unique_ptr<TFmain> start(ScriptedDialogs& dialogs) { return ProgramFolderBase::start(dialogs, kPassword); }
 };
 
 constexpr int kLineLength = 50;  // 100 000 lines of 50 bytes and CR LF: about 5 MiB

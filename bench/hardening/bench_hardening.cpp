@@ -6,17 +6,11 @@
 // memo included), and `peak_per_input`, that peak divided by the size of the
 // input file.
 
-#include "access/key_file.h"
-#include "app/main_window.h"
-#include "app/scripted_dialogs.h"
-#include "crypto/document.h"
-#include "program_start.h"
+#include "program_folder.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -64,42 +58,14 @@ private:
     double base_ = 0;
 };
 
-void Put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write the fixture");
-}
-
-// A program folder with a key file, a catalogue naming doc.vl, and documents.
-struct ProgramFolder {
-    QTemporaryDir dir;
-    QByteArray keySequence;
-
-    ProgramFolder()
-    {
-        Tpass pass;
-        pass.slot(1) = "lesen";
-        pass.slot(2) = kPassword;
-        pass.slot(3) = "admin";
-        keySequence = WriteKeyFile(path("zettelhort.ovl"), pass, {}, true);
-        Put(path("content.txt"), "[A]\r\nRoot=Rubrik\r\n0b=Dokument\r\n0d=doc.vl\r\n");
-    }
-    QString path(const char* name) const { return dir.path() + QLatin1Char('/') + QLatin1String(name); }
+// A program folder whose catalogue names the one document doc.vl.
+struct ProgramFolder : bench::ProgramFolderBase {
+    ProgramFolder() { put("content.txt", "[A]\r\nRoot=Rubrik\r\n0b=Dokument\r\n0d=doc.vl\r\n"); }
 
     // Encrypts the plain text into doc.vl and returns the file's size.
-    qint64 document(const QByteArray& plain)
-    {
-        const std::string bytes = EncryptPlainText(
-            std::string_view(plain.constData(), std::size_t(plain.size())),
-            std::string_view(keySequence.constData(), std::size_t(keySequence.size())));
-        Put(path("doc.vl"), QByteArray(bytes.data(), qsizetype(bytes.size())));
-        return qint64(bytes.size());
-    }
+    qint64 document(const QByteArray& plain) { return encryptInto("doc.vl", plain); }
 
-    std::unique_ptr<TFmain> start(ScriptedDialogs& dialogs) {
-        return bench::StartLoggedIn(dialogs, path("zettelhort"), kPassword);
-    }
+    std::unique_ptr<TFmain> start(ScriptedDialogs& dialogs) { return ProgramFolderBase::start(dialogs, kPassword); }
 };
 
 // Lines of 0 to 104 printable bytes until the plain text reaches `bytes`.
@@ -138,7 +104,7 @@ void BM_ShowDocument(benchmark::State& state)
     qint64 fileBytes = 0;
     if (content == kRandomBytes) {
         const QByteArray garbage = RandomBytes(mib << 20);
-        Put(folder.path("doc.vl"), garbage);
+        folder.put("doc.vl", garbage);
         fileBytes = garbage.size();
     } else if (content == kOneLine) {
         fileBytes = folder.document(QByteArray(mib << 20, 'x'));
@@ -209,7 +175,7 @@ void BM_StartUpLargeCatalogue(benchmark::State& state)
                     + "d=doc.vl\r\n";
         }
     }
-    Put(folder.path("content.txt"), text);
+    folder.put("content.txt", text);
     const PeakMemory peak;
     for (auto _ : state) {
         ScriptedDialogs dialogs;
