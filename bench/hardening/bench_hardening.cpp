@@ -4,7 +4,9 @@
 // 100 000 entries. Each case reports `peak_MiB`, the most memory the process
 // held above what it held before the window started (the window and its
 // memo included), and `peak_per_input`, that peak divided by the size of the
-// input file.
+// input file. For a case's own peak run it alone (--benchmark_filter): heap
+// that an earlier case freed stays with the process and hides part of a
+// later case's growth.
 
 #include "program_folder.h"
 
