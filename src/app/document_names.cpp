@@ -1,5 +1,9 @@
 #include "app/document_names.h"
 
+#include "platform/file_search.h"
+
+#include <QFileInfo>
+
 namespace zh {
 
 QString ExtensionOf(const QString& name) {
@@ -19,6 +23,27 @@ QString CaptionOf(const QString& name) {
     if (extension.isEmpty())
         return {};
     return name.left(name.indexOf(extension));
+}
+
+QStringList EntryTabCaptions(const QString& dataDir, const QString& file) {
+    if (!file.contains(QLatin1Char('*')))
+        return {CaptionOf(file)};
+    QString pattern = file;
+    if (!pattern.contains(kDocumentExtension))
+        pattern += kDocumentExtension;
+    QStringList captions;
+    for (const QString& name : FindMatchingFiles(dataDir, pattern))
+        captions.append(CaptionOf(name));
+    return captions;
+}
+
+std::optional<QString> FindDocumentFile(const QString& dataDir, const QString& name) {
+    const auto isFile = [](const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); };
+    if (const QString inDataDir = dataDir + name; isFile(inDataDir))
+        return inDataDir;
+    if (isFile(name))
+        return name;
+    return std::nullopt;
 }
 
 }  // namespace zh

@@ -3,6 +3,9 @@
 // file name without its extension, and the file name is the caption + ".vl".
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace zh {
 
@@ -15,5 +18,14 @@ QString ExtensionOf(const QString& name);
 // The characters before the first place where the extension occurs in the
 // name (case-sensitive): bank.vl -> bank, a.vl.vl -> a, geheim -> "".
 QString CaptionOf(const QString& name);
+
+// The captions of an entry's tabs for the entry's document `file`: one for a
+// plain name, or one for each match of a pattern with "*" in the data
+// directory (".vl" appended to a pattern that does not hold it anywhere).
+QStringList EntryTabCaptions(const QString& dataDir, const QString& file);
+
+// Where a document is shown from: the data directory first, then the name
+// itself as a path. Only a file counts, not a folder; nothing when neither exists.
+std::optional<QString> FindDocumentFile(const QString& dataDir, const QString& name);
 
 }  // namespace zh

@@ -9,7 +9,6 @@
 #include "crypto/document.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
-#include "platform/file_search.h"
 #include "platform/read_file.h"
 
 #include <QAction>
@@ -22,14 +21,6 @@
 #include <QTreeWidget>
 
 namespace zh {
-
-namespace {
-
-bool FileExists(const QString& path) {
-    return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
-}  // namespace
 
 std::optional<Tdaten> TFmain::selectedRecord() const {
     const QList<QTreeWidgetItem*> selected = Tree->selectedItems();
@@ -77,16 +68,11 @@ void TFmain::TreeClick() {
         return;
     }
     clearTabs();
-    QString v = DecodeCp1252(record->file);
-    if (v.contains(QLatin1Char('*'))) {
+    const QString v = DecodeCp1252(record->file);
+    if (v.contains(QLatin1Char('*')))
         btDateineu->setEnabled(true);
-        if (!v.contains(kDocumentExtension))
-            v += kDocumentExtension;
-        for (const QString& name : FindMatchingFiles(DataDir, v))
-            addTab(CaptionOf(name));
-    } else {
-        addTab(CaptionOf(v));
-    }
+    for (const QString& caption : EntryTabCaptions(DataDir, v))
+        addTab(caption);
     if (control->count() > 0) {
         const QSignalBlocker quiet(control);
         control->setCurrentIndex(0);
@@ -134,17 +120,16 @@ void TFmain::controlChange() {
 }
 
 bool TFmain::ShowDocument(const QString& name) {
-    QString path = DataDir + name;
-    if (!FileExists(path)) {
+    // The message about the data directory stays only when the name itself
+    // is no file either.
+    const std::optional<QString> path = FindDocumentFile(DataDir, name);
+    if (!path) {
         setStatusText(2, QStringLiteral("Datei \"%1\" existiert nicht").arg(name));
-        if (!FileExists(name))
-            return false;
-        path = name;
-        setStatusText(2, QString());
+        return false;
     }
-    CurrentFile = path;
+    CurrentFile = *path;
     try {
-        DecryptIntoMemo(path);
+        DecryptIntoMemo(*path);
     } catch (...) {
         // Nothing may be saved over a file that could not be read.
         enterNoDocumentState();

@@ -1,5 +1,6 @@
 #include "catalogue/document_files.h"
 
+#include "app/document_names.h"
 #include "crypto/secure_wipe.h"
 #include "platform/atomic_file.h"
 #include "platform/cp1252.h"
@@ -15,8 +16,6 @@
 namespace zh {
 
 namespace {
-
-const QString kDocumentExtension = QStringLiteral(".vl");
 
 // Wipes a byte buffer or a text that held plain text when it goes out of scope.
 struct WipeOnExit {

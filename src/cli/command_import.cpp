@@ -7,6 +7,7 @@
 #include "cli/text_encoding.h"
 
 #include "app/memo_text.h"
+#include "catalogue/document_files.h"
 #include "crypto/document.h"
 #include "platform/atomic_file.h"
 #include "platform/read_file.h"
@@ -55,7 +56,7 @@ void RunImport(CommandContext& context)
 {
     const Arguments& arguments = context.arguments;
     const QString& source = arguments.operands.at(0);
-    QString name = ImportDocumentName(source);
+    QString name = ImportTargetName(source);
     if (arguments.operands.size() > 1) {
         const std::optional<QString> chosen = ChosenDocumentName(arguments.operands.at(1));
         if (!chosen)
@@ -68,10 +69,8 @@ void RunImport(CommandContext& context)
 
     const std::unique_ptr<Login> login = LogIn(context.where.keyFile, context.passwords, Command::ImportDocument);
     const QString target = context.where.dataDir + name;
-    const QFileInfo targetInfo(target);
-    if (targetInfo.exists() || targetInfo.isSymLink())
-        throw CliError(ExitCode::Error,
-                       QStringLiteral("Datei %1 existiert schon").arg(QDir::toNativeSeparators(target)));
+    if (PathTaken(target))
+        throw CliError(ExitCode::Error, ExistsAlreadyMessage(target));
 
     QByteArray bytes = ReadWholeFile(source);
     WipeOnExit wipeBytes(bytes);

@@ -6,6 +6,7 @@
 #include "cli/output.h"
 #include "cli/secret.h"
 
+#include "app/document_names.h"
 #include "app/memo_text.h"
 #include "crypto/document.h"
 #include "platform/read_file.h"
@@ -16,7 +17,7 @@ void RunShow(CommandContext& context)
 {
     const std::unique_ptr<Login> login = LogIn(context.where.keyFile, context.passwords, Command::ReadDocuments);
     const QString name = DocumentFileName(context.arguments.operands.at(0));
-    const std::optional<QString> path = FindDocument(context.where.dataDir, name);
+    const std::optional<QString> path = FindDocumentFile(context.where.dataDir, name);
     if (!path)
         throw CliError(ExitCode::Error, QStringLiteral("Datei \"%1\" existiert nicht").arg(name));
 
