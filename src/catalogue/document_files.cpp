@@ -1,7 +1,7 @@
 #include "catalogue/document_files.h"
 
 #include "app/document_names.h"
-#include "crypto/secure_wipe.h"
+#include "access/secret_bytes.h"
 #include "platform/atomic_file.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
@@ -16,19 +16,6 @@
 namespace zh {
 
 namespace {
-
-// Wipes a byte buffer or a text that held plain text when it goes out of scope.
-struct WipeOnExit {
-    QByteArray* bytes = nullptr;
-    QString* text = nullptr;
-    ~WipeOnExit()
-    {
-        if (bytes && bytes->isDetached())
-            SecureWipe(bytes->data(), std::size_t(bytes->size()));
-        if (text && text->isDetached())
-            SecureWipe(text->data(), std::size_t(text->size()) * sizeof(QChar));
-    }
-};
 
 QString Native(const QString& path)
 {
@@ -81,11 +68,11 @@ bool PathTaken(const QString& path)
 DocumentText ReadPlainTextFile(const QString& path)
 {
     QByteArray bytes = ReadWholeFile(path);
-    WipeOnExit wipeBytes{&bytes};
+    WipeOnExit wipeBytes(bytes);
 
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    WipeOnExit wipeText{nullptr, &text};
+    WipeOnExit wipeText(text);
     if (utf8.hasError())
         return SplitLines(std::string_view(bytes.constData(), std::size_t(bytes.size())));
 
@@ -95,7 +82,7 @@ DocumentText ReadPlainTextFile(const QString& path)
     if (const qsizetype zero = text.indexOf(QChar(u'\0')); zero >= 0)
         text.truncate(zero);
     Cp1252Encoding encoded = EncodeCp1252(text);
-    WipeOnExit wipeEncoded{&encoded.bytes};
+    WipeOnExit wipeEncoded(encoded.bytes);
     if (!encoded.ok())
         throw FileError(QStringLiteral("Die Datei %1 enthält in Zeile %2 das Zeichen \"%3\", das im "
                                        "Zeichensatz Windows-1252 fehlt; sie wird nicht verschlüsselt.")
@@ -111,8 +98,7 @@ void EncryptPlainFile(const QString& source, const QString& target, const QByteA
     DocumentText plain = ReadPlainTextFile(source);
     const std::string encrypted =
         EncryptDocument(plain, std::string_view(keySequence.constData(), std::size_t(keySequence.size())));
-    for (std::string& line : plain.lines)
-        SecureWipe(line.data(), line.size());
+    WipeSecret(plain);
     WriteFileAtomically(target, QByteArray(encrypted.data(), qsizetype(encrypted.size())));
 }
 

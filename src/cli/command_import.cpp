@@ -3,7 +3,7 @@
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/document_lookup.h"
-#include "cli/secret.h"
+#include "access/secret_bytes.h"
 #include "cli/text_encoding.h"
 
 #include "app/memo_text.h"
@@ -44,12 +44,6 @@ DocumentText FromUtf8(const QString& source, QByteArray& bytes)
     return std::get<DocumentText>(std::move(converted));
 }
 
-void WipeLines(DocumentText& text)
-{
-    for (std::string& line : text.lines)
-        Wipe(line);
-}
-
 }  // namespace
 
 void RunImport(CommandContext& context)
@@ -78,7 +72,7 @@ void RunImport(CommandContext& context)
                                        : FromUtf8(source, bytes);
     const QByteArray& key = login->keySequence();
     std::string encrypted = EncryptDocument(plain, std::string_view(key.constData(), std::size_t(key.size())));
-    WipeLines(plain);
+    WipeSecret(plain);
     WriteFileAtomically(target, QByteArray(encrypted.data(), qsizetype(encrypted.size())));
 
     // Only now, with the document whole on disk, may the plain file go.

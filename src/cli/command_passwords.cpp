@@ -2,7 +2,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/commands.h"
-#include "cli/secret.h"
+#include "access/secret_bytes.h"
 
 #include "access/password_change.h"
 
@@ -22,7 +22,7 @@ Tpass AskNewPasswords(PasswordInput& input)
     for (int slot = 1; slot <= 3; ++slot) {
         std::string typed = input.askNew(QString::fromLatin1(kPrompts[slot - 1]));
         std::optional<QByteArray> stored = StoredFormOfPassword(typed);
-        Wipe(typed);
+        WipeSecret(typed);
         if (!stored) {
             pass.wipe();
             // The character itself is not named: it is part of a secret.

@@ -4,7 +4,7 @@
 #include "cli/commands.h"
 #include "cli/document_lookup.h"
 #include "cli/output.h"
-#include "cli/secret.h"
+#include "access/secret_bytes.h"
 
 #include "app/document_names.h"
 #include "app/memo_text.h"
@@ -28,18 +28,16 @@ void RunShow(CommandContext& context)
     if (context.arguments.raw) {
         std::string bytes = JoinLines(plain);
         WipeOnExit wipeBytes(bytes);
-        for (std::string& line : plain.lines)
-            Wipe(line);
+        WipeSecret(plain);
         WriteOut(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
         return;
     }
     // The text as the window's memo shows it: a zero byte, CR or LF inside a
     // line appears as its visible stand-in, so every output line is one line.
     QString text = MemoTextFromDocument(plain);
-    for (std::string& line : plain.lines)
-        Wipe(line);
+    WipeSecret(plain);
     QByteArray utf8 = text.toUtf8();
-    Wipe(text);
+    WipeSecret(text);
     WipeOnExit wipeUtf8(utf8);
     WriteOut(utf8);
 }

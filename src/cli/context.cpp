@@ -1,7 +1,7 @@
 #include "cli/context.h"
 
 #include "cli/cli_error.h"
-#include "cli/secret.h"
+#include "access/secret_bytes.h"
 #include "cli/text_encoding.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
@@ -38,7 +38,7 @@ std::optional<QByteArray> StoredFormOfPassword(const std::string& typed)
     if (!text)
         return std::nullopt;
     Cp1252Encoding encoded = EncodeCp1252(*text);
-    Wipe(*text);
+    WipeSecret(*text);
     if (!encoded.ok())
         return std::nullopt;
     return std::move(encoded.bytes);
@@ -53,7 +53,7 @@ std::unique_ptr<Login> LogIn(const QString& keyFile, PasswordInput& input, Comma
                            .arg(QDir::toNativeSeparators(keyFile)));
     std::string typed = input.ask(QStringLiteral("Passwort:"));
     std::optional<QByteArray> password = StoredFormOfPassword(typed);
-    Wipe(typed);
+    WipeSecret(typed);
     // A password with a character the key file cannot hold matches nothing.
     const AccessRole role = password ? RoleForPassword(*password, stored->pass) : AccessRole::None;
     if (password)

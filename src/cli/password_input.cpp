@@ -1,7 +1,7 @@
 #include "cli/password_input.h"
 
 #include "cli/cli_error.h"
-#include "cli/secret.h"
+#include "access/secret_bytes.h"
 #include "cli/terminal_echo.h"
 
 #include <cerrno>
@@ -41,7 +41,7 @@ std::optional<std::string> ReadLine()
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            Wipe(line);
+            WipeSecret(line);
             throw CliError(ExitCode::Error, QStringLiteral("Die Standardeingabe kann nicht gelesen werden."));
         }
         if (got == 0)
@@ -59,7 +59,7 @@ std::optional<std::string> ReadLine()
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     if (tooLong) {
-        Wipe(line);
+        WipeSecret(line);
         throw CliError(ExitCode::Error, QStringLiteral("Die Eingabezeile ist zu lang."));
     }
     return line;
@@ -102,11 +102,11 @@ std::string PasswordInput::askNew(const QString& prompt)
         std::string first = ask(prompt);
         std::string second = ask(QStringLiteral("Wiederholen:"));
         if (first == second) {
-            Wipe(second);
+            WipeSecret(second);
             return first;
         }
-        Wipe(first);
-        Wipe(second);
+        WipeSecret(first);
+        WipeSecret(second);
         Prompt(QStringLiteral("Die beiden Eingaben sind verschieden.\n"));
     }
 }

@@ -2,7 +2,7 @@
 // Reading passwords: from the terminal without echo, or line by line from
 // standard input (--password-stdin). Never from the command line.
 // Every returned password is the line as typed (UTF-8), without its line break;
-// the caller wipes it when done (cli/secret.h).
+// the caller wipes it when done (access/secret_bytes.h).
 
 #include <QString>
 
