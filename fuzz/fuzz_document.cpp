@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Any bytes are a readable document; the two readers agree.
     const DocumentText decrypted = DecryptDocument(rest, key);
-    fuzz::Check(decrypted.lines.size() == SplitLines(rest).lines.size(), "one plain line per stored line");
+    fuzz::Check(decrypted.lineCount() == SplitLines(rest).lineCount(), "one plain line per stored line");
     fuzz::Check(DecryptPlainText(rest, key) == JoinLines(decrypted), "DecryptPlainText == JoinLines(DecryptDocument)");
 
     // The round trip, on the line model: CR LF, lone CR and lone LF all come

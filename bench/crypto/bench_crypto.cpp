@@ -45,10 +45,11 @@ DocumentText MakeDocument(std::size_t totalBytes, std::size_t lineCount)
     std::mt19937 rng(2);
     const std::size_t average = totalBytes / lineCount;
     DocumentText doc;
-    doc.lines.resize(lineCount);
-    for (std::string& line : doc.lines) {
+    std::string line;
+    for (std::size_t i = 0; i < lineCount; ++i) {
         line.resize(std::uniform_int_distribution<std::size_t>(0, 2 * average)(rng));
         for (char& c : line) c = char(std::uniform_int_distribution<int>(' ', '~')(rng));
+        doc.appendLine(line);
     }
     doc.endsWithLineBreak = true;
     return doc;
@@ -62,9 +63,7 @@ const DocumentText& Document5MiB()
 
 std::size_t PlainBytes(const DocumentText& doc)
 {
-    std::size_t n = 0;
-    for (const std::string& line : doc.lines) n += line.size();
-    return n;
+    return doc.bytes().size();
 }
 
 // --- ours ---
@@ -153,8 +152,7 @@ void Zh_CipherBase64Encrypt(benchmark::State& state)
 {
     const DocumentText& doc = Document5MiB();
     const std::size_t n = PlainBytes(doc);
-    std::string joined;
-    for (const std::string& line : doc.lines) joined += line;
+    const std::string joined(doc.bytes());
     std::string cipher(n, '\0');
     for (auto _ : state) {
         TZH_rijndael aes;
@@ -168,8 +166,7 @@ void Zh_CipherBase64Encrypt(benchmark::State& state)
 void Zh_CipherBase64Decrypt(benchmark::State& state)
 {
     const DocumentText& doc = Document5MiB();
-    std::string joined;
-    for (const std::string& line : doc.lines) joined += line;
+    const std::string joined(doc.bytes());
     const std::string text = EncodeBase64Text(joined);
     for (auto _ : state) {
         TZH_rijndael aes;
@@ -261,11 +258,11 @@ void OpenSsl_DocumentEncrypt(benchmark::State& state)
         const test::DocumentKey key(kKeyText);
         OpenSslCipher aes(EVP_aes_192_cfb8(), key.key, key.iv, true);
         std::size_t size = 0;
-        for (const std::string& line : doc.lines) size += Base64EncodedSize(line.size()) + 2;
+        for (const std::string_view line : doc) size += Base64EncodedSize(line.size()) + 2;
         std::string file;
         file.reserve(size);
         std::string scratch;
-        for (const std::string& line : doc.lines) {
+        for (const std::string_view line : doc) {
             scratch.resize(line.size());
             aes.Run(line.data(), scratch.data(), line.size());
             const std::size_t pos = file.size();
@@ -291,11 +288,12 @@ void OpenSsl_DocumentDecrypt(benchmark::State& state)
         std::size_t start = 0;
         while (start < file.size()) {
             const std::size_t end = file.find("\r\n", start);
-            std::string& line = plain.lines.emplace_back((end - start) / 4 * 3 + 1, '\0');
-            const std::size_t n = OpenSslDecodeBase64(file.data() + start, end - start,
-                                                      reinterpret_cast<unsigned char*>(line.data()));
-            line.resize(n);
-            aes.Run(line.data(), line.data(), n);
+            plain.appendLine((end - start) / 4 * 3 + 1, [&](char* line) {
+                const std::size_t n =
+                    OpenSslDecodeBase64(file.data() + start, end - start, reinterpret_cast<unsigned char*>(line));
+                aes.Run(line, line, n);
+                return n;
+            });
             start = end + 2;
         }
         benchmark::DoNotOptimize(plain);
@@ -344,7 +342,7 @@ int MeasureMemory(std::size_t mib)
     std::printf("peak with the file and DecryptPlainText's result: %ld MiB\n", PeakMiB());
     {
         const DocumentText read = DecryptDocument(file, kKeyText);
-        std::printf("peak with the file and DecryptDocument's %zu lines: %ld MiB\n", read.lines.size(), PeakMiB());
+        std::printf("peak with the file and DecryptDocument's %zu lines: %ld MiB\n", read.lineCount(), PeakMiB());
         const std::string again = EncryptDocument(read, kKeyText);
         same = same && again == file;
         std::printf("peak with the file, the lines and EncryptDocument's result: %ld MiB\n", PeakMiB());

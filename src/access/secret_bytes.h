@@ -36,8 +36,7 @@ inline void WipeSecret(std::string& text)
 
 inline void WipeSecret(DocumentText& text)
 {
-    for (std::string& line : text.lines)
-        WipeSecret(line);
+    text.clear();
 }
 
 // Wipes a secret when the scope ends, on every path out of it.

@@ -15,16 +15,13 @@ bool IsLineBreak(QChar c) {
 }  // namespace
 
 QString MemoTextFromDocument(const DocumentText& document) {
-    qsizetype total = 0;
-    for (const std::string& line : document.lines)
-        total += qsizetype(line.size()) + 1;
     QString text;
-    text.reserve(total);
-    for (std::size_t i = 0; i < document.lines.size(); ++i) {
+    text.reserve(qsizetype(document.bytes().size() + document.lineCount()));
+    for (std::size_t i = 0; i < document.lineCount(); ++i) {
         if (i > 0)
             text += QLatin1Char('\n');
         const qsizetype start = text.size();
-        const std::string& line = document.lines[i];
+        const std::string_view line = document.line(i);
         text += DecodeCp1252(QByteArrayView(line.data(), qsizetype(line.size())));
         for (qsizetype k = start; k < text.size(); ++k) {
             const char16_t c = text.at(k).unicode();
@@ -36,7 +33,7 @@ QString MemoTextFromDocument(const DocumentText& document) {
                 text[k] = QChar(kLfStandIn);
         }
     }
-    if (document.endsWithLineBreak && !document.lines.empty())
+    if (document.endsWithLineBreak && !document.empty())
         text += QLatin1Char('\n');
     return text;
 }
@@ -51,7 +48,7 @@ std::variant<DocumentText, UnstorableCharacter> DocumentFromMemoText(QStringView
             continue;
         if (atEnd && start == end) {
             // A text that ends with a line break has no empty last line.
-            document.endsWithLineBreak = !document.lines.empty();
+            document.endsWithLineBreak = !document.empty();
             break;
         }
         line = text.mid(start, end - start).toString();
@@ -66,8 +63,8 @@ std::variant<DocumentText, UnstorableCharacter> DocumentFromMemoText(QStringView
         Cp1252Encoding encoded = EncodeCp1252(line);
         if (!encoded.ok())
             return UnstorableCharacter{QString::fromUcs4(&encoded.badCharacter, 1),
-                                       qsizetype(document.lines.size()) + 1};
-        document.lines.emplace_back(encoded.bytes.constData(), std::size_t(encoded.bytes.size()));
+                                       qsizetype(document.lineCount()) + 1};
+        document.appendLine(std::string_view(encoded.bytes.constData(), std::size_t(encoded.bytes.size())));
         if (atEnd)
             break;
         start = end + 1;

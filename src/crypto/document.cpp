@@ -150,22 +150,22 @@ std::string EncryptLines(ForEach&& forEach, bool endsWithLineBreak, std::string_
 
 DocumentText SplitLines(std::string_view text)
 {
+    text = CutAtZero(text);
     DocumentText result;
-    result.lines.reserve(CountLines(text));
-    result.endsWithLineBreak = ForEachLine(text, [&](std::string_view line) { result.lines.emplace_back(line); });
+    result.reserve(CountLines(text), text.size());
+    result.endsWithLineBreak = ForEachLine(text, [&](std::string_view line) { result.appendLine(line); });
     return result;
 }
 
 std::string JoinLines(const DocumentText& text)
 {
-    if (text.lines.empty()) return {};
-    std::size_t size = kLineBreak.size() * (text.lines.size() - 1 + (text.endsWithLineBreak ? 1 : 0));
-    for (const std::string& line : text.lines) size += line.size();
+    if (text.empty()) return {};
     std::string out;
-    out.reserve(size);
-    for (std::size_t i = 0; i < text.lines.size(); ++i) {
+    out.reserve(text.bytes().size() +
+                kLineBreak.size() * (text.lineCount() - 1 + (text.endsWithLineBreak ? 1 : 0)));
+    for (std::size_t i = 0; i < text.lineCount(); ++i) {
         if (i > 0) out += kLineBreak;
-        out += text.lines[i];
+        out += text.line(i);
     }
     if (text.endsWithLineBreak) out += kLineBreak;
     return out;
@@ -173,10 +173,28 @@ std::string JoinLines(const DocumentText& text)
 
 DocumentText DecryptDocument(std::string_view fileBytes, std::string_view keySequence)
 {
+    fileBytes = CutAtZero(fileBytes);
     DocumentText result;
-    result.lines.reserve(CountLines(fileBytes));
-    result.endsWithLineBreak =
-        DecryptLines(fileBytes, keySequence, [&](std::string_view line) { result.lines.emplace_back(line); });
+    // A stored line holds at least 4 characters for every 3 bytes it decodes
+    // to; what is reserved but never written costs no memory.
+    result.reserve(CountLines(fileBytes), fileBytes.size() / 4 * 3);
+    DocumentCipher key(keySequence);
+    // Each line is decoded in place and the stream, which runs on across
+    // lines, is decrypted in runs while the decoded bytes are in the cache.
+    constexpr std::size_t kRun = 16 * 1024;
+    std::size_t decrypted = 0;
+    const auto decryptUpToEnd = [&] {
+        const std::size_t end = result.bytes().size();
+        if (end == decrypted) return;
+        key.cipher.DecryptCfb8(result.data() + decrypted, result.data() + decrypted, end - decrypted);
+        decrypted = end;
+    };
+    result.endsWithLineBreak = ForEachLine(fileBytes, [&](std::string_view stored) {
+        result.appendLine(stored.size() / 4 * 3,
+                          [&](char* at) { return DecodeBase64Bytes(stored.data(), at, stored.size()); });
+        if (result.bytes().size() - decrypted >= kRun) decryptUpToEnd();
+    });
+    decryptUpToEnd();
     return result;
 }
 
@@ -184,7 +202,7 @@ std::string EncryptDocument(const DocumentText& plain, std::string_view keySeque
 {
     return EncryptLines(
         [&](auto&& visit) {
-            for (const std::string& line : plain.lines) visit(line);
+            for (const std::string_view line : plain) visit(line);
         },
         plain.endsWithLineBreak, keySequence);
 }

@@ -5,19 +5,12 @@
 // CR LF, and the file ends with CR LF exactly where the plain text ended
 // with a line break.
 
+#include "crypto/document_text.h"
+
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zh {
-
-// The line model of a plain text.
-struct DocumentText {
-    std::vector<std::string> lines;  // each line's bytes, kept whole whatever they hold
-    bool endsWithLineBreak = false;
-
-    friend bool operator==(const DocumentText&, const DocumentText&) = default;
-};
 
 // CR LF, a lone CR and a lone LF are line breaks; the text ends at a zero
 // byte; a final line break adds no empty line.

@@ -84,8 +84,8 @@ void AppTextTest::memoLineBreaks() {
     QVERIFY(std::holds_alternative<DocumentText>(result));
     const DocumentText& document = std::get<DocumentText>(result);
     QStringList got;
-    for (const std::string& line : document.lines)
-        got.append(QString::fromStdString(line));
+    for (const std::string_view line : document)
+        got.append(QString::fromUtf8(line.data(), qsizetype(line.size())));
     QCOMPARE(got, lines);
     QCOMPARE(document.endsWithLineBreak, endsWithLineBreak);
     if (!text.contains(QChar::ParagraphSeparator))

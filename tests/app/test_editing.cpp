@@ -356,7 +356,7 @@ void EditingTest::unchangedSaveKeepsFile() {
     app.writeStandardSet();
     DocumentText document;
     for (const QByteArray& line : lines)
-        document.lines.emplace_back(line.constData(), std::size_t(line.size()));
+        document.appendLine(std::string_view(line.constData(), std::size_t(line.size())));
     document.endsWithLineBreak = endsWithLineBreak;
     const std::string bytes = EncryptDocument(
         document, std::string_view(app.keySequence.constData(), std::size_t(app.keySequence.size())));

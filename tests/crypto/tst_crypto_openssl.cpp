@@ -61,14 +61,15 @@ void TestCryptoOpenSsl::documentStream()
     for (int round = 0; round < 60; ++round) {
         const std::string keyText = RandomBytes(rng, RandomSize(rng, 255));
         DocumentText plain;
-        plain.lines.resize(RandomSize(rng, 30));
-        for (std::string& line : plain.lines) line = RandomBytes(rng, RandomSize(rng, round % 10 == 0 ? 5000 : 120));
-        plain.endsWithLineBreak = !plain.lines.empty() && rng() % 2 == 0;
+        const std::size_t lineCount = RandomSize(rng, 30);
+        for (std::size_t i = 0; i < lineCount; ++i)
+            plain.appendLine(RandomBytes(rng, RandomSize(rng, round % 10 == 0 ? 5000 : 120)));
+        plain.endsWithLineBreak = !plain.empty() && rng() % 2 == 0;
 
         const std::string file = EncryptDocument(plain, keyText);
         std::string cipherBytes, plainBytes;
         std::size_t start = 0;
-        for (const std::string& line : plain.lines) {
+        for (const std::string_view line : plain) {
             const std::size_t end = std::min(file.find("\r\n", start), file.size());
             const std::string decoded = DecodeBase64Text(std::string_view(file).substr(start, end - start));
             QCOMPARE(decoded.size(), line.size());

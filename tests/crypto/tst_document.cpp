@@ -20,11 +20,12 @@ const std::string kKey = "Schlüsselfolge \x01\xfe";
 
 std::string Bytes(const QByteArray& a) { return a.toStdString(); }
 
-std::vector<std::string> ToLines(const QByteArrayList& list)
+DocumentText ToDocument(const QByteArrayList& list, bool endsWithLineBreak)
 {
-    std::vector<std::string> lines;
-    for (const QByteArray& l : list) lines.push_back(Bytes(l));
-    return lines;
+    DocumentText document;
+    for (const QByteArray& l : list) document.appendLine(Bytes(l));
+    document.endsWithLineBreak = endsWithLineBreak;
+    return document;
 }
 
 // The stored lines of a document file, split at CR LF only.
@@ -50,11 +51,11 @@ std::string ReferenceFile(const DocumentText& plain)
     TZH_rijndael cipher;
     cipher.SetKeyFromText(kKey, HashClass<TZH_sha1>);
     std::string file;
-    for (std::size_t i = 0; i < plain.lines.size(); ++i) {
+    for (std::size_t i = 0; i < plain.lineCount(); ++i) {
         if (i > 0) file += "\r\n";
-        file += cipher.EncryptText(plain.lines[i]);
+        file += cipher.EncryptText(plain.line(i));
     }
-    if (!plain.lines.empty() && plain.endsWithLineBreak) file += "\r\n";
+    if (!plain.empty() && plain.endsWithLineBreak) file += "\r\n";
     return file;
 }
 
@@ -68,6 +69,7 @@ private slots:
     void plainTexts();
     void splitLinesMatchesByteByByteReading();
     void linesKeepEveryByte();
+    void linesSurviveGrowthCopyAndMove();
     void encryptionIsDeterministic();
     void wrongKeyGivesOtherBytesWithoutError();
     void damagedLineDisturbsAtMost16Bytes_data();
@@ -111,11 +113,10 @@ void TestDocument::plainTexts()
     QFETCH(QByteArray, text);
     QFETCH(QByteArrayList, lines);
     QFETCH(bool, endsWithLineBreak);
-    const DocumentText expected{ToLines(lines), endsWithLineBreak};
+    const DocumentText expected = ToDocument(lines, endsWithLineBreak);
 
     const DocumentText split = SplitLines(Bytes(text));
-    QCOMPARE(split.lines, expected.lines);
-    QCOMPARE(split.endsWithLineBreak, endsWithLineBreak);
+    QCOMPARE(split, expected);
 
     // One Base64 line per plain line, CR LF between them and at the end
     // exactly where the text ended with a break.
@@ -123,9 +124,9 @@ void TestDocument::plainTexts()
     QCOMPARE(file, ReferenceFile(expected));
     QCOMPARE(EncryptDocument(expected, kKey), file);
     const std::vector<std::string> stored = StoredLines(file);
-    QCOMPARE(stored.size(), expected.lines.size());
+    QCOMPARE(stored.size(), expected.lineCount());
     for (std::size_t i = 0; i < stored.size(); ++i) {
-        QCOMPARE(stored[i].size(), Base64EncodedSize(expected.lines[i].size()));
+        QCOMPARE(stored[i].size(), Base64EncodedSize(expected.line(i).size()));
         QVERIFY(stored[i].find_first_of("\r\n") == std::string::npos);
     }
     QCOMPARE(file.size() >= 2 && file.compare(file.size() - 2, 2, "\r\n") == 0, endsWithLineBreak && !file.empty());
@@ -151,7 +152,7 @@ void TestDocument::splitLinesMatchesByteByByteReading()
         bool open = false;
         for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
             if (text[i] == '\r' || text[i] == '\n') {
-                expected.lines.push_back(line);
+                expected.appendLine(line);
                 line.clear();
                 open = false;
                 if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
@@ -160,8 +161,8 @@ void TestDocument::splitLinesMatchesByteByByteReading()
                 open = true;
             }
         }
-        if (open) expected.lines.push_back(line);
-        expected.endsWithLineBreak = !open && !expected.lines.empty();
+        if (open) expected.appendLine(line);
+        expected.endsWithLineBreak = !open && !expected.empty();
         QCOMPARE(SplitLines(text), expected);
     }
 }
@@ -170,11 +171,40 @@ void TestDocument::linesKeepEveryByte()
 {
     const DocumentText plain{{std::string("a\0b", 3), "\r", "\n", "x\r\ny", "", std::string(1, '\0')}, true};
     const std::string file = EncryptDocument(plain, kKey);
-    QCOMPARE(StoredLines(file).size(), plain.lines.size());
+    QCOMPARE(StoredLines(file).size(), plain.lineCount());
     QCOMPARE(DecryptDocument(file, kKey), plain);
     // A zero byte in the file ends it: the document stops there.
     const std::string cut = file.substr(0, file.find("\r\n") + 2) + '\0' + file.substr(file.find("\r\n") + 2);
-    QCOMPARE(DecryptDocument(cut, kKey), (DocumentText{{plain.lines[0]}, true}));
+    QCOMPARE(DecryptDocument(cut, kKey), (DocumentText{{plain.line(0)}, true}));
+}
+
+// The lines share one buffer: growing it, copying and moving the text keep
+// every line where it was.
+void TestDocument::linesSurviveGrowthCopyAndMove()
+{
+    DocumentText text;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < 500; ++i) {
+        expected.push_back(std::string(i % 37, char('a' + i % 26)));
+        text.appendLine(expected.back());
+    }
+    const auto check = [&](const DocumentText& t) {
+        QCOMPARE(t.lineCount(), expected.size());
+        std::size_t i = 0;
+        for (const std::string_view line : t) QCOMPARE(line, std::string_view(expected[i++]));
+    };
+    check(text);
+    DocumentText copy = text;
+    check(copy);
+    QCOMPARE(copy, text);
+    DocumentText moved = std::move(copy);
+    check(moved);
+    QVERIFY(copy.empty() && copy.bytes().empty());
+    copy = moved;
+    check(copy);
+    moved.clear();
+    QVERIFY(moved.empty() && moved.bytes().empty());
+    QVERIFY(moved != text);
 }
 
 void TestDocument::encryptionIsDeterministic()
@@ -194,11 +224,11 @@ void TestDocument::wrongKeyGivesOtherBytesWithoutError()
     const DocumentText plain = SplitLines("erste Zeile\r\n\r\ndritte Zeile\r\n");
     const std::string file = EncryptDocument(plain, kKey);
     const DocumentText read = DecryptDocument(file, "eine andere Schlüsselfolge");
-    QCOMPARE(read.lines.size(), plain.lines.size());
+    QCOMPARE(read.lineCount(), plain.lineCount());
     QCOMPARE(read.endsWithLineBreak, true);
-    for (std::size_t i = 0; i < plain.lines.size(); ++i) {
-        QCOMPARE(read.lines[i].size(), plain.lines[i].size());
-        if (!plain.lines[i].empty()) QVERIFY(read.lines[i] != plain.lines[i]);
+    for (std::size_t i = 0; i < plain.lineCount(); ++i) {
+        QCOMPARE(read.line(i).size(), plain.line(i).size());
+        if (!plain.line(i).empty()) QVERIFY(read.line(i) != plain.line(i));
     }
 }
 
@@ -220,7 +250,7 @@ void TestDocument::damagedLineDisturbsAtMost16Bytes()
     for (int i = 0; i < 20; ++i) {
         std::string line(std::size_t(lineLength), '\0');
         for (int j = 0; j < lineLength; ++j) line[std::size_t(j)] = char('a' + (i * 7 + j) % 26);
-        plain.lines.push_back(line);
+        plain.appendLine(line);
     }
     std::vector<std::string> stored = StoredLines(EncryptDocument(plain, kKey));
     const std::size_t damaged = 2;
@@ -229,12 +259,12 @@ void TestDocument::damagedLineDisturbsAtMost16Bytes()
     for (std::size_t i = 0; i < stored.size(); ++i) file += (i > 0 ? "\r\n" : "") + stored[i];
 
     const DocumentText read = DecryptDocument(file, kKey);
-    QCOMPARE(read.lines.size(), plain.lines.size());
-    for (std::size_t i = 0; i < damaged; ++i) QCOMPARE(read.lines[i], plain.lines[i]);
+    QCOMPARE(read.lineCount(), plain.lineCount());
+    for (std::size_t i = 0; i < damaged; ++i) QCOMPARE(read.line(i), plain.line(i));
     std::string expectedStream, readStream;
-    for (std::size_t i = damaged + 1; i < plain.lines.size(); ++i) {
-        expectedStream += plain.lines[i];
-        readStream += read.lines[i];
+    for (std::size_t i = damaged + 1; i < plain.lineCount(); ++i) {
+        expectedStream += plain.line(i);
+        readStream += read.line(i);
     }
     QCOMPARE(readStream.size(), expectedStream.size());
     QVERIFY(readStream.substr(0, 16) != expectedStream.substr(0, 16));

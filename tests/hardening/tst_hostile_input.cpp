@@ -151,9 +151,9 @@ void HostileInputTest::randomDocument()
     // Unreadable text, one memo line per stored line, and no message.
     QVERIFY(app.dialogs.messages.isEmpty());
     const DocumentText plain = DecryptDocument(View(garbage), View(app.keySequence));
-    QVERIFY(!plain.lines.empty());
+    QVERIFY(!plain.empty());
     QCOMPARE(window.selectedTabCaption(), QStringLiteral("giro"));
-    QCOMPARE(qsizetype(window.memo()->blockCount()), qsizetype(plain.lines.size()) + (plain.endsWithLineBreak ? 1 : 0));
+    QCOMPARE(qsizetype(window.memo()->blockCount()), qsizetype(plain.lineCount()) + (plain.endsWithLineBreak ? 1 : 0));
     QCOMPARE(window.statusText(1), QStringLiteral("Anzeige"));
 }
 
