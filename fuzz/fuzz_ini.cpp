@@ -56,21 +56,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QString path = QString::fromStdString(fuzz::ScratchFile(
         "fuzz.ini", reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size())));
-    IniFile before = IniFile::load(path);
-    IniFile edited = IniFile::load(path);
+    IniFile before = IniFile::load(path, kCatalogueReadLimit);
+    IniFile edited = IniFile::load(path, kCatalogueReadLimit);
     try {
         edited.writeString(section, key, value);
     } catch (const std::invalid_argument&) {
         return 0;  // a name that would break the file's structure is refused
     }
     edited.save();
-    const IniFile after = IniFile::load(path);
+    const IniFile after = IniFile::load(path, kCatalogueReadLimit);
 
     fuzz::Check(after.readString(section, key, "\x01") == Cut(value), "the written key reads back");
     fuzz::Check(edited.readString(section, key, "\x01") == Cut(value), "the written key reads back before saving");
 
     // Which names are the written key, by the layer's own matching of names.
-    IniFile probe = IniFile::load(QString::fromStdString(fuzz::ScratchFolder() + "absent.ini"));
+    IniFile probe = IniFile::load(QString::fromStdString(fuzz::ScratchFolder() + "absent.ini"), kCatalogueReadLimit);
     probe.writeString(section, key, "x");
 
     QList<QByteArray> sections, keys;

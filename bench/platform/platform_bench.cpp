@@ -51,7 +51,7 @@ void BM_IniLoadAndReadAll(benchmark::State& state)
     const int entries = static_cast<int>(state.range(0));
     Fixture fixture(entries);
     for (auto _ : state) {
-        const zh::IniFile ini = zh::IniFile::load(fixture.path);
+        const zh::IniFile ini = zh::IniFile::load(fixture.path, zh::kCatalogueReadLimit);
         benchmark::DoNotOptimize(ini.readInteger("Config", "Width", 150));
         for (char c = 'A'; c <= 'Z'; ++c) {
             const QByteArray section(1, c);
@@ -77,7 +77,7 @@ void BM_IniWriteOneKey(benchmark::State& state)
     Fixture fixture(entries);
     int round = 0;
     for (auto _ : state) {
-        zh::IniFile ini = zh::IniFile::load(fixture.path);
+        zh::IniFile ini = zh::IniFile::load(fixture.path, zh::kCatalogueReadLimit);
         ini.writeString("M", "7b", QByteArray::number(++round));
         ini.save();
     }

@@ -4,11 +4,17 @@
 #include "platform/atomic_file.h"
 #include "platform/secure_random.h"
 
+#include "platform/read_file.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace zh {
 
@@ -22,7 +28,8 @@ constexpr std::array<unsigned char, 3> kPasswordMasks = {0x5C, 0xA3, 0x36};
 // Filler bytes are drawn from 0 to 254, never 255.
 constexpr unsigned char kFillerMax = 254;
 
-// Nothing after the administrator password is read.
+// The longest file up to the end of the administrator password; what
+// follows it is never looked at.
 constexpr int kMostBytesRead =
     kFillerRuns[0] + kFillerRuns[1] + kFillerRuns[2] + kFillerRuns[3] + 4 * (1 + kMaxKeyFileValueLength);
 
@@ -40,32 +47,39 @@ constexpr int kMostBytesRead =
     throw KeyFileError(QStringLiteral("E/A-Fehler %1").arg(error), error);
 }
 
-std::FILE* OpenForReading(const QString& path)
+QString NotRegularKeyFileMessage(const QString& path)
 {
-#ifdef _WIN32
-    return _wfopen(reinterpret_cast<const wchar_t*>(path.utf16()), L"rb");
-#else
-    return std::fopen(QFile::encodeName(path).constData(), "rb");
-#endif
+    return QStringLiteral("Die Schlüsseldatei %1 ist keine gewöhnliche Datei").arg(QDir::toNativeSeparators(path));
 }
 
-// Reads at most `limit` bytes from the start of the file.
-QByteArray ReadHead(const QString& path, int limit)
+// The file's bytes, with the key file's errors. A path that something
+// occupies but that is no regular file to read (a folder, FIFO, device, or a
+// link to nothing) is refused by name: taken for missing, it would start the
+// first start and write a new key sequence.
+QByteArray ReadKeyFileBytes(const QString& path)
 {
-    errno = 0;
-    std::FILE* file = OpenForReading(path);
-    if (!file)
-        ThrowSystemError(errno);
-    QByteArray bytes(limit, '\0');
-    const std::size_t got = std::fread(bytes.data(), 1, std::size_t(limit), file);
-    const int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-    std::fclose(file);
-    if (error != 0) {
-        WipeSecret(bytes);
-        ThrowSystemError(error);
+    try {
+        return ReadWholeFile(path, kKeyFileReadLimit);
+    } catch (const FileReadError& error) {
+        switch (error.failure()) {
+        case ReadFailure::Missing:
+        case ReadFailure::NotRegular:
+            throw KeyFileError(NotRegularKeyFileMessage(path), error.osError());
+        case ReadFailure::TooLarge:
+            throw KeyFileError(QStringLiteral("Die Schlüsseldatei %1 ist größer als %2")
+                                   .arg(QDir::toNativeSeparators(path), SizeLimitText(kKeyFileReadLimit)),
+                               0);
+        case ReadFailure::Incomplete:
+            ThrowSystemError(EIO);
+        case ReadFailure::NotOpened:
+            if (error.osError() == ELOOP)  // a circle of links
+                throw KeyFileError(NotRegularKeyFileMessage(path), error.osError());
+            break;
+        case ReadFailure::ReadFailed:
+            break;
+        }
+        ThrowSystemError(error.osError());
     }
-    bytes.truncate(qsizetype(got));
-    return bytes;
 }
 
 // Walks through the bytes read; running past their end is the error of a
@@ -117,6 +131,17 @@ void AppendFiller(QByteArray& out, int run)
 
 }  // namespace
 
+bool KeyFileMissing(const QString& path)
+{
+#ifdef Q_OS_WIN
+    const QFileInfo info(path);
+    return !info.exists() && !info.isSymLink();
+#else
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT;
+#endif
+}
+
 QString PasswordTooLongMessage()
 {
     return QStringLiteral("Passwörter dürfen höchstens 255 Zeichen lang sein!");
@@ -130,10 +155,10 @@ void Tpass::wipe()
 
 std::optional<KeyFileContents> ReadKeyFile(const QString& path)
 {
-    if (!QFileInfo::exists(path))
+    if (KeyFileMissing(path))
         return std::nullopt;
 
-    QByteArray bytes = ReadHead(path, kMostBytesRead);
+    QByteArray bytes = ReadKeyFileBytes(path);
     KeyFileContents contents;
     try {
         FieldReader reader(bytes);

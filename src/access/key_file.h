@@ -33,7 +33,8 @@ struct KeyFileContents {
 
 // The key file's errors, with the texts the user sees: "Versuch hinter dem
 // Dateiende zu lesen", "Dateizugriff verweigert", "Zu wenig Speicherplatz",
-// "E/A-Fehler <number>", and the refusal of a value too long to store.
+// "E/A-Fehler <number>", the refusal of a path that is no regular file or of
+// a file too large to be a key file, and the refusal of a value too long to store.
 class KeyFileError : public FileError {
 public:
     using FileError::FileError;
@@ -47,8 +48,14 @@ QString PasswordTooLongMessage();
 // The length of a renewed key sequence.
 inline constexpr int kNewKeySequenceLength = 64;
 
-// Reads the whole file before returning anything. Returns nothing when no
-// file exists at `path`; throws KeyFileError when it cannot be read or ends
+// True only when nothing at all is at `path`, not even a link: the one case
+// that starts the first start. A folder, FIFO, device or a link to nothing
+// occupies the path.
+bool KeyFileMissing(const QString& path);
+
+// Reads the whole file (at most kKeyFileReadLimit bytes, platform/read_file.h)
+// before returning anything. Returns nothing when KeyFileMissing(path);
+// throws KeyFileError when it cannot be read, is no regular file, or ends
 // before the administrator password does.
 std::optional<KeyFileContents> ReadKeyFile(const QString& path);
 

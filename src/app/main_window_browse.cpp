@@ -141,7 +141,7 @@ bool TFmain::ShowDocument(const QString& name) {
 }
 
 void TFmain::DecryptIntoMemo(const QString& path) {
-    const QByteArray bytes = ReadWholeFile(path);
+    const QByteArray bytes = ReadWholeFile(path, kDocumentReadLimit);
     const DocumentText plain =
         DecryptDocument(std::string_view(bytes.constData(), std::size_t(bytes.size())),
                         std::string_view(KeySequence.constData(), std::size_t(KeySequence.size())));

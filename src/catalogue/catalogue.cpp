@@ -56,7 +56,7 @@ int Catalogue::nodeCount() const
 Catalogue ReadCatalogue(const QString& cataloguePath)
 {
     using namespace catalogue;
-    const IniFile ini = IniFile::load(cataloguePath);
+    const IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
 
     Catalogue result;
     result.width = ini.readInteger(kConfigSection, kWidthKey, kDefaultWidth);

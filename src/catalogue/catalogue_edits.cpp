@@ -29,7 +29,7 @@ bool IsFreeSection(const IniFile& ini, char letter)
 std::optional<char> AddHeading(const QString& cataloguePath, QByteArrayView caption)
 {
     RequireSingleLine(caption);
-    IniFile ini = IniFile::load(cataloguePath);
+    IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
     for (char letter = kFirstSection; letter <= kLastNewSection; ++letter) {
         if (IsFreeSection(ini, letter)) {
             ini.writeString(SectionName(letter), kRootKey, caption);
@@ -42,7 +42,7 @@ std::optional<char> AddHeading(const QString& cataloguePath, QByteArrayView capt
 
 int NewEntryNumber(const QString& cataloguePath, char section)
 {
-    const IniFile ini = IniFile::load(cataloguePath);
+    const IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
     const QByteArray name = SectionName(section);
     int n = 0;
     while (ini.hasKey(name, EntryKey(n, kDocumentKey)))
@@ -57,7 +57,7 @@ EntrySave SaveEntry(const QString& cataloguePath, char section, int number,
         return EntrySave::RefusedEmptyCaption;
     RequireSingleLine(caption);
     RequireSingleLine(file);
-    IniFile ini = IniFile::load(cataloguePath);
+    IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
     const QByteArray name = SectionName(section);
     ini.writeString(name, EntryKey(number, kDocumentKey), file);
     ini.writeString(name, EntryKey(number, kCaptionKey), caption);
@@ -68,21 +68,21 @@ EntrySave SaveEntry(const QString& cataloguePath, char section, int number,
 void SaveHeading(const QString& cataloguePath, char section, QByteArrayView caption)
 {
     RequireSingleLine(caption);
-    IniFile ini = IniFile::load(cataloguePath);
+    IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
     ini.writeString(SectionName(section), kSavedRootKey, caption);
     ini.save();
 }
 
 void DeleteHeading(const QString& cataloguePath, char section)
 {
-    IniFile ini = IniFile::load(cataloguePath);
+    IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
     ini.eraseSection(SectionName(section));
     ini.save();
 }
 
 void DeleteEntry(const QString& cataloguePath, char section, int number)
 {
-    IniFile ini = IniFile::load(cataloguePath);
+    IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
     const QByteArray name = SectionName(section);
 
     // The last entry: an absent caption ends the run, and so does a caption

@@ -67,7 +67,7 @@ bool PathTaken(const QString& path)
 
 DocumentText ReadPlainTextFile(const QString& path)
 {
-    QByteArray bytes = ReadWholeFile(path);
+    QByteArray bytes = ReadWholeFile(path, kDocumentReadLimit);
     WipeOnExit wipeBytes(bytes);
 
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

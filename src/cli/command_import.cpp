@@ -66,7 +66,7 @@ void RunImport(CommandContext& context)
     if (PathTaken(target))
         throw CliError(ExitCode::Error, ExistsAlreadyMessage(target));
 
-    QByteArray bytes = ReadWholeFile(source);
+    QByteArray bytes = ReadWholeFile(source, kDocumentReadLimit);
     WipeOnExit wipeBytes(bytes);
     DocumentText plain = arguments.raw ? SplitLines(std::string_view(bytes.constData(), std::size_t(bytes.size())))
                                        : FromUtf8(source, bytes);

@@ -7,7 +7,6 @@
 #include "access/password_change.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace zh::cli {
 
@@ -57,7 +56,7 @@ void StorePasswords(const QString& keyFile, Tpass& pass, const QByteArray& keySe
 void RunInit(CommandContext& context)
 {
     const QString& keyFile = context.where.keyFile;
-    if (QFileInfo::exists(keyFile) || QFileInfo(keyFile).isSymLink())
+    if (!KeyFileMissing(keyFile))
         throw CliError(ExitCode::Error,
                        QStringLiteral("Die Schlüsseldatei %1 gibt es schon; neue Passwörter setzt "
                                       "\"zettelhort-cli passwd\".")

@@ -21,7 +21,7 @@ void RunShow(CommandContext& context)
     if (!path)
         throw CliError(ExitCode::Error, QStringLiteral("Datei \"%1\" existiert nicht").arg(name));
 
-    const QByteArray stored = ReadWholeFile(*path);
+    const QByteArray stored = ReadWholeFile(*path, kDocumentReadLimit);
     const QByteArray& key = login->keySequence();
     DocumentText plain = DecryptDocument(std::string_view(stored.constData(), std::size_t(stored.size())),
                                          std::string_view(key.constData(), std::size_t(key.size())));

@@ -2,9 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_error.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "platform/read_file.h"
 
 #include <array>
 #include <limits>
@@ -167,21 +165,18 @@ void CheckName(QByteArrayView text, const char* what, char forbidden)
 
 }  // namespace
 
-IniFile IniFile::load(const QString& path)
+IniFile IniFile::load(const QString& path, qint64 sizeLimit)
 {
     IniFile ini;
     ini.path_ = path;
     ini.sections_.emplace_back();  // the lines before the first section
 
-    QFile file(path);
     QByteArray bytes;
-    if (file.exists()) {
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-            ini.unreadable_ = true;
-            bytes.clear();
-        }
+    try {
+        bytes = ReadWholeFile(path, sizeLimit);
+    } catch (const FileReadError& error) {
+        if (error.failure() != ReadFailure::Missing)
+            ini.readError_ = error;
     }
 
     qsizetype start = 0;
@@ -338,10 +333,8 @@ void IniFile::indexKeys(Section& section)
 
 void IniFile::save() const
 {
-    if (unreadable_)
-        throw FileError(QStringLiteral("Die Datei %1 kann nicht gelesen werden.")
-                            .arg(QFileInfo(path_).filePath()),
-                        0);
+    if (readError_)
+        throw *readError_;
     qsizetype size = 0;
     for (const Section& section : sections_)
         for (const QByteArray& line : section.lines)

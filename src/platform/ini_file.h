@@ -9,19 +9,24 @@
 // load, many reads or writes and one save cost time linear in the file.
 // Text is held as the file's own 8-bit bytes (Windows-1252), never converted.
 
+#include "platform/read_file.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace zh {
 
 class IniFile {
 public:
-    // A missing or unreadable file loads as a file without any keys.
-    static IniFile load(const QString& path);
+    // A missing or unreadable file loads as a file without any keys. A file
+    // larger than `sizeLimit`, or one that is no regular file, is unreadable
+    // (platform/read_file.h has the limits).
+    static IniFile load(const QString& path, qint64 sizeLimit);
 
     const QString& path() const { return path_; }
 
@@ -49,8 +54,9 @@ public:
 
     // Writes the lines back with CR LF, replacing the file atomically.
     // Throws FileError (platform/file_error.h) when the file cannot be written,
-    // and also when it existed but could not be read at load: writing then would
-    // replace its unread content with only what was written here.
+    // and also when it existed but could not be read at load, with the error of
+    // that read: writing then would replace its unread content with only what
+    // was written here.
     void save() const;
 
     static constexpr int kMaxValueLength = 2047;
@@ -68,7 +74,7 @@ private:
     static void indexKeys(Section& section);
 
     QString path_;
-    bool unreadable_ = false;
+    std::optional<FileReadError> readError_;  // why the file that exists could not be read
     std::vector<Section> sections_;            // sections_[0] is the preamble
     QHash<QByteArray, std::size_t> sectionIndex_;  // folded name -> first section of that name
 };

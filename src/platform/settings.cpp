@@ -19,7 +19,7 @@ namespace zh {
 
 Settings ReadSettings(const ProgramPaths& paths)
 {
-    const IniFile ini = IniFile::load(paths.settingsFile());
+    const IniFile ini = IniFile::load(paths.settingsFile(), kSettingsReadLimit);
     const QString programFolder = paths.programFolder();
 
     Settings settings;
@@ -69,7 +69,7 @@ void CreateCatalogueIfMissing(const QString& catalogueFile)
 void WriteFileNamesAtBottom(const QString& settingsFile, bool atBottom)
 {
     try {
-        IniFile ini = IniFile::load(settingsFile);
+        IniFile ini = IniFile::load(settingsFile, kSettingsReadLimit);
         ini.writeString("Optionen", "DateiAnzeige", atBottom ? "1" : "0");
         ini.save();
     } catch (const FileError& error) {

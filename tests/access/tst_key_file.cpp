@@ -60,7 +60,9 @@ private slots:
     void fillerNeverHolds255();
     void fileCutShortFailsAtEveryBoundary();
     void missingFileIsReportedByItself();
-    void unreadablePathRaisesKeyFileError();
+    void occupiedPathIsNeverMissing_data();
+    void occupiedPathIsNeverMissing();
+    void largeFileIsRefused();
     void tooLongValueIsRefused_data();
     void tooLongValueIsRefused();
     void failedWriteKeepsOldFileAndKeySequence_data();
@@ -157,11 +159,48 @@ void KeyFileTest::missingFileIsReportedByItself()
     QCOMPARE(read->pass.slot(1), QByteArray("noOVL"));
 }
 
-void KeyFileTest::unreadablePathRaisesKeyFileError()
+void KeyFileTest::occupiedPathIsNeverMissing_data()
 {
-    const QString folder = dir_.filePath("ordner.ovl");
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY_THROWS_EXCEPTION(KeyFileError, ReadKeyFile(folder));
+    QTest::addColumn<int>("kind");
+    for (const zh::test::SpecialFile kind : zh::test::kSpecialFiles)
+        QTest::newRow(zh::test::SpecialFileName(kind)) << int(kind);
+}
+
+// Taken for missing, a folder, FIFO, device or a link to nothing would start
+// the first start, which writes a new key sequence; each is an error naming
+// the path, and a FIFO is not waited on.
+void KeyFileTest::occupiedPathIsNeverMissing()
+{
+    QFETCH(int, kind);
+    const QString path = dir_.filePath(QStringLiteral("besetzt%1.ovl").arg(kind));
+    QVERIFY(zh::test::MakeSpecialFile(zh::test::SpecialFile(kind), path));
+    QVERIFY(!KeyFileMissing(path));
+    try {
+        ReadKeyFile(path);
+        QFAIL("no error");
+    } catch (const KeyFileError& error) {
+        QCOMPARE(error.text(), QStringLiteral("Die Schlüsseldatei %1 ist keine gewöhnliche Datei").arg(path));
+    }
+    QVERIFY(KeyFileMissing(dir_.filePath("fehlt.ovl")));
+}
+
+// A key file is about 1 KiB; a large file is no key file and is not read into memory.
+void KeyFileTest::largeFileIsRefused()
+{
+    WriteKeyFile(path(), Passwords("a", "b", "c"), "k", false);
+    QFile file(path());
+    QVERIFY(file.open(QIODevice::Append));
+    QVERIFY(file.resize(qint64(64) << 10));
+    file.close();
+    QVERIFY(ReadKeyFile(path()));  // extra bytes up to the limit are ignored
+
+    QVERIFY(file.resize((qint64(64) << 10) + 1));
+    try {
+        ReadKeyFile(path());
+        QFAIL("no error");
+    } catch (const KeyFileError& error) {
+        QCOMPARE(error.text(), QStringLiteral("Die Schlüsseldatei %1 ist größer als 64 KiB").arg(path()));
+    }
 }
 
 void KeyFileTest::tooLongValueIsRefused_data()

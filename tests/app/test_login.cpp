@@ -4,10 +4,12 @@
 
 #include "access/key_file.h"
 #include "access/security_dialog.h"
+#include "../platform/test_files.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,6 +18,8 @@
 
 using namespace zh;
 using namespace zh::test;
+
+Q_DECLARE_METATYPE(zh::test::SpecialFile)
 
 namespace {
 
@@ -65,6 +69,8 @@ private slots:
     void refusedLoginEndsTheProgram_data();
     void refusedLoginEndsTheProgram();
     void shortKeyFileEndsWithErrorBox();
+    void occupiedKeyFilePathIsNoFirstStart_data();
+    void occupiedKeyFilePathIsNoFirstStart();
     void firstStartWritesKeyFileAndEnds();
     void firstStartCancelledWritesNothing();
     void passwordDialogRefusals_data();
@@ -170,6 +176,28 @@ void LoginTest::shortKeyFileEndsWithErrorBox() {
     QCOMPARE(box.text, QStringLiteral("Versuch hinter dem Dateiende zu lesen."));
     QCOMPARE(box.icon, MessageIcon::Error);
     QVERIFY(VisibleRoleCommands(window).isEmpty());
+}
+
+void LoginTest::occupiedKeyFilePathIsNoFirstStart_data() {
+    QTest::addColumn<SpecialFile>("kind");
+    for (const SpecialFile kind : {SpecialFile::DanglingLink, SpecialFile::Fifo, SpecialFile::Folder})
+        QTest::newRow(SpecialFileName(kind)) << kind;
+}
+
+// The first start would write a new key sequence over the path; a FIFO
+// would hang the start before any window appears.
+void LoginTest::occupiedKeyFilePathIsNoFirstStart() {
+    QFETCH(SpecialFile, kind);
+    AppFixture app;
+    app.writeCatalogue();
+    const QString keyFile = app.path(QStringLiteral("zettelhort.ovl"));
+    QVERIFY(MakeSpecialFile(kind, keyFile));
+    app.start();
+    QVERIFY(!app.started);
+    QCOMPARE(app.dialogs.modalCount, 0);  // neither the first start's dialog nor the login
+    QCOMPARE(MessageTexts(app.dialogs),
+             QStringList{QStringLiteral("Die Schlüsseldatei %1 ist keine gewöhnliche Datei.").arg(keyFile)});
+    QCOMPARE(QFileInfo(keyFile).isFile(), false);
 }
 
 void LoginTest::firstStartWritesKeyFileAndEnds() {

@@ -2,16 +2,23 @@
 // and refusals, and the exit codes.
 
 #include "cli_home.h"
+#include "../platform/test_files.h"
 
 #include "access/key_file.h"
 #include "platform/cp1252.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using zh::test::SpecialFile;
+using zh::test::MakeSpecialFile;
+using zh::test::SpecialFileName;
+Q_DECLARE_METATYPE(zh::test::SpecialFile)
 
 namespace {
 
@@ -80,6 +87,10 @@ private slots:
     void passwordLineEndings_data();
     void passwordLineEndings();
     void missingKeyFile();
+    void occupiedKeyFilePath_data();
+    void occupiedKeyFilePath();
+    void specialFilesNeverHang_data();
+    void specialFilesNeverHang();
     void programFolderIsTheFolderOfTheTool();
 
     void showRawIsTheStoredBytes();
@@ -203,6 +214,84 @@ void CliCommandsTest::missingKeyFile()
     const CliRun run = home.runAs(1, {QStringLiteral("tree")});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("init"), run.err.constData());
+}
+
+void CliCommandsTest::occupiedKeyFilePath_data()
+{
+    QTest::addColumn<SpecialFile>("kind");
+    for (const SpecialFile kind : {SpecialFile::DanglingLink, SpecialFile::Fifo, SpecialFile::Folder})
+        QTest::newRow(SpecialFileName(kind)) << kind;
+}
+
+// Every command agrees that the path is taken: logging in refuses it by name
+// (a FIFO is not waited on), and init does not write over it.
+void CliCommandsTest::occupiedKeyFilePath()
+{
+    QFETCH(SpecialFile, kind);
+    CliHome home;
+    QVERIFY(home.isValid());
+    const QString keyFile = home.path(QStringLiteral("zettelhort.ovl"));
+    QVERIFY(MakeSpecialFile(kind, keyFile));
+
+    const CliRun tree = home.runAs(1, {QStringLiteral("tree")});
+    QCOMPARE(tree.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(tree.err),
+             QStringLiteral("zettelhort-cli: Die Schlüsseldatei %1 ist keine gewöhnliche Datei.\n").arg(keyFile));
+    const CliRun init = home.run({QStringLiteral("init")}, "eins\nzwei\ndrei\n");
+    QCOMPARE(init.exitCode, 1);
+    QVERIFY2(init.err.contains("gibt es schon"), init.err.constData());
+    QCOMPARE(QFileInfo(keyFile).isFile(), false);
+}
+
+void CliCommandsTest::specialFilesNeverHang_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<SpecialFile>("kind");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");  // %1: the file's path
+
+    const QStringList tree{QStringLiteral("tree")};
+    const QStringList show{QStringLiteral("show"), QStringLiteral("giro")};
+    // An unreadable catalogue reads as an empty one, an unreadable settings file as none.
+    QTest::newRow("catalogue FIFO") << "content.txt" << SpecialFile::Fifo << tree << 0 << QString();
+    QTest::newRow("catalogue linked to /dev/zero") << "content.txt" << SpecialFile::DevZeroLink << tree << 0 << QString();
+    QTest::newRow("settings FIFO") << "zettelhort.ini" << SpecialFile::Fifo << tree << 0 << QString();
+    // The lookup takes only regular files for documents.
+    const QString noDocument = QStringLiteral("Datei \"giro.vl\" existiert nicht.");
+    QTest::newRow("document FIFO") << "giro.vl" << SpecialFile::Fifo << show << 1 << noDocument;
+    QTest::newRow("document linked to /dev/zero") << "giro.vl" << SpecialFile::DevZeroLink << show << 1 << noDocument;
+    QTest::newRow("import source FIFO") << "quelle.txt" << SpecialFile::Fifo
+                                        << QStringList{QStringLiteral("import"), QStringLiteral("quelle.txt"),
+                                                       QStringLiteral("--delete")}
+                                        << 1 << QStringLiteral("Datei %1 kann nicht geöffnet werden: keine gewöhnliche Datei.");
+}
+
+void CliCommandsTest::specialFilesNeverHang()
+{
+    QFETCH(QString, file);
+    QFETCH(SpecialFile, kind);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+
+    PreparedHome home;
+    QVERIFY(home.prepare());
+    QFile::remove(home.path(file));
+    QVERIFY(MakeSpecialFile(kind, home.path(file)));
+    QStringList withPaths = arguments;
+    if (withPaths.front() == QStringLiteral("import"))
+        withPaths[1] = home.path(withPaths[1]);
+
+    const CliRun run = home.runAs(2, withPaths);
+    QCOMPARE(run.exitCode, exitCode);
+    if (!error.isEmpty()) {
+        const QString message = error.contains(QStringLiteral("%1")) ? error.arg(home.path(file)) : error;
+        QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("zettelhort-cli: %1\n").arg(message));
+        QVERIFY(run.out.isEmpty());
+    }
+    QVERIFY(!QFile::exists(home.path(QStringLiteral("quelle.vl"))));
+    QVERIFY(QFileInfo(home.path(file)).exists());  // left as it was
 }
 
 void CliCommandsTest::programFolderIsTheFolderOfTheTool()

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -22,6 +23,7 @@ Fault armedFault = Fault::TempNotCreated;
 std::string armedPrefix;  // the folder with a trailing "/", and the start of a file name
 std::atomic<int> hitCount{0};
 int halfWrittenFd = -1;   // DiskFull: the file whose first write stored half
+long long readFailOffset = 0;  // ReadFails: the first byte that cannot be read
 
 bool Armed(const char* path)
 {
@@ -61,8 +63,10 @@ int OpenFile(const char* path, int flags, mode_t mode)
 
 }  // namespace
 
-InjectedFault::InjectedFault(Fault fault, const QString& folder, const QString& namesStartingWith)
+InjectedFault::InjectedFault(Fault fault, const QString& folder, const QString& namesStartingWith,
+                             long long readFailsAt)
 {
+    readFailOffset = readFailsAt;
     armedFault = fault;
     armedPrefix = QFile::encodeName(folder).toStdString();
     if (armedPrefix.empty() || armedPrefix.back() != '/')
@@ -81,6 +85,39 @@ InjectedFault::~InjectedFault()
 int InjectedFault::hits() const
 {
     return hitCount.load();
+}
+
+namespace {
+constexpr char kFaultVariable[] = "ZH_READ_FAULT";         // "fails-at <offset>" or "short"
+constexpr char kFolderVariable[] = "ZH_READ_FAULT_FOLDER";
+constexpr char kNamesVariable[] = "ZH_READ_FAULT_NAMES";
+
+// Arms the fault the environment names, in a program this module is
+// preloaded into; the test executable's own environment names none.
+struct ArmedByEnvironment {
+    ArmedByEnvironment()
+    {
+        const QByteArray fault = qgetenv(kFaultVariable);
+        const QString folder = QFile::decodeName(qgetenv(kFolderVariable));
+        const QString names = QFile::decodeName(qgetenv(kNamesVariable));
+        if (fault.isEmpty() || folder.isEmpty())
+            return;
+        if (fault == "short")
+            static InjectedFault shortReads(Fault::ShortReads, folder, names);
+        else if (fault.startsWith("fails-at "))
+            static InjectedFault failing(Fault::ReadFails, folder, names, fault.mid(9).toLongLong());
+    }
+} armedByEnvironment;
+}  // namespace
+
+void ArmInEnvironment(QProcessEnvironment& environment, Fault fault, const QString& folder,
+                      const QString& namesStartingWith, long long readFailsAt)
+{
+    environment.insert(QLatin1String(kFaultVariable), fault == Fault::ShortReads
+                                                          ? QStringLiteral("short")
+                                                          : QStringLiteral("fails-at %1").arg(readFailsAt));
+    environment.insert(QLatin1String(kFolderVariable), folder);
+    environment.insert(QLatin1String(kNamesVariable), namesStartingWith);
 }
 
 FileSizeLimit::FileSizeLimit(unsigned long bytes)
@@ -123,6 +160,20 @@ extern "C" int open64(const char* path, int flags, ...)
     const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(args, int)) : 0;
     va_end(args);
     return OpenFile(path, flags, mode);
+}
+
+extern "C" ssize_t read(int fd, void* buffer, size_t count)
+{
+    if (count > 1 && Strikes(Fault::ShortReads) && FdArmed(fd)) {
+        ++hitCount;
+        count = std::min<size_t>(count - 1, 5);
+    } else if (count > 0 && Strikes(Fault::ReadFails) && FdArmed(fd)) {
+        const long long at = ::lseek(fd, 0, SEEK_CUR);
+        if (at >= readFailOffset)
+            return Fail(EIO);
+        count = std::min<size_t>(count, size_t(readFailOffset - at));  // the bytes before the bad one
+    }
+    return ::syscall(SYS_read, fd, buffer, count);
 }
 
 extern "C" ssize_t write(int fd, const void* buffer, size_t count)

@@ -91,7 +91,7 @@ void HostileInputTest::iniKeyThatWouldNotReadBackIsRefused()
     file.write(before);
     file.close();
 
-    IniFile ini = IniFile::load(path);
+    IniFile ini = IniFile::load(path, kCatalogueReadLimit);
     if (refused) {
         // The value may hold "]", which would finish a section line "[x=…]".
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ini.writeString("A", key, "v]"));
@@ -99,7 +99,7 @@ void HostileInputTest::iniKeyThatWouldNotReadBackIsRefused()
     }
     ini.writeString("A", key, "v]");
     ini.save();
-    const IniFile again = IniFile::load(path);
+    const IniFile again = IniFile::load(path, kCatalogueReadLimit);
     QCOMPARE(again.readString("A", key, "absent"), QByteArray("v]"));
     QCOMPARE(again.readString("A", "Root"), QByteArray("H"));
 }

@@ -11,8 +11,7 @@
 #include <stdexcept>
 
 using namespace zh;
-using zh::test::ReadBytes;
-using zh::test::WriteBytes;
+using namespace zh::test;
 
 namespace {
 const QByteArray kMissing = "<missing>";
@@ -27,6 +26,7 @@ private slots:
     void readsInteger_data();
     void readsInteger();
     void missingFileReadsEmptyAndIsCreatedOnSave();
+    void unreadableFileIsNeverOverwritten_data();
     void unreadableFileIsNeverOverwritten();
     void edits_data();
     void edits();
@@ -92,7 +92,7 @@ void IniFileTest::readsString()
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, expected);
 
-    const IniFile ini = IniFile::load(fixture(content));
+    const IniFile ini = IniFile::load(fixture(content), kCatalogueReadLimit);
     QCOMPARE(ini.readString(section, key, "<default>"), expected);
     QCOMPARE(ini.hasKey(section, key), expected != "<default>");
 }
@@ -127,7 +127,7 @@ void IniFileTest::readsInteger()
     QFETCH(QByteArray, value);
     QFETCH(int, expected);
 
-    const IniFile ini = IniFile::load(fixture("[Optionen]\r\nDateiAnzeige=" + value + "\r\n"));
+    const IniFile ini = IniFile::load(fixture("[Optionen]\r\nDateiAnzeige=" + value + "\r\n"), kCatalogueReadLimit);
     QCOMPARE(ini.readInteger("optionen", "dateianzeige", -99), expected);
     QCOMPARE(ini.readInteger("Optionen", "Missing", -99), -99);
 }
@@ -135,7 +135,7 @@ void IniFileTest::readsInteger()
 void IniFileTest::missingFileReadsEmptyAndIsCreatedOnSave()
 {
     const QString path = fixture(kMissing);
-    IniFile ini = IniFile::load(path);
+    IniFile ini = IniFile::load(path, kCatalogueReadLimit);
     QVERIFY(!ini.hasSection("Optionen"));
     QCOMPARE(ini.readInteger("Optionen", "DateiAnzeige", 0), 0);
 
@@ -144,16 +144,43 @@ void IniFileTest::missingFileReadsEmptyAndIsCreatedOnSave()
     QCOMPARE(ReadBytes(path), QByteArray("[Optionen]\r\nDateiAnzeige=1\r\n"));
 }
 
-// A folder stands in for a file that exists but cannot be read (root reads everything else).
+void IniFileTest::unreadableFileIsNeverOverwritten_data()
+{
+    QTest::addColumn<int>("kind");  // a SpecialFile, or -1 for a file above the limit
+    for (const SpecialFile kind : kSpecialFiles)
+        if (kind != SpecialFile::DanglingLink)  // nothing to read there: a missing file
+            QTest::newRow(SpecialFileName(kind)) << int(kind);
+    QTest::newRow("above the limit") << -1;
+}
+
+// A file that exists but cannot be read reads as empty, and is never
+// replaced by a file holding only what was written since.
 void IniFileTest::unreadableFileIsNeverOverwritten()
 {
-    const QString path = dir_.filePath("folder.ini");
-    QVERIFY(QDir(dir_.path()).mkdir("folder.ini"));
-    IniFile ini = IniFile::load(path);
+    QFETCH(int, kind);
+    const QString path = dir_.filePath("unlesbar.ini");
+    QFile::remove(path);
+    QDir(path).removeRecursively();
+    const QByteArray large = "[A]\r\nRoot=x\r\n" + QByteArray(kSettingsReadLimit, ';');
+    if (kind < 0)
+        WriteBytes(path, large);
+    else
+        QVERIFY(MakeSpecialFile(SpecialFile(kind), path));
+
+    IniFile ini = IniFile::load(path, kSettingsReadLimit);
     QCOMPARE(ini.readString("A", "Root", "*"), QByteArray("*"));
-    ini.writeString("A", "Root", "x");
-    QVERIFY_THROWS_EXCEPTION(FileError, ini.save());
-    QVERIFY(QFileInfo(path).isDir());
+    ini.writeString("A", "Root", "y");
+    try {
+        ini.save();
+        QFAIL("saved over a file that was not read");
+    } catch (const FileError& error) {
+        QVERIFY2(error.text().startsWith(QStringLiteral("Datei %1 kann nicht geöffnet werden: ").arg(path)),
+                 qPrintable(error.text()));
+    }
+    if (kind < 0)
+        QCOMPARE(ReadBytes(path), large);
+    else
+        QCOMPARE(QFileInfo(path).isFile(), false);
 }
 
 void IniFileTest::edits_data()
@@ -214,7 +241,7 @@ void IniFileTest::edits()
     QFETCH(QByteArray, after);
 
     const QString path = fixture(before);
-    IniFile ini = IniFile::load(path);
+    IniFile ini = IniFile::load(path, kCatalogueReadLimit);
     if (operation == "write")
         ini.writeString(section, key, value);
     else if (operation == "erase")
@@ -224,7 +251,7 @@ void IniFileTest::edits()
     ini.save();
     QCOMPARE(ReadBytes(path), after);
 
-    const IniFile reread = IniFile::load(path);
+    const IniFile reread = IniFile::load(path, kCatalogueReadLimit);
     if (operation == "write")
         QCOMPARE(reread.readString(section, key, "<default>"), value);
     else if (operation == "erase")
@@ -237,7 +264,7 @@ void IniFileTest::edits()
 void IniFileTest::severalEditsAfterOneLoad()
 {
     const QString path = fixture("[A]\r\n0b=e0\r\n1b=e1\r\n2b=e2\r\n\r\n[B]\r\nRoot=b\r\n");
-    IniFile ini = IniFile::load(path);
+    IniFile ini = IniFile::load(path, kCatalogueReadLimit);
     ini.deleteKey("A", "0b");
     ini.writeString("A", "2b", "zwei");
     ini.writeString("A", "3b", "drei");
@@ -250,7 +277,7 @@ void IniFileTest::severalEditsAfterOneLoad()
 
 void IniFileTest::refusesTextThatWouldBreakTheFile()
 {
-    IniFile ini = IniFile::load(fixture("[A]\r\nRoot=a\r\n"));
+    IniFile ini = IniFile::load(fixture("[A]\r\nRoot=a\r\n"), kCatalogueReadLimit);
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ini.writeString("A", "0b", "x\r\n[B]"));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ini.writeString("A", "0b=", "x"));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ini.writeString("A]", "0b", "x"));
