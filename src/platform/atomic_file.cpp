@@ -6,13 +6,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #ifdef Q_OS_WIN
 #include <QSaveFile>
 #else
 #include "platform/no_replace_move.h"
 #include "platform/temp_files.h"
 
-#include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
