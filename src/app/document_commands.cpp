@@ -49,10 +49,11 @@ void NewDocumentInPattern(TFmain& window)
         // The typed part may not lead out of the data directory.
         if (const std::optional<QString> problem = FileNameProblem(name))
             throw FileError(*problem, 0);
-        const QString path = DocumentPath(window, prefix + name);
-        if (!PathTaken(path)) {
-            CreateEmptyDocument(path);
+        try {
+            CreateEmptyDocument(DocumentPath(window, prefix + name));
             break;
+        } catch (const FileExistsError&) {
+            // Taken, also by a file made since the name was typed: ask again.
         }
         ShowNote(dialogs, QStringLiteral("Die Datei existiert schon, bitte neuen Namen eingeben!"));
     }

@@ -12,6 +12,7 @@
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "platform/temp_files.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -54,6 +55,9 @@ bool TFmain::FormCreate() {
         ImportDir = settings.importDir;
         filenamebottom->setChecked(settings.fileNamesAtBottom);
         CatalogueFile = settings.catalogueFile;
+        // What writers that were killed left behind.
+        RemoveStaleTempFiles(paths.programFolder());
+        RemoveStaleTempFiles(DataDir);
         CreateCatalogueIfMissing(CatalogueFile);
         Login();
     } catch (const std::exception& error) {

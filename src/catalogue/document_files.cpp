@@ -9,7 +9,6 @@
 #include "platform/read_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -93,22 +92,27 @@ DocumentText ReadPlainTextFile(const QString& path)
     return SplitLines(std::string_view(encoded.bytes.constData(), std::size_t(encoded.bytes.size())));
 }
 
+void WriteNewDocument(const QString& path, const QByteArray& bytes)
+{
+    try {
+        CreateFileAtomically(path, bytes);
+    } catch (const FileExistsError& error) {
+        throw FileExistsError(ExistsAlreadyMessage(path), error.osError());
+    }
+}
+
 void EncryptPlainFile(const QString& source, const QString& target, const QByteArray& keySequence)
 {
     DocumentText plain = ReadPlainTextFile(source);
     const std::string encrypted =
         EncryptDocument(plain, std::string_view(keySequence.constData(), std::size_t(keySequence.size())));
     WipeSecret(plain);
-    WriteFileAtomically(target, QByteArray(encrypted.data(), qsizetype(encrypted.size())));
+    WriteNewDocument(target, QByteArray(encrypted.data(), qsizetype(encrypted.size())));
 }
 
 void CreateEmptyDocument(const QString& path)
 {
-    QFile file(path);
-    // NewOnly: an existing file, also one made since the caller looked, is never truncated.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw FileError(QStringLiteral("Datei %1 kann nicht erstellt werden").arg(Native(path)), 0);
-    file.close();
+    WriteNewDocument(path, QByteArray());
 }
 
 }  // namespace zh

@@ -38,13 +38,17 @@ bool PathTaken(const QString& path);
 // Windows-1252 cannot store.
 DocumentText ReadPlainTextFile(const QString& path);
 
-// Encrypts the plain text file `source` into the document `target` with the
-// key sequence, writing the document atomically. Throws FileError; the plain
-// text read is wiped from memory before returning.
+// Writes the new document `path` atomically. A name that is taken, also by a
+// file made meanwhile, is never replaced: FileExistsError with the text of
+// ExistsAlreadyMessage. Other failures throw FileError.
+void WriteNewDocument(const QString& path, const QByteArray& bytes);
+
+// Encrypts the plain text file `source` into the new document `target` with
+// the key sequence (WriteNewDocument). Throws FileError; the plain text read
+// is wiped from memory before returning.
 void EncryptPlainFile(const QString& source, const QString& target, const QByteArray& keySequence);
 
-// Creates an empty (0 bytes) file; fails, with FileError, when the path is
-// taken or the file cannot be created.
+// Creates an empty (0 bytes) new document (WriteNewDocument).
 void CreateEmptyDocument(const QString& path);
 
 }  // namespace zh

@@ -9,7 +9,6 @@
 #include "app/memo_text.h"
 #include "catalogue/document_files.h"
 #include "crypto/document.h"
-#include "platform/atomic_file.h"
 #include "platform/read_file.h"
 
 #include <QDir>
@@ -73,7 +72,8 @@ void RunImport(CommandContext& context)
     const QByteArray& key = login->keySequence();
     std::string encrypted = EncryptDocument(plain, std::string_view(key.constData(), std::size_t(key.size())));
     WipeSecret(plain);
-    WriteFileAtomically(target, QByteArray(encrypted.data(), qsizetype(encrypted.size())));
+    // Another import may have taken the name meanwhile: the document is only ever new.
+    WriteNewDocument(target, QByteArray(encrypted.data(), qsizetype(encrypted.size())));
 
     // Only now, with the document whole on disk, may the plain file go.
     if (arguments.deleteSource && !QFile::remove(source))

@@ -20,6 +20,7 @@ Locations FindLocations(const Arguments& arguments)
         arguments.programDir.isEmpty() ? QCoreApplication::applicationDirPath() : arguments.programDir;
     const ProgramPaths paths(QDir(programDir).filePath(QStringLiteral("zettelhort")));
     Locations where;
+    where.programFolder = paths.programFolder();
     where.keyFile = paths.keyFile();
     if (arguments.dataDir.isEmpty()) {
         const Settings settings = ReadSettings(paths);

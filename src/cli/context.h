@@ -18,6 +18,7 @@
 namespace zh::cli {
 
 struct Locations {
+    QString programFolder;  // ends with the separator
     QString keyFile;        // zettelhort.ovl in the program folder
     QString dataDir;        // ends with the separator
     QString catalogueFile;  // dataDir + "content.txt"

@@ -8,6 +8,7 @@
 #include "cli/usage.h"
 
 #include "platform/file_error.h"
+#include "platform/temp_files.h"
 
 #include <QCoreApplication>
 
@@ -49,6 +50,9 @@ int Run(const QStringList& argumentList)
     }
 
     CommandContext context{arguments, FindLocations(arguments), PasswordInput(arguments.passwordStdin)};
+    // What writers that were killed left behind.
+    zh::RemoveStaleTempFiles(context.where.programFolder);
+    zh::RemoveStaleTempFiles(context.where.dataDir);
     switch (arguments.command) {
     case CliCommand::Init: RunInit(context); break;
     case CliCommand::Tree: RunTree(context); break;

@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #ifdef Q_OS_WIN
 #include <QSaveFile>
 #else
-#include "platform/secure_random.h"
+#include "platform/no_replace_move.h"
+#include "platform/temp_files.h"
 
-#include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,48 +23,90 @@
 namespace zh {
 namespace {
 
-// A link is followed, so that the file it points to is replaced and the link stays.
-QString ResolvedTarget(const QString& path)
+QString CannotCreate(const QString& path, const QString& cause)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString target = info.symLinkTarget();
-        if (!target.isEmpty())
-            return target;
-    }
-    return path;
-}
-
-[[noreturn]] void Fail(const char* format, const QString& path, const QString& cause, int osError)
-{
-    throw FileError(QString::fromUtf8(format).arg(QDir::toNativeSeparators(path), cause), osError);
-}
-
-[[maybe_unused]] [[noreturn]] void Fail(const char* format, const QString& path, int osError)
-{
-    Fail(format, path, OsErrorText(osError), osError);
+    return QStringLiteral("Datei %1 kann nicht erstellt werden: %2").arg(QDir::toNativeSeparators(path), cause);
 }
 
 }  // namespace
 
 #ifdef Q_OS_WIN
 
-void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileAccess)
+namespace {
+
+void SaveFile(const QString& path, const QByteArray& bytes)
 {
     // Owner-only access on Windows comes from the folder's ACL.
-    QSaveFile file(ResolvedTarget(path));
+    QSaveFile file(QFileInfo(path).canonicalFilePath().isEmpty() ? path : QFileInfo(path).canonicalFilePath());
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        Fail("%1 kann nicht erstellt werden: %2", path, file.errorString(), 0);
-    if (file.write(bytes) != bytes.size())
-        Fail("In %1 kann nicht geschrieben werden: %2", path, file.errorString(), 0);
-    if (!file.commit())
-        Fail("%1 kann nicht ersetzt werden: %2", path, file.errorString(), 0);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw FileError(CannotCreate(path, file.errorString()), 0);
+}
+
+}  // namespace
+
+void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileAccess)
+{
+    SaveFile(path, bytes);
+}
+
+void CreateFileAtomically(const QString& path, const QByteArray& bytes, FileAccess)
+{
+    // Not closed against a file made meanwhile here.
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        throw FileExistsError(CannotCreate(path, OsErrorText(EEXIST)), EEXIST);
+    SaveFile(path, bytes);
 }
 
 #else
 
 namespace {
+
+// As the kernel follows links, at most this many in a row.
+constexpr int kMostLinks = 40;
+
+[[noreturn]] void Fail(const QString& path, int osError)
+{
+    throw FileError(CannotCreate(path, OsErrorText(osError)), osError);
+}
+
+// The folder part of a path, with its trailing "/", or nothing for a bare name.
+QByteArray FolderOf(const QByteArray& path)
+{
+    return path.left(path.lastIndexOf('/') + 1);
+}
+
+// Follows a chain of links to the file a write must replace; the path stays
+// as it is when it is no link. Returns 0 or the errno (ELOOP for a cycle).
+int FollowLinks(QByteArray& path)
+{
+    for (int followed = 0;; ++followed) {
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return 0;
+        if (followed == kMostLinks)
+            return ELOOP;
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.constData(), target.data(), std::size_t(target.size()));
+        if (length < 0)
+            return errno;
+        if (length >= target.size())
+            return ENAMETOOLONG;
+        target.truncate(length);
+        if (!target.startsWith('/'))
+            target.prepend(FolderOf(path));
+        path = std::move(target);
+    }
+}
+
+// Renaming over a file needs only a writable folder: the file itself must be
+// writable too, as writing into it would need.
+int MayReplace(const QByteArray& target)
+{
+    if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) == 0 || errno == ENOENT)
+        return 0;
+    return errno;
+}
 
 class TempFile {
 public:
@@ -69,18 +114,18 @@ public:
     {
         if (fd_ >= 0)
             ::close(fd_);
-        if (!name_.isEmpty())
-            ::unlink(name_.constData());
+        if (!path_.isEmpty())
+            ::unlink(path_.constData());
     }
 
-    // Creates a new file with a random name beside target. Returns errno on failure.
-    int create(const QByteArray& target, mode_t mode)
+    // Creates a new file with a short name of its own in `folder`. Returns errno on failure.
+    int create(const QByteArray& folder, mode_t mode)
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            QByteArray name = target + ".tmp" + SecureRandomBytes(6).toHex();
-            fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            QByteArray path = folder + NewTempFileName();
+            fd_ = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd_ >= 0) {
-                name_ = std::move(name);
+                path_ = std::move(path);
                 return 0;
             }
             if (errno != EEXIST)
@@ -90,7 +135,7 @@ public:
     }
 
     int fd() const { return fd_; }
-    const QByteArray& name() const { return name_; }
+    const QByteArray& path() const { return path_; }
 
     int closeFile()
     {
@@ -99,12 +144,12 @@ public:
         return result == 0 ? 0 : errno;
     }
 
-    // After a successful rename there is nothing left to remove.
-    void release() { name_.clear(); }
+    // After a successful move there is nothing left to remove.
+    void release() { path_.clear(); }
 
 private:
     int fd_ = -1;
-    QByteArray name_;
+    QByteArray path_;
 };
 
 int WriteAll(int fd, const QByteArray& bytes)
@@ -124,41 +169,66 @@ int WriteAll(int fd, const QByteArray& bytes)
     return 0;
 }
 
-}  // namespace
+enum class LastStep { Replace, CreateOnly };
 
-void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access)
+// Writes the bytes to a temporary file beside `target` and moves it there.
+// `shown` is the path the caller named, for the messages.
+void WriteThroughTempFile(const QString& shown, const QByteArray& target, const QByteArray& bytes,
+                          FileAccess access, LastStep last)
 {
-    const QByteArray target = QFile::encodeName(ResolvedTarget(path));
-
     struct stat old {};
-    const bool replacing = ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool replacing =
+        last == LastStep::Replace && ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
     // A new file with default access gets the usual permissions (0666 less the umask);
     // otherwise the temporary file starts owner-only and, for Default, takes the old
     // file's permissions before any byte is written.
     const mode_t createMode = access == FileAccess::Default && !replacing ? 0666 : 0600;
 
     TempFile temp;
-    if (const int error = temp.create(target, createMode))
-        Fail("%1 kann nicht erstellt werden: %2", path, error);
+    if (const int error = temp.create(FolderOf(target), createMode))
+        Fail(shown, error);
     if (access == FileAccess::Default && replacing)
         (void)::fchmod(temp.fd(), old.st_mode & 07777);
     if (const int error = WriteAll(temp.fd(), bytes))
-        Fail("In %1 kann nicht geschrieben werden: %2", path, error);
+        Fail(shown, error);
     if (::fsync(temp.fd()) != 0 && errno != EINVAL)
-        Fail("In %1 kann nicht geschrieben werden: %2", path, errno);
+        Fail(shown, errno);
     if (const int error = temp.closeFile())
-        Fail("In %1 kann nicht geschrieben werden: %2", path, error);
-    if (::rename(temp.name().constData(), target.constData()) != 0)
-        Fail("%1 kann nicht ersetzt werden: %2", path, errno);
+        Fail(shown, error);
+    if (last == LastStep::Replace) {
+        if (::rename(temp.path().constData(), target.constData()) != 0)
+            Fail(shown, errno);
+    } else if (const int error = MoveWithoutReplacing(temp.path().constData(), target.constData())) {
+        if (error == EEXIST)
+            throw FileExistsError(CannotCreate(shown, OsErrorText(error)), error);
+        Fail(shown, error);
+    }
     temp.release();
 
-    // Make the rename itself durable; a folder that cannot be synced is no error.
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
-    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Make the move itself durable; a folder that cannot be synced is no error.
+    const QByteArray folder = FolderOf(target);
+    const int dirFd = ::open(folder.isEmpty() ? "." : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         (void)::fsync(dirFd);
         ::close(dirFd);
     }
+}
+
+}  // namespace
+
+void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access)
+{
+    QByteArray target = QFile::encodeName(path);
+    if (const int error = FollowLinks(target))
+        Fail(path, error);
+    if (const int error = MayReplace(target))
+        Fail(path, error);
+    WriteThroughTempFile(path, target, bytes, access, LastStep::Replace);
+}
+
+void CreateFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access)
+{
+    WriteThroughTempFile(path, QFile::encodeName(path), bytes, access, LastStep::CreateOnly);
 }
 
 #endif

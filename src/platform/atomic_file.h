@@ -1,7 +1,9 @@
 #pragma once
-// Replacing a file so that a failure at any step leaves the old file whole:
-// the bytes go to a temporary file in the same folder, which is renamed over
-// the target only when complete. No temporary file is left behind on failure.
+// Writing a file so that a failure at any step leaves the old file whole:
+// the bytes go to a temporary file in the same folder (platform/temp_files.h),
+// which is renamed over the target only when complete. No temporary file is
+// left behind on failure. Every failure is a FileError whose text reads
+// "Datei <path> kann nicht erstellt werden: <cause>".
 
 #include <QByteArray>
 #include <QString>
@@ -13,8 +15,17 @@ enum class FileAccess {
     OwnerOnly,  // readable and writable by the owner only, set before any byte is written
 };
 
-// Throws FileError with a German text naming the file and the cause.
+// Replaces the file at `path`, or makes it. A chain of links is followed to
+// its end, and the file there is replaced, the links kept. A file the user
+// may not write (read-only, another's) is refused and left untouched, even
+// where the folder would allow replacing it.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes,
                          FileAccess access = FileAccess::Default);
+
+// Makes a new file at `path` and never replaces anything: when the name is
+// taken (a dangling link included), also by a file made while this one was
+// being written, throws FileExistsError (osError EEXIST) and writes nothing.
+void CreateFileAtomically(const QString& path, const QByteArray& bytes,
+                          FileAccess access = FileAccess::Default);
 
 }  // namespace zh

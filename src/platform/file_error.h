@@ -23,4 +23,10 @@ private:
     int osError_ = 0;
 };
 
+// A new file was to be made where a file (or a link) already is; nothing was written.
+class FileExistsError : public FileError {
+public:
+    using FileError::FileError;
+};
+
 }  // namespace zh

@@ -1,19 +1,13 @@
 #include "platform/settings.h"
 
+#include "platform/atomic_file.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
 #include "platform/ini_file.h"
 #include "platform/os_error_text.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#ifndef Q_OS_WIN
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace zh {
 
@@ -41,29 +35,13 @@ void CreateCatalogueIfMissing(const QString& catalogueFile)
 {
     if (QFileInfo(catalogueFile).isFile())
         return;
-    int osError = 0;
-    QString cause;
-#ifdef Q_OS_WIN
-    QFile file(catalogueFile);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return;
-    cause = file.errorString();
-#else
-    // O_EXCL: a file that appears meanwhile is never truncated.
-    const int fd = ::open(QFile::encodeName(catalogueFile).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        ::close(fd);
-        return;
+    try {
+        // Never over a file that appears meanwhile.
+        CreateFileAtomically(catalogueFile, QByteArray());
+    } catch (const FileExistsError&) {
+        if (!QFileInfo(catalogueFile).isFile())
+            throw;
     }
-    osError = errno;
-    cause = OsErrorText(osError);
-#endif
-    if (QFileInfo(catalogueFile).isFile())
-        return;
-    throw FileError(QStringLiteral("Die Datei %1 kann nicht erstellt werden: %2")
-                        .arg(QDir::toNativeSeparators(catalogueFile), cause),
-                    osError);
 }
 
 void WriteFileNamesAtBottom(const QString& settingsFile, bool atBottom)
@@ -73,9 +51,10 @@ void WriteFileNamesAtBottom(const QString& settingsFile, bool atBottom)
         ini.writeString("Optionen", "DateiAnzeige", atBottom ? "1" : "0");
         ini.save();
     } catch (const FileError& error) {
-        throw FileError(QStringLiteral("In %1 kann nicht geschrieben werden")
-                            .arg(QDir::toNativeSeparators(settingsFile)),
-                        error.osError());
+        QString text = QStringLiteral("In %1 kann nicht geschrieben werden").arg(QDir::toNativeSeparators(settingsFile));
+        if (error.osError() != 0)
+            text += QStringLiteral(": ") + OsErrorText(error.osError());
+        throw FileError(text, error.osError());
     }
 }
 

@@ -27,7 +27,8 @@ Settings ReadSettings(const ProgramPaths& paths);
 void CreateCatalogueIfMissing(const QString& catalogueFile);
 
 // Writes DateiAnzeige as "1" or "0", creating the settings file when needed.
-// Throws FileError "In <settings file> kann nicht geschrieben werden" on failure.
+// Throws FileError "In <settings file> kann nicht geschrieben werden", with
+// ": <cause>" when the system named one, on failure.
 void WriteFileNamesAtBottom(const QString& settingsFile, bool atBottom);
 
 }  // namespace zh

@@ -5,6 +5,7 @@
 #include "access/key_file.h"
 #include "access/security_dialog.h"
 #include "../platform/test_files.h"
+#include "platform/temp_files.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace zh;
 using namespace zh::test;
@@ -76,6 +79,7 @@ private slots:
     void passwordDialogRefusals_data();
     void passwordDialogRefusals();
     void passwordChangeKeepsKeySequence();
+    void startRemovesTempFilesOfEndedWriters();
 };
 
 void LoginTest::roleFromPassword_data() {
@@ -310,6 +314,22 @@ void LoginTest::passwordChangeKeepsKeySequence() {
     QCOMPARE(stored->keySequence, app.keySequence);
     QCOMPARE(stored->pass.slot(2), QByteArray("neu"));
     QVERIFY(app.dialogs.messages.isEmpty());
+}
+
+// Before the login, in the program and data folder (one folder here).
+void LoginTest::startRemovesTempFilesOfEndedWriters() {
+    AppFixture app;
+    app.writeStandardSet();
+    // Above the kernel's largest process id: a writer that certainly ended.
+    const QString ended = QFile::decodeName(TempFileName(ThisHost(), 0x7ffffff0));
+    const QString running = QFile::decodeName(TempFileName(ThisHost(), ::getpid()));
+    app.writeFile(ended, "halb");
+    app.writeFile(running, "wird geschrieben");
+    app.scriptLogin(kReadPassword);
+    app.start();
+    QVERIFY(app.started);
+    QVERIFY(!QFile::exists(app.path(ended)));
+    QVERIFY(QFile::exists(app.path(running)));
 }
 
 QTEST_MAIN(LoginTest)

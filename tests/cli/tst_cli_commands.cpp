@@ -514,6 +514,9 @@ void CliCommandsTest::importNamesTheDocument_data()
                                    << QStringLiteral("konto.vl");
     QTest::newRow("NAME with another extension")
         << QStringLiteral("bank.txt") << QStringLiteral("konto.2026") << QStringLiteral("konto.2026.vl");
+    // 243 bytes: the temporary file's name must not grow with it.
+    QTest::newRow("NAME of 120 umlauts") << QStringLiteral("bank.txt") << QString(120, QChar(0xE4))
+                                         << QString(120, QChar(0xE4)) + QStringLiteral(".vl");
 }
 
 void CliCommandsTest::importNamesTheDocument()

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -24,10 +25,17 @@ std::string armedPrefix;  // the folder with a trailing "/", and the start of a 
 std::atomic<int> hitCount{0};
 int halfWrittenFd = -1;   // DiskFull: the file whose first write stored half
 long long readFailOffset = 0;  // ReadFails: the first byte that cannot be read
+int sparedLeft = 0;       // files still to be created without a fault
+std::vector<std::string> sparedPaths;
+
+bool Spared(const char* path)
+{
+    return std::find(sparedPaths.begin(), sparedPaths.end(), path) != sparedPaths.end();
+}
 
 bool Armed(const char* path)
 {
-    return path && std::strncmp(path, armedPrefix.c_str(), armedPrefix.size()) == 0;
+    return path && std::strncmp(path, armedPrefix.c_str(), armedPrefix.size()) == 0 && !Spared(path);
 }
 
 bool FdArmed(int fd)
@@ -56,6 +64,10 @@ int Fail(int error)
 
 int OpenFile(const char* path, int flags, mode_t mode)
 {
+    if ((flags & O_CREAT) && armed.load() && Armed(path) && sparedLeft > 0) {
+        --sparedLeft;
+        sparedPaths.emplace_back(path);
+    }
     if ((flags & O_CREAT) && Strikes(Fault::TempNotCreated) && Armed(path))
         return Fail(EACCES);
     return int(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
@@ -64,9 +76,11 @@ int OpenFile(const char* path, int flags, mode_t mode)
 }  // namespace
 
 InjectedFault::InjectedFault(Fault fault, const QString& folder, const QString& namesStartingWith,
-                             long long readFailsAt)
+                             int sparedFiles, long long readFailsAt)
 {
     readFailOffset = readFailsAt;
+    sparedLeft = sparedFiles;
+    sparedPaths.clear();
     armedFault = fault;
     armedPrefix = QFile::encodeName(folder).toStdString();
     if (armedPrefix.empty() || armedPrefix.back() != '/')
@@ -196,7 +210,14 @@ extern "C" int fsync(int fd)
 
 extern "C" int rename(const char* from, const char* to)
 {
-    if (Strikes(Fault::RenameFails) && (Armed(from) || Armed(to)))
+    if (Strikes(Fault::RenameFails) && !Spared(from) && (Armed(from) || Armed(to)))
         return Fail(EIO);
     return int(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags)
+{
+    if (Strikes(Fault::RenameFails) && !Spared(from) && (Armed(from) || Armed(to)))
+        return Fail(EIO);
+    return int(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
 }

@@ -18,19 +18,20 @@ enum class Fault {
     TempNotCreated,  // creating a file fails (EACCES)
     DiskFull,        // the first write stores half its bytes, the next fails (ENOSPC)
     SyncFails,       // fsync fails (EIO)
-    RenameFails,     // rename fails (EIO)
+    RenameFails,     // rename fails (EIO), also the one that never replaces
     ReadFails,       // a read fails (EIO) once it reaches a byte offset, as at a bad sector
     ShortReads,      // every read returns fewer bytes than asked, as it legally may
 };
 
 // Arms a fault for the object's lifetime, for the files in `folder` whose
-// names start with `namesStartingWith` (a temporary file's name starts with
-// its target's).
+// names start with `namesStartingWith`. The first `sparedFiles` files created
+// there, and what is done with them, are left alone: the writes of a command
+// that come before the one the fault is meant for.
 class InjectedFault {
 public:
     // readFailsAt: for ReadFails, the offset of the first byte that cannot be read.
     InjectedFault(Fault fault, const QString& folder, const QString& namesStartingWith = {},
-                  long long readFailsAt = 0);
+                  int sparedFiles = 0, long long readFailsAt = 0);
     ~InjectedFault();
     InjectedFault(const InjectedFault&) = delete;
     InjectedFault& operator=(const InjectedFault&) = delete;

@@ -52,9 +52,9 @@ QMap<QString, QByteArray> Snapshot(const QString& folder)
     return files;
 }
 
-// Runs `act` with the fault in place for the files in `folder` whose names
-// start with `names`; a write stops part-way after `sizeLimit` bytes.
-void WithFault(Step step, const QString& folder, const QString& names, unsigned long sizeLimit,
+// Runs `act` with the fault in place for the files in `folder`, but for the
+// first `sparedFiles` created there; a write stops part-way after `sizeLimit` bytes.
+void WithFault(Step step, const QString& folder, int sparedFiles, unsigned long sizeLimit,
                const std::function<void()>& act)
 {
     if (step == Step::PartWay) {
@@ -66,7 +66,7 @@ void WithFault(Step step, const QString& folder, const QString& names, unsigned 
                         : step == Step::SyncFails   ? Fault::SyncFails
                         : step == Step::RenameFails ? Fault::RenameFails
                                                     : Fault::TempNotCreated;
-    InjectedFault injected(fault, folder, names);
+    InjectedFault injected(fault, folder, {}, sparedFiles);
     act();
     QVERIFY2(injected.hits() > 0, "the fault never struck");
 }
@@ -75,7 +75,7 @@ void WithFault(Step step, const QString& folder, const QString& names, unsigned 
 struct Case {
     QString folder;                        // where the file is replaced
     QString file;                          // its name there
-    QString faultyNames;                   // the names the fault strikes; all in the folder by default
+    int sparedFiles = 0;                   // files the command writes before the one the fault strikes
     unsigned long sizeLimit = 8;           // where a write stops part-way; every file written is longer
     std::function<void()> act;             // the user's command
     std::function<void()> retry;           // the command again, without the fault: it succeeds
@@ -241,7 +241,7 @@ void FaultInjectionTest::failedReplacementLosesNothing()
             // catalogue write fails: the document is whole, and saving the
             // fields again enters it.
             c.file = QStringLiteral("content.txt");
-            c.faultyNames = c.file;
+            c.sparedFiles = 1;
             c.sizeLimit = 64;  // the document is shorter, the catalogue longer
             const std::string stored = EncryptPlainText(
                 std::string_view(kGiroPlain.constData(), std::size_t(kGiroPlain.size())),
@@ -264,6 +264,7 @@ void FaultInjectionTest::failedReplacementLosesNothing()
             // The empty document is made before the catalogue is written; it
             // stays when only that write fails, and the entry can be saved again.
             if (step != Step::TempNotCreated) {
+                c.sparedFiles = 1;
                 c.madeBefore.insert(QStringLiteral("neu.vl"), QByteArray());
                 c.retry = saveAgain;
             } else {
@@ -310,7 +311,7 @@ void FaultInjectionTest::failedReplacementLosesNothing()
         expected.insert(it.key(), it.value());
     dialogs->messages.clear();
 
-    WithFault(step, c.folder, c.faultyNames, c.sizeLimit, c.act);
+    WithFault(step, c.folder, c.sparedFiles, c.sizeLimit, c.act);
     if (QTest::currentTestFailed())
         return;
 

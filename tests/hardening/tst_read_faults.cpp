@@ -108,7 +108,7 @@ void ReadFaultsTest::windowAndEditor()
         const QString faulty = reader == Reader::Catalogue ? f.folder() : outside.path();
         const QString faultyFile = reader == Reader::Catalogue ? f.cataloguePath() : source;
         std::optional<InjectedFault> injected;
-        injected.emplace(fault, faulty, QFileInfo(faultyFile).fileName(), kBadByte);
+        injected.emplace(fault, faulty, QFileInfo(faultyFile).fileName(), 0, kBadByte);
 
         Tfedit& e = f.open(2);
         if (reader == Reader::Catalogue) {
@@ -153,7 +153,7 @@ void ReadFaultsTest::windowAndEditor()
                          : reader == Reader::Settings    ? QStringLiteral("zettelhort.ini")
                                                          : QStringLiteral("zettelhort.ovl");
     std::optional<InjectedFault> injected;
-    injected.emplace(fault, app.folder(), file, kBadByte);
+    injected.emplace(fault, app.folder(), file, 0, kBadByte);
 
     app.scriptLogin(kAuthorPassword);
     TFmain& window = app.start();

@@ -3,6 +3,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_error.h"
+#include "platform/no_replace_move.h"
 #include "test_files.h"
 
 #include <QTemporaryDir>
@@ -12,8 +13,10 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zh;
+Q_DECLARE_METATYPE(zh::NoReplaceMove)
 using zh::test::FolderEntries;
 using zh::test::ReadBytes;
 using zh::test::WriteBytes;
@@ -68,8 +71,22 @@ private slots:
     void permissions();
     void failureLeavesOldFileWhole_data();
     void failureLeavesOldFileWhole();
-    void writesThroughLink();
+    void followsLinkChainToTheEnd();
+    void createsOnlyNewFiles_data();
+    void createsOnlyNewFiles();
+    void movesWithoutReplacingEveryWay_data();
+    void movesWithoutReplacingEveryWay();
+    void longNamesFit();
 };
+
+namespace {
+
+QString CannotCreate(const QString& path)
+{
+    return QStringLiteral("Datei %1 kann nicht erstellt werden: ").arg(QDir::toNativeSeparators(path));
+}
+
+}  // namespace
 
 void AtomicFileTest::writesNewAndReplacesOld()
 {
@@ -134,20 +151,23 @@ void AtomicFileTest::failureLeavesOldFileWhole()
     WriteBytes(path, old);
     const QByteArray bigger(64 * 1024, 'n');
 
+    const QString target = how == "under-file"      ? path + "/x.ini"
+                           : how == "target-folder" ? dir.filePath("folder")
+                                                    : path;
     try {
-        if (how == "under-file") {
-            WriteFileAtomically(path + "/x.ini", bigger);
-        } else if (how == "size-limit") {
+        if (how == "size-limit") {
             FileSizeLimit limit(4096);
-            WriteFileAtomically(path, bigger);
+            WriteFileAtomically(target, bigger);
         } else {
-            QVERIFY(QDir(dir.path()).mkdir("folder"));
-            WriteFileAtomically(dir.filePath("folder"), bigger);
+            if (how == "target-folder")
+                QVERIFY(QDir(dir.path()).mkdir("folder"));
+            WriteFileAtomically(target, bigger);
         }
         QFAIL("the write did not fail");
     } catch (const FileError& error) {
         QCOMPARE(error.osError(), osError);
-        QVERIFY2(error.text().contains(QDir::toNativeSeparators(dir.path())), qPrintable(error.text()));
+        QVERIFY2(error.text().startsWith(CannotCreate(target)), qPrintable(error.text()));
+        QVERIFY2(!error.text().contains("Systemfehler"), qPrintable(error.text()));
     }
     QCOMPARE(ReadBytes(path), old);
     QStringList expected{"content.txt"};
@@ -156,16 +176,133 @@ void AtomicFileTest::failureLeavesOldFileWhole()
     QCOMPARE(FolderEntries(dir.path()), expected);
 }
 
-void AtomicFileTest::writesThroughLink()
+void AtomicFileTest::followsLinkChainToTheEnd()
 {
     QTemporaryDir dir;
-    const QString real = dir.filePath("real.ini");
-    const QString link = dir.filePath("zettelhort.ini");
+    const QString real = dir.filePath("real.ovl");
     WriteBytes(real, "alt");
-    QVERIFY(QFile::link(real, link));
-    WriteFileAtomically(link, "neu");
-    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(QFile::link("real.ovl", dir.filePath("middle")));  // relative to its folder
+    QVERIFY(QFile::link(dir.filePath("middle"), dir.filePath("zettelhort.ovl")));
+    WriteFileAtomically(dir.filePath("zettelhort.ovl"), "neu", FileAccess::OwnerOnly);
     QCOMPARE(ReadBytes(real), QByteArray("neu"));
+    QVERIFY(QFileInfo(dir.filePath("middle")).isSymLink());
+    QVERIFY(QFileInfo(dir.filePath("zettelhort.ovl")).isSymLink());
+    QCOMPARE(FolderEntries(dir.path()), (QStringList{"middle", "real.ovl", "zettelhort.ovl"}));
+
+    // A cycle is refused with its cause, and nothing is made.
+    QVERIFY(QFile::link(dir.filePath("ring2"), dir.filePath("ring1")));
+    QVERIFY(QFile::link(dir.filePath("ring1"), dir.filePath("ring2")));
+    try {
+        WriteFileAtomically(dir.filePath("ring1"), "neu");
+        QFAIL("a cycle of links was written through");
+    } catch (const FileError& error) {
+        QCOMPARE(error.osError(), ELOOP);
+        QCOMPARE(error.text(), CannotCreate(dir.filePath("ring1")) + "zu viele symbolische Verknüpfungen hintereinander");
+    }
+    QCOMPARE(FolderEntries(dir.path()).size(), 5);
+}
+
+void AtomicFileTest::createsOnlyNewFiles_data()
+{
+    QTest::addColumn<QString>("occupant");  // what is at the name already
+
+    QTest::newRow("free name") << "";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("an empty file") << "empty";
+    QTest::newRow("a dangling link") << "dangling";
+    QTest::newRow("a folder") << "folder";
+}
+
+void AtomicFileTest::createsOnlyNewFiles()
+{
+    QFETCH(QString, occupant);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("neu.vl");
+    if (occupant == "file")
+        WriteBytes(path, "alt");
+    else if (occupant == "empty")
+        WriteBytes(path, {});
+    else if (occupant == "dangling")
+        QVERIFY(QFile::link(dir.filePath("nirgends"), path));
+    else if (occupant == "folder")
+        QVERIFY(QDir(dir.path()).mkdir("neu.vl"));
+    const QStringList before = FolderEntries(dir.path());
+
+    try {
+        CreateFileAtomically(path, "neu");
+        QVERIFY2(occupant.isEmpty(), "a taken name was written");
+        QCOMPARE(ReadBytes(path), QByteArray("neu"));
+        QCOMPARE(ModeOf(path), 0666 & ~CurrentUmask());
+    } catch (const FileExistsError& error) {
+        QVERIFY2(!occupant.isEmpty(), qPrintable(error.text()));
+        QCOMPARE(error.osError(), EEXIST);
+        QCOMPARE(error.text(), CannotCreate(path) + "die Datei existiert schon");
+        QCOMPARE(FolderEntries(dir.path()), before);
+        if (occupant == "file")
+            QCOMPARE(ReadBytes(path), QByteArray("alt"));
+    }
+    QCOMPARE(FolderEntries(dir.path()), QStringList{"neu.vl"});
+}
+
+void AtomicFileTest::movesWithoutReplacingEveryWay_data()
+{
+    QTest::addColumn<NoReplaceMove>("way");
+
+    QTest::newRow("rename that refuses") << NoReplaceMove::Rename;
+    QTest::newRow("hard link") << NoReplaceMove::Link;
+    QTest::newRow("claimed name") << NoReplaceMove::Claim;
+}
+
+// Each way the file systems leave: a free name is taken, a taken one refused.
+void AtomicFileTest::movesWithoutReplacingEveryWay()
+{
+    QFETCH(NoReplaceMove, way);
+
+    QTemporaryDir dir;
+    const QByteArray temp = QFile::encodeName(dir.filePath(".zhtmp-neu"));
+    const QByteArray target = QFile::encodeName(dir.filePath("neu.vl"));
+    WriteBytes(QFile::decodeName(temp), "neu");
+    QCOMPARE(MoveWithoutReplacing(temp.constData(), target.constData(), way), 0);
+    QCOMPARE(ReadBytes(QFile::decodeName(target)), QByteArray("neu"));
+    (void)::unlink(temp.constData());
+
+    WriteBytes(QFile::decodeName(temp), "zweite");
+    QCOMPARE(MoveWithoutReplacing(temp.constData(), target.constData(), way), EEXIST);
+    QCOMPARE(ReadBytes(QFile::decodeName(target)), QByteArray("neu"));
+    QCOMPARE(ReadBytes(QFile::decodeName(temp)), QByteArray("zweite"));
+
+    const QByteArray dangling = QFile::encodeName(dir.filePath("link.vl"));
+    QCOMPARE(::symlink("nirgends", dangling.constData()), 0);
+    QCOMPARE(MoveWithoutReplacing(temp.constData(), dangling.constData(), way), EEXIST);
+    QVERIFY(QFileInfo(QFile::decodeName(dangling)).isSymLink());
+    QVERIFY(!QFile::exists(dir.filePath("nirgends")));
+}
+
+// The temporary name does not grow with the target's: a name that fits the
+// file system's limit is written, replaced and created; one beyond it is
+// refused with a cause in words.
+void AtomicFileTest::longNamesFit()
+{
+    QTemporaryDir dir;
+    const QString longest = QString(126, QChar(0xE4)) + ".vl";  // 255 bytes in UTF-8
+    QCOMPARE(QFile::encodeName(longest).size(), 255);
+    const QString path = dir.filePath(longest);
+    WriteFileAtomically(path, "erste");
+    WriteFileAtomically(path, "zweite");
+    QCOMPARE(ReadBytes(path), QByteArray("zweite"));
+    const QString created = dir.filePath(QString(126, QChar(0xF6)) + ".vl");
+    CreateFileAtomically(created, "neu");
+    QCOMPARE(ReadBytes(created), QByteArray("neu"));
+    QCOMPARE(FolderEntries(dir.path()).size(), 2);
+
+    const QString tooLong = dir.filePath(QString(127, QChar(0xE4)) + ".vl");
+    try {
+        WriteFileAtomically(tooLong, "x");
+        QFAIL("a name beyond the limit was written");
+    } catch (const FileError& error) {
+        QCOMPARE(error.text(), CannotCreate(tooLong) + "der Name ist zu lang");
+    }
 }
 
 QTEST_GUILESS_MAIN(AtomicFileTest)

@@ -155,14 +155,16 @@ void SettingsTest::catalogueThatCannotBeCreated()
 {
     QTemporaryDir dir;
     WriteBytes(dir.filePath("plain"), "x");
-    const QStringList unwritable = {dir.filePath("missing/content.txt"), dir.filePath("plain/content.txt")};
-    for (const QString& catalogue : unwritable) {
+    const std::pair<QString, QString> unwritable[] = {
+        {dir.filePath("missing/content.txt"), "Verzeichnis nicht gefunden"},
+        {dir.filePath("plain/content.txt"), "ein Teil des Pfades ist kein Verzeichnis"},
+    };
+    for (const auto& [catalogue, cause] : unwritable) {
         try {
             CreateCatalogueIfMissing(catalogue);
             QFAIL("no error for an unwritable data folder");
         } catch (const FileError& error) {
-            QVERIFY2(error.text().startsWith("Die Datei " + catalogue + " kann nicht erstellt werden"),
-                     qPrintable(error.text()));
+            QCOMPARE(error.text(), "Datei " + catalogue + " kann nicht erstellt werden: " + cause);
         }
     }
 }
@@ -188,7 +190,7 @@ void SettingsTest::tabOptionWriteFailure()
         WriteFileNamesAtBottom(ini, true);
         QFAIL("no error for an unwritable settings file");
     } catch (const FileError& error) {
-        QCOMPARE(error.text(), "In " + ini + " kann nicht geschrieben werden");
+        QCOMPARE(error.text(), "In " + ini + " kann nicht geschrieben werden: ein Teil des Pfades ist kein Verzeichnis");
     }
     QCOMPARE(ReadBytes(dir.filePath("plain")), QByteArray("x"));
 }
