@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -135,6 +136,7 @@ void TFmain::buildWindow() {
     Memo->setTabStopDistance(QFontMetricsF(memoFont).horizontalAdvance(QLatin1Char(' ')) * 8);
     Memo->setContextMenuPolicy(Qt::CustomContextMenu);
     Memo->installEventFilter(this);
+    connect(Memo, &QPlainTextEdit::textChanged, this, &TFmain::MemoChange);
     memoLayout->addWidget(Memo, 1);
     layout->addWidget(MemoBox, 1);
     setCentralWidget(central);
@@ -343,6 +345,18 @@ void TFmain::MemoKeyDown() {
     // Every key counts while editing, also one that changes nothing.
     if (!Memo->isReadOnly())
         Modified = true;
+}
+
+void TFmain::MemoChange() {
+    // Any change of the text counts while editing, also one made with the
+    // mouse: a drop, a middle-button paste, the pop-up menu's paste and undo.
+    if (!Memo->isReadOnly() && !fillingMemo_)
+        Modified = true;
+}
+
+void TFmain::fillMemo(const QString& text) {
+    const QScopedValueRollback filling(fillingMemo_, true);
+    Memo->setPlainText(text);
 }
 
 // --- The commands of other windows -----------------------------------------
