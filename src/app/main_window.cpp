@@ -116,6 +116,11 @@ void TFmain::buildWindow() {
     control->setElideMode(Qt::ElideNone);
     control->setDocumentMode(true);
     control->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Without tabs the strip keeps the height of one, so that its pop-up menu
+    // (with "Dateinamen unten anzeigen") stays within reach.
+    control->addTab(QStringLiteral("X"));
+    control->setMinimumHeight(control->sizeHint().height());
+    control->removeTab(0);
     connect(control, &QTabBar::currentChanged, this, &TFmain::onTabChosen);
     memoLayout->addWidget(control);
 
@@ -328,11 +333,21 @@ int TFmain::ColorDepth() const {
 }
 
 bool TFmain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Memo && event->type() == QEvent::KeyPress)
+    if (watched == Memo && event->type() == QEvent::KeyPress) {
         MemoKeyDown();
-    else if (watched == Tree->viewport() && event->type() == QEvent::MouseButtonRelease)
-        // The press has already selected the row; any click shows the selected node anew.
-        QMetaObject::invokeMethod(this, &TFmain::onTreeClicked, Qt::QueuedConnection);
+    } else if (watched == Tree->viewport()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+            || type == QEvent::MouseButtonDblClick) {
+            // Only the left button selects and shows an entry; the others
+            // leave the tree and what is shown as they are.
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+                return true;
+            if (type == QEvent::MouseButtonRelease)
+                // The press has already selected the row; any click shows the selected node anew.
+                QMetaObject::invokeMethod(this, &TFmain::onTreeClicked, Qt::QueuedConnection);
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
