@@ -93,6 +93,9 @@ void TFmain::buildWindow() {
                          treePalette.color(QPalette::Active, QPalette::HighlightedText));
     Tree->setPalette(treePalette);
     Tree->viewport()->installEventFilter(this);
+    // A selection moved by any other means than a click on a pattern entry
+    // leaves no pattern to create a document in.
+    connect(Tree, &QTreeWidget::itemSelectionChanged, this, [this] { btDateineu->setEnabled(false); });
     treeLayout->addWidget(Tree);
     layout->addWidget(treebox);
 
