@@ -31,8 +31,9 @@ void NewDocumentInPattern(TFmain& window)
 {
     if (window.singleFileMode() || !PermittedFor(window, Command::NewDocument))
         return;
+    // Only a pattern entry has a prefix to create a document with.
     const std::optional<Tdaten> record = window.selectedRecord();
-    if (!record)
+    if (!record || !record->file.contains('*'))
         return;
     const QString file = DecodeCp1252(record->file);
     const QString prefix = file.left(file.indexOf(u'*'));

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -92,6 +93,9 @@ void TFmain::buildWindow() {
                          treePalette.color(QPalette::Active, QPalette::HighlightedText));
     Tree->setPalette(treePalette);
     Tree->viewport()->installEventFilter(this);
+    // A selection moved by any other means than a click on a pattern entry
+    // leaves no pattern to create a document in.
+    connect(Tree, &QTreeWidget::itemSelectionChanged, this, [this] { btDateineu->setEnabled(false); });
     treeLayout->addWidget(Tree);
     layout->addWidget(treebox);
 
@@ -115,6 +119,11 @@ void TFmain::buildWindow() {
     control->setElideMode(Qt::ElideNone);
     control->setDocumentMode(true);
     control->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Without tabs the strip keeps the height of one, so that its pop-up menu
+    // (with "Dateinamen unten anzeigen") stays within reach.
+    control->addTab(QStringLiteral("X"));
+    control->setMinimumHeight(control->sizeHint().height());
+    control->removeTab(0);
     connect(control, &QTabBar::currentChanged, this, &TFmain::onTabChosen);
     memoLayout->addWidget(control);
 
@@ -135,6 +144,7 @@ void TFmain::buildWindow() {
     Memo->setTabStopDistance(QFontMetricsF(memoFont).horizontalAdvance(QLatin1Char(' ')) * 8);
     Memo->setContextMenuPolicy(Qt::CustomContextMenu);
     Memo->installEventFilter(this);
+    connect(Memo, &QPlainTextEdit::textChanged, this, &TFmain::MemoChange);
     memoLayout->addWidget(Memo, 1);
     layout->addWidget(MemoBox, 1);
     setCentralWidget(central);
@@ -326,11 +336,21 @@ int TFmain::ColorDepth() const {
 }
 
 bool TFmain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Memo && event->type() == QEvent::KeyPress)
+    if (watched == Memo && event->type() == QEvent::KeyPress) {
         MemoKeyDown();
-    else if (watched == Tree->viewport() && event->type() == QEvent::MouseButtonRelease)
-        // The press has already selected the row; any click shows the selected node anew.
-        QMetaObject::invokeMethod(this, &TFmain::onTreeClicked, Qt::QueuedConnection);
+    } else if (watched == Tree->viewport()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+            || type == QEvent::MouseButtonDblClick) {
+            // Only the left button selects and shows an entry; the others
+            // leave the tree and what is shown as they are.
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+                return true;
+            if (type == QEvent::MouseButtonRelease)
+                // The press has already selected the row; any click shows the selected node anew.
+                QMetaObject::invokeMethod(this, &TFmain::onTreeClicked, Qt::QueuedConnection);
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -343,6 +363,18 @@ void TFmain::MemoKeyDown() {
     // Every key counts while editing, also one that changes nothing.
     if (!Memo->isReadOnly())
         Modified = true;
+}
+
+void TFmain::MemoChange() {
+    // Any change of the text counts while editing, also one made with the
+    // mouse: a drop, a middle-button paste, the pop-up menu's paste and undo.
+    if (!Memo->isReadOnly() && !fillingMemo_)
+        Modified = true;
+}
+
+void TFmain::fillMemo(const QString& text) {
+    const QScopedValueRollback filling(fillingMemo_, true);
+    Memo->setPlainText(text);
 }
 
 // --- The commands of other windows -----------------------------------------

@@ -137,6 +137,9 @@ private:
     bool FormCloseQuery();
     void FirstStart();
     void MemoKeyDown();
+    void MemoChange();
+    // Replaces the memo's text as the program's own doing, not as an edit.
+    void fillMemo(const QString& text);
     void btsaveClickCommand();
     void onTabChosen(int index);
     void onTreeClicked();
@@ -164,6 +167,7 @@ private:
     bool singleFileMode_ = false;
     QString singleFile_;
     int shownTab_ = -1;  // the tab whose document the memo shows
+    bool fillingMemo_ = false;
 
 public:
     // Controls, named as the window's design names them (also their objectName).

@@ -107,7 +107,7 @@ void TFmain::onTabChosen(int index) {
 }
 
 void TFmain::controlChange() {
-    Memo->clear();
+    fillMemo(QString());
     shownTab_ = control->currentIndex();
     if (shownTab_ < 0) {
         enterNoDocumentState();
@@ -146,7 +146,7 @@ void TFmain::DecryptIntoMemo(const QString& path) {
         DecryptDocument(std::string_view(bytes.constData(), std::size_t(bytes.size())),
                         std::string_view(KeySequence.constData(), std::size_t(KeySequence.size())));
     // One call fills the memo; it also leaves nothing to undo.
-    Memo->setPlainText(MemoTextFromDocument(plain));
+    fillMemo(MemoTextFromDocument(plain));
 }
 
 void TFmain::EndEditing() {
@@ -157,7 +157,7 @@ void TFmain::EndEditing() {
 }
 
 void TFmain::enterNoDocumentState() {
-    Memo->clear();
+    fillMemo(QString());
     Memo->setReadOnly(true);
     setSaveCommandsEnabled(false);
     setEditCommandsEnabled(false);

@@ -100,18 +100,14 @@ void TFmain::btcopyClick() {
     QGuiApplication::clipboard()->setText(text);
 }
 
+// Both change the text while editing, and so mark it as changed (MemoChange).
 void TFmain::EingabeRckgngig1Click() {
     Memo->undo();
-    // An undo while editing changes the text as a key would.
-    if (!Memo->isReadOnly())
-        Modified = true;
 }
 
 void TFmain::ausderZwischenablage1Click() {
-    if (Memo->isReadOnly())
-        return;
-    Memo->paste();
-    Modified = true;
+    if (!Memo->isReadOnly())
+        Memo->paste();
 }
 
 }  // namespace zh

@@ -5,6 +5,7 @@
 #include "crypto/document.h"
 
 #include <QFile>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QWindow>
 
 namespace zh::test {
 
@@ -107,9 +109,29 @@ void AppFixture::clickNode(const QString& caption) {
     window_->TreeClick();
 }
 
+void AppFixture::mouseClickNode(const QString& caption, Qt::MouseButton button) {
+    QTreeWidgetItem* item = node(caption);
+    QVERIFY2(item, qPrintable(caption));
+    QTreeWidget* tree = window_->tree();
+    QTest::mouseClick(tree->viewport(), button, {}, tree->visualItemRect(item).center());
+    QCoreApplication::processEvents();  // the click shows the entry once the view has taken it
+}
+
 QString AppFixture::memoText() const {
     return window_->memo()->document()->toRawText().replace(QChar::ParagraphSeparator,
                                                             QLatin1Char('\n'));
+}
+
+void RightClick(QWidget* widget, QPoint at) {
+    QWidget* top = widget->window();
+    QVERIFY(QTest::qWaitForWindowExposed(top));
+    QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, widget->mapTo(top, at));
+}
+
+void ChooseFromMenu(QMenu* menu, QAction* item) {
+    QTRY_VERIFY(menu->isVisible());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    QVERIFY(!menu->isVisible());
 }
 
 QStringList MessageTexts(const ScriptedDialogs& dialogs) {

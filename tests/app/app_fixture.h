@@ -6,12 +6,16 @@
 #include "app/scripted_dialogs.h"
 
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
 
+class QAction;
+class QMenu;
 class QTreeWidgetItem;
+class QWidget;
 
 namespace zh::test {
 
@@ -54,6 +58,8 @@ public:
 
     // Selects the node with this caption and clicks it as the mouse does.
     void clickNode(const QString& caption);
+    // A real mouse click with this button on the node's row; the window must be shown.
+    void mouseClickNode(const QString& caption, Qt::MouseButton button = Qt::LeftButton);
     QTreeWidgetItem* node(const QString& caption) const;
     QString memoText() const;
 
@@ -67,6 +73,12 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<TFmain> window_;
 };
+
+// A right click as the window system delivers it, so that a pop-up menu
+// opens; `at` is in the widget's coordinates, and its window must be shown.
+void RightClick(QWidget* widget, QPoint at);
+// Clicks an item of the open pop-up menu.
+void ChooseFromMenu(QMenu* menu, QAction* item);
 
 // The message boxes' texts, for compact comparisons.
 QStringList MessageTexts(const ScriptedDialogs& dialogs);

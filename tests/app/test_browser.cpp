@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
@@ -37,7 +38,10 @@ private slots:
     void entryTabs_data();
     void entryTabs();
     void headingClickKeepsTabs();
-    void mouseClickShowsEntry();
+    void onlyLeftClickShowsEntry_data();
+    void onlyLeftClickShowsEntry();
+    void tabMenuReachableWithoutTabs_data();
+    void tabMenuReachableWithoutTabs();
     void singleFileMode_data();
     void singleFileMode();
     void noSingleFileMode_data();
@@ -173,22 +177,65 @@ void BrowserTest::headingClickKeepsTabs() {
     QCOMPARE(app.memoText(), QStringLiteral("Karte eins\n"));
 }
 
-void BrowserTest::mouseClickShowsEntry() {
+void BrowserTest::onlyLeftClickShowsEntry_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("left") << Qt::LeftButton;
+    QTest::newRow("right") << Qt::RightButton;
+    QTest::newRow("middle") << Qt::MiddleButton;
+}
+
+void BrowserTest::onlyLeftClickShowsEntry() {
+    QFETCH(Qt::MouseButton, button);
+    const bool shows = button == Qt::LeftButton;
     AppFixture app;
     app.writeStandardSet();
-    app.scriptLogin(kReadPassword);
+    app.scriptLogin(kAuthorPassword);
     TFmain& window = app.start();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTreeWidgetItem* mail = app.node(QStringLiteral("Mail"));
-    const QRect row = window.tree()->visualItemRect(mail);
-    QTest::mouseClick(window.tree()->viewport(), Qt::LeftButton, {}, row.center());
-    QTRY_COMPARE(app.memoText(), QStringLiteral("mail@example.org\n"));
+    window.btedit1->trigger();
+    QTest::keyClick(window.memo(), Qt::Key_End);  // a change to offer for saving
+    app.dialogs.messageAnswers.push_back(1);
+
+    app.mouseClickNode(QStringLiteral("Mail"), button);
+    QCOMPARE(app.dialogs.messages.size(), shows ? 1 : 0);
+    QCOMPARE(window.tree()->currentItem()->text(0), shows ? QStringLiteral("Mail") : QStringLiteral("Girokonto"));
+    QCOMPARE(app.memoText(), shows ? QStringLiteral("mail@example.org\n") : QStringLiteral("Konto 4711\nPIN 1234\n"));
+    QCOMPARE(window.memo()->isReadOnly(), shows);
     // Moving the selection by keyboard shows nothing new.
+    const QString shown = app.memoText();
     window.tree()->setFocus();
     QTest::keyClick(window.tree(), Qt::Key_Up);
     QCoreApplication::processEvents();
-    QCOMPARE(app.memoText(), QStringLiteral("mail@example.org\n"));
+    QCOMPARE(app.memoText(), shown);
+}
+
+void BrowserTest::tabMenuReachableWithoutTabs_data() {
+    QTest::addColumn<bool>("atBottom");
+    QTest::newRow("tabs at the top") << false;
+    QTest::newRow("tabs at the bottom") << true;
+}
+
+void BrowserTest::tabMenuReachableWithoutTabs() {
+    QFETCH(bool, atBottom);
+    AppFixture app;
+    app.writeStandardSet();
+    app.writeCatalogue(OneEntryCatalogue("nichts*"));
+    app.writeFile(QStringLiteral("zettelhort.ini"), atBottom ? "[Optionen]\r\nDateiAnzeige=1\r\n" : "");
+    app.scriptLogin(kReadPassword);
+    TFmain& window = app.start();
+    QVERIFY(window.tabCaptions().isEmpty());
+    window.show();
+
+    // A right click where the strip is opens its menu; the option turns the tabs over.
+    RightClick(window.tabs(), window.tabs()->rect().center());
+    ChooseFromMenu(window.MenuControl, window.filenamebottom);
+    QCOMPARE(window.filenamebottom->isChecked(), !atBottom);
+    QCOMPARE(window.tabs()->shape(), atBottom ? QTabBar::RoundedNorth : QTabBar::RoundedSouth);
+    QCoreApplication::processEvents();  // the layout moves the strip
+    RightClick(window.tabs(), window.tabs()->rect().center());
+    ChooseFromMenu(window.MenuControl, window.filenamebottom);
+    QCOMPARE(window.filenamebottom->isChecked(), atBottom);
 }
 
 void BrowserTest::singleFileMode_data() {

@@ -9,7 +9,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -70,12 +72,25 @@ struct FileSizeLimit {
 };
 #endif
 
+// The file error of a file that cannot be created: its path, then the cause.
+bool IsCreateError(const QString& text, const QString& path) {
+    const QRegularExpression wording(
+        QStringLiteral("^(?:Datei )?%1 kann nicht erstellt werden: \\S")
+            .arg(QRegularExpression::escape(QDir::toNativeSeparators(path))));
+    return wording.match(text).hasMatch();
+}
+
+// Edits made with the mouse alone.
+enum class MouseEdit { Drop, MiddleButtonPaste, PopupPaste, PopupUndo };
+
 void TypeAtEnd(TFmain& window, const QString& text) {
     window.memo()->moveCursor(QTextCursor::End);
     QTest::keyClicks(window.memo(), text);
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(MouseEdit)
 
 class EditingTest : public QObject {
     Q_OBJECT
@@ -87,8 +102,8 @@ private slots:
     void questionOnTreeClick_data();
     void questionOnTreeClick();
     void arrowKeyCountsAsChange();
-    void popupPasteAndUndoCountAsChange_data();
-    void popupPasteAndUndoCountAsChange();
+    void mouseEditsAskBeforeLeaving_data();
+    void mouseEditsAskBeforeLeaving();
     void pasteIntoReadOnlyMemoChangesNothing();
     void questionOnClose_data();
     void questionOnClose();
@@ -182,33 +197,76 @@ void EditingTest::arrowKeyCountsAsChange() {
     QCOMPARE(MessageTexts(app.dialogs), QStringList{kSaveQuestion});
 }
 
-void EditingTest::popupPasteAndUndoCountAsChange_data() {
-    QTest::addColumn<bool>("paste");
-    QTest::newRow("paste") << true;
-    QTest::newRow("undo") << false;
+void EditingTest::mouseEditsAskBeforeLeaving_data() {
+    QTest::addColumn<MouseEdit>("edit");
+    QTest::addColumn<bool>("close");  // leave by a close request, else by a click in the tree
+    QTest::addColumn<QByteArray>("saved");
+    const struct {
+        const char* name;
+        MouseEdit edit;
+        QByteArray saved;
+    } edits[] = {
+        {"drop", MouseEdit::Drop, kGiroPlain + "gezogen"},
+        {"middle-button paste", MouseEdit::MiddleButtonPaste, kGiroPlain + "markiert"},
+        {"pop-up paste", MouseEdit::PopupPaste, kGiroPlain + "eingef\xfcgt"},
+        {"pop-up undo", MouseEdit::PopupUndo, kGiroPlain},
+    };
+    for (const auto& row : edits) {
+        QTest::addRow("%s, tree click", row.name) << row.edit << false << row.saved;
+        QTest::addRow("%s, close", row.name) << row.edit << true << row.saved;
+    }
 }
 
-void EditingTest::popupPasteAndUndoCountAsChange() {
-    QFETCH(bool, paste);
+void EditingTest::mouseEditsAskBeforeLeaving() {
+    QFETCH(MouseEdit, edit);
+    QFETCH(bool, close);
+    QFETCH(QByteArray, saved);
+    if (edit == MouseEdit::MiddleButtonPaste && !QGuiApplication::clipboard()->supportsSelection())
+        QSKIP("this platform has no selection clipboard");
     AppFixture app;
     TFmain& window = StartEditing(app);
-    if (paste) {
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPlainTextEdit* memo = window.memo();
+    memo->moveCursor(QTextCursor::End);
+    const QPoint end = memo->cursorRect().center();  // in the viewport
+    switch (edit) {
+    case MouseEdit::Drop: {
+        QMimeData text;
+        text.setText(QStringLiteral("gezogen"));
+        QDragEnterEvent enter(end, Qt::CopyAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(memo->viewport(), &enter);
+        QDragMoveEvent move(end, Qt::CopyAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(memo->viewport(), &move);
+        QDropEvent drop(QPointF(end), Qt::CopyAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(memo->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        break;
+    }
+    case MouseEdit::MiddleButtonPaste:
+        QGuiApplication::clipboard()->setText(QStringLiteral("markiert"), QClipboard::Selection);
+        QTest::mouseClick(memo->viewport(), Qt::MiddleButton, {}, end);
+        break;
+    case MouseEdit::PopupPaste:
         QGuiApplication::clipboard()->setText(QStringLiteral("eingefügt"));
-        window.memo()->moveCursor(QTextCursor::End);
-        window.ausderZwischenablage1->trigger();
-        QVERIFY(app.memoText().endsWith(QStringLiteral("eingefügt")));
-    } else {
+        RightClick(memo->viewport(), end);
+        ChooseFromMenu(window.MenuMemo, window.ausderZwischenablage1);
+        break;
+    case MouseEdit::PopupUndo:
         TypeAtEnd(window, QStringLiteral("Y"));
         window.Modified = false;  // as if only the undo had happened
-        window.EingabeRckgngig1->trigger();
-        QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\n"));
+        RightClick(memo->viewport(), end);
+        ChooseFromMenu(window.MenuMemo, window.EingabeRckgngig1);
+        break;
     }
-    QVERIFY(window.Modified);
+    QCOMPARE(app.memoText().toLatin1(), QByteArray(saved).replace("\r\n", "\n"));
+
     app.dialogs.messageAnswers.push_back(0);
-    app.clickNode(QStringLiteral("Mail"));
+    if (close)
+        QVERIFY(window.close());
+    else
+        app.mouseClickNode(QStringLiteral("Mail"));
     QCOMPARE(MessageTexts(app.dialogs), QStringList{kSaveQuestion});
-    if (paste)
-        QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), kGiroPlain + "eingef\xfcgt");
+    QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), saved);
 }
 
 void EditingTest::pasteIntoReadOnlyMemoChangesNothing() {
@@ -288,8 +346,11 @@ void EditingTest::failedSaveKeepsText() {
     QCOMPARE(app.dialogs.messages.size(), 1);
     QCOMPARE(app.dialogs.messages.front().caption, QStringLiteral("Zettelhort"));
     QCOMPARE(app.dialogs.messages.front().icon, MessageIcon::Error);
-    QVERIFY2(app.dialogs.messages.front().text.contains(QDir::toNativeSeparators(target)),
-             qPrintable(app.dialogs.messages.front().text));
+    const QString& text = app.dialogs.messages.front().text;
+    if (sizeLimit)
+        QVERIFY2(text.contains(QDir::toNativeSeparators(target)), qPrintable(text));
+    else
+        QVERIFY2(IsCreateError(text, target), qPrintable(text));
     QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\nwichtig"));
     QVERIFY(!window.memo()->isReadOnly());
     QVERIFY(window.Modified);

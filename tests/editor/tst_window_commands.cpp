@@ -40,6 +40,8 @@ private slots:
     void newDocumentInPattern();
     void newDocumentRetriesOnExistingName();
     void newDocumentNameMayNotLeaveDataDirectory();
+    void newDocumentOnlyOnShownPatternEntry_data();
+    void newDocumentOnlyOnShownPatternEntry();
     void rename_data();
     void rename();
     void deleteDocument_data();
@@ -164,6 +166,40 @@ void WindowCommandsTest::newDocumentNameMayNotLeaveDataDirectory()
     QCOMPARE(f.dialogs.messages[0].icon, MessageIcon::Error);
     QVERIFY(!QFile::exists(f.folder() + QStringLiteral("karte/../../weg.vl")));
     QCOMPARE(program->tabCaptions(), QStringList({"karte1", "karte2"}));
+}
+
+void WindowCommandsTest::newDocumentOnlyOnShownPatternEntry_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("down to a plain entry") << Qt::Key_Down << "Verloren";
+    QTest::newRow("up to a plain entry") << Qt::Key_Up << "Girokonto";
+}
+
+void WindowCommandsTest::newDocumentOnlyOnShownPatternEntry()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, selected);
+    AppFixture f;
+    f.writeStandardSet();
+    Program program(f);
+    program.click(QStringLiteral("Karten"));
+    QVERIFY(program->btDateineu->isEnabled());
+
+    QTest::keyClick(program->tree(), key);
+    QCOMPARE(program->tree()->currentItem()->text(0), selected);
+    QVERIFY(!program->btDateineu->isEnabled());
+    const QStringList files = QDir(f.folder()).entryList(QDir::Files);
+    // Neither the handler nor the command, called past the button, creates anything.
+    f.dialogs.textAnswers = {QStringLiteral("x"), QStringLiteral("y")};
+    program->btDateineuClick();
+    ProgramCommands().newDocument(*program);
+    QVERIFY(f.dialogs.inputs.isEmpty());
+    QVERIFY(f.dialogs.messages.isEmpty());
+    QCOMPARE(QDir(f.folder()).entryList(QDir::Files), files);
+    // A click on the pattern entry enables it again.
+    program.click(QStringLiteral("Karten"));
+    QVERIFY(program->btDateineu->isEnabled());
 }
 
 void WindowCommandsTest::rename_data()
