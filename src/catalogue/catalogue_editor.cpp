@@ -23,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QToolBar>
@@ -166,13 +165,10 @@ void Tfedit::buildWindow()
     treePalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                          treePalette.color(QPalette::Active, QPalette::HighlightedText));
     Tree->setPalette(treePalette);
-    // Only a click of the left mouse button fills the fields; a right click
-    // selects without it, and moving with the keyboard leaves them too.
-    Tree->viewport()->installEventFilter(this);
-    connect(Tree, &QTreeWidget::itemClicked, this, [this] {
-        if (treeClickButton_ == Qt::LeftButton)
-            TreeClick();
-    });
+    // Only a click of the left mouse button fills the fields (the view
+    // reports no other button as a click); a right click selects without
+    // it, and moving with the keyboard leaves them too.
+    connect(Tree, &QTreeWidget::itemClicked, this, &Tfedit::TreeClick);
 
     ed = new QGroupBox(QStringLiteral("Bearbeiten"), this);
     ed->setObjectName(QStringLiteral("ed"));
@@ -231,13 +227,6 @@ void Tfedit::buildWindow()
         setTabOrder(previous, field);
         previous = field;
     }
-}
-
-bool Tfedit::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Tree->viewport() && event->type() == QEvent::MouseButtonRelease)
-        treeClickButton_ = static_cast<QMouseEvent*>(event)->button();
-    return QDialog::eventFilter(watched, event);
 }
 
 void Tfedit::keyPressEvent(QKeyEvent* event)

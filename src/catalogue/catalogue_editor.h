@@ -108,7 +108,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // What the fields name: a heading (no entry number) or an entry of it.
@@ -156,7 +155,6 @@ private:
     int hintLeft_ = 0;
     QFrame* line_ = nullptr;  // below the tool bar
     QString lastImport_;  // the import dialog offers the file chosen last
-    Qt::MouseButton treeClickButton_ = Qt::NoButton;  // of the last click on the tree
 };
 
 }  // namespace zh
