@@ -162,7 +162,11 @@ std::optional<EncodingDifference> EncodingAmbiguity(QByteArrayView bytes)
         ++end;
     const QByteArrayView line = bytes.sliced(start, end - start);
     EncodingDifference difference;
-    difference.line = LineAt(QString::fromLatin1(bytes.first(start)), start);
+    difference.line = 1;
+    for (qsizetype i = 0; i < start; ++i) {
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && bytes[i + 1] != '\n'))
+            ++difference.line;
+    }
     difference.asUtf8 = *DecodeUtf8(line);
     difference.asWindows1252 = DecodeCp1252(line);
     return difference;
