@@ -89,9 +89,16 @@ std::optional<QString> QtDialogs::askText(const QString& caption, const QString&
     return dialog.textValue().left(kMaxInputLength);
 }
 
-QString QtDialogs::chooseOpenFile(const QString& caption, const QString& folder,
-                                  const QString& filter) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+QString QtDialogs::chooseOpenFile(const OpenFileRequest& request) {
+    QFileDialog dialog(QApplication::activeWindow(), request.caption, request.folder, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.presetFile.isEmpty())
+        dialog.selectFile(request.presetFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().front();
 }
 
 QString QtDialogs::chooseFolder(const QString& title, const QString& root) {

@@ -23,6 +23,16 @@ struct MessageRequest {
     QStringList buttons;  // captions, with their "&" marks; the first is the default
 };
 
+// A chooser of a file to open.
+struct OpenFileRequest {
+    QString caption;
+    QString folder;         // where it opens; empty: the platform's default folder
+    QString filter;         // e.g. "Alle Dateien (*)"
+    QString presetFile;     // the file offered: a name, or a path that also names its folder
+    QString defaultSuffix;  // added, without its dot, to a typed name that has no extension
+    bool mustExist = true;  // false: a name that names no file may be chosen too
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -32,9 +42,8 @@ public:
     // One line of at most 255 characters; empty optional on Cancel.
     virtual std::optional<QString> askText(const QString& caption, const QString& prompt,
                                            const QString& text) = 0;
-    // Empty text on Cancel.
-    virtual QString chooseOpenFile(const QString& caption, const QString& folder,
-                                   const QString& filter) = 0;
+    // The chosen file's path; empty text on Cancel.
+    virtual QString chooseOpenFile(const OpenFileRequest& request) = 0;
     // Only root and the folders below it can be chosen; empty text on Cancel.
     virtual QString chooseFolder(const QString& title, const QString& root) = 0;
     // Shows a prepared dialog modally and returns its result (QDialog::Accepted or Rejected).
@@ -67,8 +76,7 @@ public:
     int showMessage(const MessageRequest& request) override;
     std::optional<QString> askText(const QString& caption, const QString& prompt,
                                    const QString& text) override;
-    QString chooseOpenFile(const QString& caption, const QString& folder,
-                           const QString& filter) override;
+    QString chooseOpenFile(const OpenFileRequest& request) override;
     QString chooseFolder(const QString& title, const QString& root) override;
     int runModal(QDialog& dialog) override;
     void endProgram() override;

@@ -26,6 +26,26 @@ bool IsFolderWithin(const QString& folder, const QString& root)
     return !QDir::isAbsolutePath(relative) && relative != u".." && !relative.startsWith(u"../");
 }
 
+// The folder that a typed name makes: the program folder followed by the
+// name, whose folders must each be a valid file name ("." and ".." are not).
+// An absolute path is taken when it lies in the program folder. Nothing for
+// a name that leads elsewhere.
+std::optional<QString> NewFolderPath(const QString& programFolder, const QString& typed)
+{
+    QString name = typed;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QDir::isAbsolutePath(name))
+        name = QDir(programFolder).relativeFilePath(name);
+    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return std::nullopt;
+    for (const QString& part : parts) {
+        if (part == u"." || FileNameProblem(part))
+            return std::nullopt;
+    }
+    return programFolder + parts.join(QLatin1Char('/'));
+}
+
 void UseDataFolder(TFmain& window, const QString& folder)
 {
     window.DataDir = WithTrailingSeparator(QDir::toNativeSeparators(folder));
@@ -61,11 +81,13 @@ void CreateDataFolder(TFmain& window)
     if (!name)
         return;
     // A folder that cannot be made, also for a name that would lead out of
-    // the program folder, ends the command without a message.
-    const QString folder = window.programFolder() + *name;
-    if (FileNameProblem(*name) || !QDir().mkdir(folder))
+    // the program folder, ends the command without a message. Only the last
+    // folder is made: its parent must exist, in the program folder.
+    const QString root = window.programFolder();
+    const std::optional<QString> folder = NewFolderPath(root, *name);
+    if (!folder || !IsFolderWithin(QFileInfo(*folder).path(), root) || !QDir().mkdir(*folder))
         return;
-    UseDataFolder(window, folder);
+    UseDataFolder(window, *folder);
     OpenCatalogueEditor(window);
 }
 

@@ -35,11 +35,13 @@ std::optional<QString> ScriptedDialogs::askText(const QString& caption, const QS
     return answer;
 }
 
-QString ScriptedDialogs::chooseOpenFile(const QString&, const QString&, const QString&) {
+QString ScriptedDialogs::chooseOpenFile(const OpenFileRequest& request) {
+    fileRequests.append(request);
     return Take(fileAnswers, QString());
 }
 
-QString ScriptedDialogs::chooseFolder(const QString&, const QString&) {
+QString ScriptedDialogs::chooseFolder(const QString& title, const QString& root) {
+    folderRequests.append({title, root});
     return Take(folderAnswers, QString());
 }
 

@@ -17,6 +17,9 @@ public:
     struct Input {
         QString caption, prompt, text;
     };
+    struct FolderRequest {
+        QString title, root;
+    };
 
     // Answers, used up in order.
     std::deque<int> messageAnswers;                       // button index
@@ -28,14 +31,15 @@ public:
     // What was asked.
     QList<MessageRequest> messages;
     QList<Input> inputs;
+    QList<OpenFileRequest> fileRequests;
+    QList<FolderRequest> folderRequests;
     int modalCount = 0;
     int endCount = 0;
 
     int showMessage(const MessageRequest& request) override;
     std::optional<QString> askText(const QString& caption, const QString& prompt,
                                    const QString& text) override;
-    QString chooseOpenFile(const QString& caption, const QString& folder,
-                           const QString& filter) override;
+    QString chooseOpenFile(const OpenFileRequest& request) override;
     QString chooseFolder(const QString& title, const QString& root) override;
     int runModal(QDialog& dialog) override;
     void endProgram() override { ++endCount; }

@@ -1,6 +1,7 @@
 #include "catalogue/catalogue_editor.h"
 
 #include "access/roles.h"
+#include "access/secret_bytes.h"
 #include "access/security_dialog.h"
 #include "app/command_icons.h"
 #include "app/dialogs.h"
@@ -10,6 +11,7 @@
 #include "catalogue/document_files.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
+#include "platform/read_file.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,12 +19,15 @@
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -104,6 +109,23 @@ QToolButton* PictureButton(const QString& name, const QIcon& icon, const QString
     return button;
 }
 
+// The question when a file to import reads as valid UTF-8 and differently as
+// Windows-1252; the differing line is cut short so that the box stays small.
+QString EncodingQuestion(const QString& source, const EncodingDifference& difference)
+{
+    constexpr qsizetype kShown = 60;
+    auto shown = [](const QString& line) {
+        return line.size() > kShown ? line.left(kShown) + QStringLiteral("…") : line;
+    };
+    return QStringLiteral("Die Datei %1 ergibt als UTF-8 einen anderen Text als in Windows-1252.\n\n"
+                          "Zeile %2 als UTF-8: %3\n"
+                          "Zeile %2 als Windows-1252: %4\n\n"
+                          "In welchem Zeichensatz ist die Datei geschrieben?")
+        .arg(QDir::toNativeSeparators(source))
+        .arg(difference.line)
+        .arg(shown(difference.asUtf8), shown(difference.asWindows1252));
+}
+
 }  // namespace
 
 Tfedit::Tfedit(Dialogs& dialogs, CatalogueEditorContext context, QByteArray& keySequence,
@@ -143,7 +165,9 @@ void Tfedit::buildWindow()
     treePalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                          treePalette.color(QPalette::Active, QPalette::HighlightedText));
     Tree->setPalette(treePalette);
-    // Only a mouse click fills the fields; moving with the keyboard does not.
+    // Only a click of the left mouse button fills the fields (the view
+    // reports no other button as a click); a right click selects without
+    // it, and moving with the keyboard leaves them too.
     connect(Tree, &QTreeWidget::itemClicked, this, &Tfedit::TreeClick);
 
     ed = new QGroupBox(QStringLiteral("Bearbeiten"), this);
@@ -191,11 +215,42 @@ void Tfedit::buildWindow()
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->hide();
 
-    setTabOrder(Tree, Name);
-    setTabOrder(Name, pfad);
-    setTabOrder(pfad, section);
-    setTabOrder(section, id);
-    setTabOrder(id, delFile);
+    // The tree, the tool bar, the group box.
+    QWidget* previous = Tree;
+    for (QAction* action : {Zweigplus, Eintragplus, EintragMinus, tbedit, EintragSpeichern, PWchange}) {
+        QWidget* button = ToolBar1->widgetForAction(action);
+        button->setFocusPolicy(Qt::TabFocus);
+        setTabOrder(previous, button);
+        previous = button;
+    }
+    for (QWidget* field : std::initializer_list<QWidget*>{Name, pfad, BToeffnen, btneu, section, id, delFile}) {
+        setTabOrder(previous, field);
+        previous = field;
+    }
+}
+
+void Tfedit::keyPressEvent(QKeyEvent* event)
+{
+    // The window closes only through its title bar: Esc would drop what was typed.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool Tfedit::event(QEvent* event)
+{
+    // A disabled field gets no mouse moves, so its tooltip request reaches
+    // the window: the file field shows its file name all the same.
+    if (event->type() == QEvent::ToolTip && !pfad->isEnabled()) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (pfad->rect().contains(pfad->mapFrom(this, help->pos())) && !pfad->text().isEmpty()) {
+            QToolTip::showText(help->globalPos(), pfad->text(), pfad);
+            return true;
+        }
+    }
+    return QDialog::event(event);
 }
 
 void Tfedit::buildToolBar()
@@ -405,10 +460,7 @@ std::optional<QByteArray> Tfedit::storableText(const QString& text, const QStrin
     }
     Cp1252Encoding encoded = EncodeCp1252(text);
     if (!encoded.ok()) {
-        ShowError(dialogs_,
-                  QStringLiteral("Das Zeichen \"%1\" in \"%2\" kann nicht gespeichert werden, da es "
-                                 "im Zeichensatz Windows-1252 fehlt!")
-                      .arg(QString::fromUcs4(&encoded.badCharacter, 1), label));
+        ShowError(dialogs_, UnstorableTextMessage(encoded.badCharacter, label));
         return std::nullopt;
     }
     return std::move(encoded.bytes);
@@ -476,6 +528,7 @@ void Tfedit::EintragplusClick()
         // On outright, whatever the state was: the new entry's caption is typed next.
         setEditMode(true);
         id->setText(QString::number(NewEntryNumber(context_.catalogueFile, target->section)));
+        Name->setFocus();
     });
 }
 
@@ -549,30 +602,38 @@ void Tfedit::BToeffnenClick()
 
 void Tfedit::importDocument()
 {
-    if (!captionSavable())
+    // Fields that name nothing (before any click, after a deletion) get no document.
+    if (!fieldTarget() || !captionSavable())
         return;
-    const QString source =
-        dialogs_.chooseOpenFile(QStringLiteral("Datei öffnen!"),
-                                lastImport_.isEmpty() ? context_.importDir : lastImport_,
-                                QStringLiteral("Alle Dateien (*)"));
+    OpenFileRequest request;
+    request.caption = QStringLiteral("Datei öffnen!");
+    request.folder = context_.importDir;
+    request.filter = QStringLiteral("Alle Dateien (*)");
+    request.presetFile = lastImport_.isEmpty() ? QStringLiteral("anlauf.ini") : lastImport_;
+    request.defaultSuffix = QStringLiteral("ini");
+    request.mustExist = false;  // a missing file fails in the reading, before anything is written
+    const QString source = dialogs_.chooseOpenFile(request);
     if (source.isEmpty())
         return;
     lastImport_ = source;
     const QString name = ImportTargetName(source);
-    if (const std::optional<QString> problem = FileNameProblem(name)) {
+    if (const std::optional<QString> problem = ImportNameProblem(name)) {
         ShowError(dialogs_, *problem);
         return;
     }
-    if (!storableText(name, kFileLabel))
-        return;
     const QString target = context_.dataDir + name;
     // Never over an existing document, nor over the chosen file itself.
     if (PathTaken(target)) {
         ShowError(dialogs_, ExistsAlreadyMessage(target));
         return;
     }
+    QByteArray bytes = ReadWholeFile(source, kDocumentReadLimit);
+    WipeOnExit wipeBytes(bytes);
+    const std::optional<PlainTextEncoding> encoding = importEncoding(source, bytes);
+    if (!encoding)
+        return;  // cancelled: nothing imported, the plain file stays
     pfad->setText(name);
-    EncryptFileTo(source, target);
+    EncryptFileTo(source, bytes, *encoding, target);
     // Only now, with the document whole on disk, may the plain file go.
     if (delFile->isChecked() && !QFile::remove(source))
         throw FileError(QStringLiteral("Datei %1 kann nicht gelöscht werden")
@@ -581,9 +642,29 @@ void Tfedit::importDocument()
     saveFields();
 }
 
-void Tfedit::EncryptFileTo(const QString& source, const QString& target)
+std::optional<PlainTextEncoding> Tfedit::importEncoding(const QString& source, QByteArrayView bytes)
 {
-    EncryptPlainFile(source, target, keySequence_);
+    std::optional<EncodingDifference> difference = EncodingAmbiguity(bytes);
+    if (!difference)
+        return PlainTextEncoding::Windows1252;
+    WipeOnExit wipeUtf8(difference->asUtf8);
+    WipeOnExit wipeWindows1252(difference->asWindows1252);
+    QString text = EncodingQuestion(source, *difference);
+    WipeOnExit wipeText(text);
+    switch (dialogs_.showMessage({QStringLiteral("Bestätigung"), text, MessageIcon::Question,
+                                  {QStringLiteral("UTF-8"), QStringLiteral("Windows-1252"),
+                                   QStringLiteral("Abbrechen")}})) {
+    case 0: return PlainTextEncoding::Utf8;
+    case 1: return PlainTextEncoding::Windows1252;
+    default: return std::nullopt;
+    }
+}
+
+void Tfedit::EncryptFileTo(const QString& source, QByteArrayView bytes, PlainTextEncoding encoding,
+                           const QString& target)
+{
+    DocumentText plain = PlainTextLines(bytes, encoding, source);
+    EncryptPlainFile(plain, target, keySequence_);
 }
 
 void Tfedit::btneuClick()
@@ -593,7 +674,7 @@ void Tfedit::btneuClick()
 
 void Tfedit::newDocument()
 {
-    if (!captionSavable())
+    if (!fieldTarget() || !captionSavable())
         return;
     const std::optional<QString> answer =
         dialogs_.askText(QStringLiteral("Neuer Eintrag"), QStringLiteral("Datei-Name:"), QString());

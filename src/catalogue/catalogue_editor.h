@@ -9,6 +9,7 @@
 // tree's selection: a click on a node fills them.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDialog>
 #include <QString>
 
@@ -31,6 +32,7 @@ namespace zh {
 
 class Dialogs;
 enum class Command;
+enum class PlainTextEncoding;
 
 // What the editor reads from the main window.
 struct CatalogueEditorContext {
@@ -104,6 +106,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // What the fields name: a heading (no entry number) or an entry of it.
@@ -131,7 +135,12 @@ private:
     void saveFields();
     void importDocument();
     void newDocument();
-    void EncryptFileTo(const QString& source, const QString& target);
+    // The encoding of a file to import: Windows-1252 unless the bytes read
+    // differently as UTF-8, in which case the user is asked; nothing on Abbrechen.
+    std::optional<PlainTextEncoding> importEncoding(const QString& source, QByteArrayView bytes);
+    // Reads the plain file's bytes in the encoding, encrypts them and writes the document.
+    void EncryptFileTo(const QString& source, QByteArrayView bytes, PlainTextEncoding encoding,
+                       const QString& target);
     // Runs an operation when the role allows it; an error it raises goes to the error box.
     void run(Command command, const std::function<void()>& operation);
 

@@ -45,7 +45,8 @@ int NewEntryNumber(const QString& cataloguePath, char section)
     const IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
     const QByteArray name = SectionName(section);
     int n = 0;
-    while (ini.hasKey(name, EntryKey(n, kDocumentKey)))
+    // A caption alone is an entry too (the readers show it): never reuse its number.
+    while (ini.hasKey(name, EntryKey(n, kDocumentKey)) || ini.hasKey(name, EntryKey(n, kCaptionKey)))
         ++n;
     return n;
 }

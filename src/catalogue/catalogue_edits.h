@@ -18,7 +18,8 @@ namespace zh {
 // taken.
 std::optional<char> AddHeading(const QString& cataloguePath, QByteArrayView caption);
 
-// The number a new entry of `section` gets: the first n without a key <n>d.
+// The number a new entry of `section` gets: the first n with neither a key
+// <n>b nor a key <n>d, so that saving it overwrites no entry.
 int NewEntryNumber(const QString& cataloguePath, char section);
 
 enum class EntrySave { Saved, RefusedEmptyCaption };

@@ -32,6 +32,35 @@ qsizetype LineAt(const QString& text, qsizetype position)
     return line;
 }
 
+// The part of a plain file that is its text: up to the first zero byte.
+QByteArrayView TextPart(QByteArrayView bytes)
+{
+    const qsizetype zero = bytes.indexOf('\0');
+    return zero < 0 ? bytes : bytes.first(zero);
+}
+
+qsizetype FirstNonAscii(QByteArrayView bytes)
+{
+    qsizetype i = 0;
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+// Strict UTF-8, a byte order mark at the start dropped; nothing when the bytes are not valid UTF-8.
+std::optional<QString> DecodeUtf8(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        WipeSecret(text);
+        return std::nullopt;
+    }
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
 }  // namespace
 
 QString ImportTargetName(const QString& sourcePath)
@@ -53,6 +82,23 @@ std::optional<QString> FileNameProblem(const QString& name)
     return std::nullopt;
 }
 
+std::optional<QString> ImportNameProblem(const QString& name)
+{
+    if (std::optional<QString> problem = FileNameProblem(name))
+        return problem;
+    const Cp1252Encoding encoded = EncodeCp1252(name);
+    if (!encoded.ok())
+        return UnstorableTextMessage(encoded.badCharacter, QStringLiteral("Datei"));
+    return std::nullopt;
+}
+
+QString UnstorableTextMessage(char32_t character, const QString& label)
+{
+    return QStringLiteral("Das Zeichen \"%1\" in \"%2\" kann nicht gespeichert werden, da es im "
+                          "Zeichensatz Windows-1252 fehlt!")
+        .arg(QString::fromUcs4(&character, 1), label);
+}
+
 QString ExistsAlreadyMessage(const QString& path)
 {
     return QStringLiteral("Datei ") + Native(path) + QStringLiteral(" existiert schon");
@@ -64,29 +110,23 @@ bool PathTaken(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-DocumentText ReadPlainTextFile(const QString& path)
+DocumentText PlainTextLines(QByteArrayView bytes, PlainTextEncoding encoding, const QString& path)
 {
-    QByteArray bytes = ReadWholeFile(path, kDocumentReadLimit);
-    WipeOnExit wipeBytes(bytes);
+    bytes = TextPart(bytes);
+    if (encoding == PlainTextEncoding::Windows1252)
+        return SplitLines(std::string_view(bytes.data(), std::size_t(bytes.size())));
 
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    WipeOnExit wipeText(text);
-    if (utf8.hasError())
-        return SplitLines(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    // The text ends at a zero character, as SplitLines ends it at a zero byte.
-    if (const qsizetype zero = text.indexOf(QChar(u'\0')); zero >= 0)
-        text.truncate(zero);
-    Cp1252Encoding encoded = EncodeCp1252(text);
+    std::optional<QString> text = DecodeUtf8(bytes);
+    if (!text)
+        throw FileError(NotUtf8Message(path), 0);
+    WipeOnExit wipeText(*text);
+    Cp1252Encoding encoded = EncodeCp1252(*text);
     WipeOnExit wipeEncoded(encoded.bytes);
     if (!encoded.ok())
         throw FileError(QStringLiteral("Die Datei %1 enthält in Zeile %2 das Zeichen \"%3\", das im "
                                        "Zeichensatz Windows-1252 fehlt; sie wird nicht verschlüsselt.")
                             .arg(Native(path))
-                            .arg(LineAt(text, encoded.badPosition))
+                            .arg(LineAt(*text, encoded.badPosition))
                             .arg(QString::fromUcs4(&encoded.badCharacter, 1)),
                         0);
     return SplitLines(std::string_view(encoded.bytes.constData(), std::size_t(encoded.bytes.size())));
@@ -101,9 +141,47 @@ void WriteNewDocument(const QString& path, const QByteArray& bytes)
     }
 }
 
-void EncryptPlainFile(const QString& source, const QString& target, const QByteArray& keySequence)
+bool IsUtf8Text(QByteArrayView bytes)
 {
-    DocumentText plain = ReadPlainTextFile(source);
+    std::optional<QString> text = DecodeUtf8(TextPart(bytes));
+    if (text)
+        WipeSecret(*text);
+    return text.has_value();
+}
+
+QString NotUtf8Message(const QString& path)
+{
+    return QStringLiteral("Die Datei %1 ist kein UTF-8-Text").arg(Native(path));
+}
+
+std::optional<EncodingDifference> EncodingAmbiguity(QByteArrayView bytes)
+{
+    bytes = TextPart(bytes);
+    const qsizetype firstHigh = FirstNonAscii(bytes);
+    if (firstHigh == bytes.size() || !IsUtf8Text(bytes))
+        return std::nullopt;
+    // CR and LF never occur inside a UTF-8 sequence, so both encodings break
+    // the lines at the same bytes.
+    qsizetype start = firstHigh;
+    while (start > 0 && bytes[start - 1] != '\n' && bytes[start - 1] != '\r')
+        --start;
+    qsizetype end = firstHigh;
+    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+        ++end;
+    const QByteArrayView line = bytes.sliced(start, end - start);
+    EncodingDifference difference;
+    difference.line = 1;
+    for (qsizetype i = 0; i < start; ++i) {
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && bytes[i + 1] != '\n'))
+            ++difference.line;
+    }
+    difference.asUtf8 = *DecodeUtf8(line);
+    difference.asWindows1252 = DecodeCp1252(line);
+    return difference;
+}
+
+void EncryptPlainFile(DocumentText& plain, const QString& target, const QByteArray& keySequence)
+{
     const std::string encrypted =
         EncryptDocument(plain, std::string_view(keySequence.constData(), std::size_t(keySequence.size())));
     WipeSecret(plain);

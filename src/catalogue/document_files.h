@@ -6,6 +6,7 @@
 #include "crypto/document.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -24,29 +25,54 @@ QString ImportTargetName(const QString& sourcePath);
 // empty name is allowed.
 std::optional<QString> FileNameProblem(const QString& name);
 
+// Why a document name cannot be imported to, or nothing: FileNameProblem, or
+// a character that Windows-1252, and so the catalogue, cannot hold.
+std::optional<QString> ImportNameProblem(const QString& name);
+
+// The refusal of a character that Windows-1252 lacks, typed into the field `label`.
+QString UnstorableTextMessage(char32_t character, const QString& label);
+
 // "Datei <path> existiert schon", the path with the platform's separators.
 QString ExistsAlreadyMessage(const QString& path);
 
 // Whether anything, a dangling link included, occupies the path.
 bool PathTaken(const QString& path);
 
-// The plain text of a file to import, as the document's lines in
-// Windows-1252. A file that is valid UTF-8 is read as UTF-8 (a byte order
-// mark dropped), since that is how text files are written on most systems
-// today; any other file is taken as Windows-1252 bytes. Throws FileError when
-// the file cannot be read, or when UTF-8 text holds a character that
-// Windows-1252 cannot store.
-DocumentText ReadPlainTextFile(const QString& path);
+// How the bytes of a plain text file are read.
+enum class PlainTextEncoding { Windows1252, Utf8 };
 
 // Writes the new document `path` atomically. A name that is taken, also by a
 // file made meanwhile, is never replaced: FileExistsError with the text of
 // ExistsAlreadyMessage. Other failures throw FileError.
 void WriteNewDocument(const QString& path, const QByteArray& bytes);
 
-// Encrypts the plain text file `source` into the new document `target` with
-// the key sequence (WriteNewDocument). Throws FileError; the plain text read
-// is wiped from memory before returning.
-void EncryptPlainFile(const QString& source, const QString& target, const QByteArray& keySequence);
+// The document lines of a plain text file's bytes, by one rule for every
+// import: the text ends at the first zero byte, and lines end at CR LF, CR or
+// LF. Windows-1252 bytes are taken as they are; UTF-8 drops a byte order mark
+// and is stored as Windows-1252. Throws FileError naming `path` when UTF-8
+// bytes are not valid UTF-8 or hold a character that Windows-1252 lacks.
+DocumentText PlainTextLines(QByteArrayView bytes, PlainTextEncoding encoding, const QString& path);
+
+// Whether the text of the bytes (up to the first zero byte) is valid UTF-8.
+bool IsUtf8Text(QByteArrayView bytes);
+// "Die Datei <path> ist kein UTF-8-Text", the path with the platform's separators.
+QString NotUtf8Message(const QString& path);
+
+// The first line that reads differently as UTF-8 and as Windows-1252, as
+// each encoding reads it.
+struct EncodingDifference {
+    qsizetype line = 0;  // 1-based
+    QString asUtf8;
+    QString asWindows1252;
+};
+// Nothing when the bytes can only be Windows-1252: ASCII only (both read
+// alike) or not valid UTF-8. Otherwise the encoding cannot be told from the
+// bytes and the first differing line is returned.
+std::optional<EncodingDifference> EncodingAmbiguity(QByteArrayView bytes);
+
+// Encrypts the plain text `plain` into the new document `target` with the
+// key sequence (WriteNewDocument), and wipes `plain`. Throws FileError.
+void EncryptPlainFile(DocumentText& plain, const QString& target, const QByteArray& keySequence);
 
 // Creates an empty (0 bytes) new document (WriteNewDocument).
 void CreateEmptyDocument(const QString& path);

@@ -4,9 +4,7 @@
 #include "cli/commands.h"
 #include "cli/document_lookup.h"
 #include "access/secret_bytes.h"
-#include "cli/text_encoding.h"
 
-#include "app/memo_text.h"
 #include "catalogue/document_files.h"
 #include "crypto/document.h"
 #include "platform/read_file.h"
@@ -15,35 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <variant>
-
 namespace zh::cli {
-
-namespace {
-
-// A UTF-8 file as the document's lines. CR LF, CR and LF end lines and the
-// text ends at a zero character, as for a Windows-1252 file (SplitLines); the
-// memo's stand-ins turn back into their bytes, so that what show prints is
-// imported as it was stored.
-DocumentText FromUtf8(const QString& source, QByteArray& bytes)
-{
-    std::optional<QString> text = DecodeUtf8(bytes);
-    if (!text)
-        throw CliError(ExitCode::Error,
-                       QStringLiteral("Die Datei %1 ist kein UTF-8-Text; Windows-1252-Bytes liest --raw.")
-                           .arg(QDir::toNativeSeparators(source)));
-    WipeOnExit wipeText(*text);
-    if (const qsizetype zero = text->indexOf(QChar(u'\0')); zero >= 0)
-        text->truncate(zero);
-    text->replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text->replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    auto converted = DocumentFromMemoText(*text);
-    if (const auto* refused = std::get_if<UnstorableCharacter>(&converted))
-        throw CliError(ExitCode::Error, UnstorableCharacterMessage(*refused));
-    return std::get<DocumentText>(std::move(converted));
-}
-
-}  // namespace
 
 void RunImport(CommandContext& context)
 {
@@ -59,6 +29,9 @@ void RunImport(CommandContext& context)
                                .arg(arguments.operands.at(1)));
         name = *chosen;
     }
+    // The window's rule for document names.
+    if (const std::optional<QString> problem = ImportNameProblem(name))
+        throw CliError(ExitCode::Error, *problem);
 
     const std::unique_ptr<Login> login = LogIn(context.where.keyFile, context.passwords, Command::ImportDocument);
     const QString target = context.where.dataDir + name;
@@ -67,13 +40,12 @@ void RunImport(CommandContext& context)
 
     QByteArray bytes = ReadWholeFile(source, kDocumentReadLimit);
     WipeOnExit wipeBytes(bytes);
-    DocumentText plain = arguments.raw ? SplitLines(std::string_view(bytes.constData(), std::size_t(bytes.size())))
-                                       : FromUtf8(source, bytes);
-    const QByteArray& key = login->keySequence();
-    std::string encrypted = EncryptDocument(plain, std::string_view(key.constData(), std::size_t(key.size())));
-    WipeSecret(plain);
+    if (!arguments.raw && !IsUtf8Text(bytes))
+        throw CliError(ExitCode::Error, NotUtf8Message(source) + QStringLiteral("; Windows-1252-Bytes liest --raw."));
+    DocumentText plain =
+        PlainTextLines(bytes, arguments.raw ? PlainTextEncoding::Windows1252 : PlainTextEncoding::Utf8, source);
     // Another import may have taken the name meanwhile: the document is only ever new.
-    WriteNewDocument(target, QByteArray(encrypted.data(), qsizetype(encrypted.size())));
+    EncryptPlainFile(plain, target, login->keySequence());
 
     // Only now, with the document whole on disk, may the plain file go.
     if (arguments.deleteSource && !QFile::remove(source))

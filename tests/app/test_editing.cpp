@@ -75,7 +75,7 @@ struct FileSizeLimit {
 // The file error of a file that cannot be created: its path, then the cause.
 bool IsCreateError(const QString& text, const QString& path) {
     const QRegularExpression wording(
-        QStringLiteral("^(?:Datei )?%1 kann nicht erstellt werden: \\S")
+        QStringLiteral("^Datei %1 kann nicht erstellt werden: \\S")
             .arg(QRegularExpression::escape(QDir::toNativeSeparators(path))));
     return wording.match(text).hasMatch();
 }
@@ -347,10 +347,7 @@ void EditingTest::failedSaveKeepsText() {
     QCOMPARE(app.dialogs.messages.front().caption, QStringLiteral("Zettelhort"));
     QCOMPARE(app.dialogs.messages.front().icon, MessageIcon::Error);
     const QString& text = app.dialogs.messages.front().text;
-    if (sizeLimit)
-        QVERIFY2(text.contains(QDir::toNativeSeparators(target)), qPrintable(text));
-    else
-        QVERIFY2(IsCreateError(text, target), qPrintable(text));
+    QVERIFY2(IsCreateError(text, target), qPrintable(text));
     QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\nwichtig"));
     QVERIFY(!window.memo()->isReadOnly());
     QVERIFY(window.Modified);

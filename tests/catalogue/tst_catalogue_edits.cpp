@@ -98,7 +98,9 @@ void CatalogueEditsTest::newEntryNumber_data()
     QTest::newRow("entries 0 to 2") << QByteArray("[A]\nRoot=H\n0b=a\n0d=a\n1b=b\n1d=b\n2b=c\n2d=c\n") << 3;
     QTest::newRow("a star file counts") << QByteArray("[A]\nRoot=H\n0d=a\n1d=*\n2d=c\n") << 3;
     QTest::newRow("an empty file counts") << QByteArray("[A]\nRoot=H\n0d=\n") << 1;
-    QTest::newRow("a caption alone does not") << QByteArray("[A]\nRoot=H\n0b=a\n") << 0;
+    QTest::newRow("a caption alone counts") << QByteArray("[A]\nRoot=H\n0b=kein d\n") << 1;
+    QTest::newRow("an empty caption alone counts") << QByteArray("[A]\nRoot=H\n0b=\n1b=x\n1d=x\n") << 2;
+    QTest::newRow("first number with neither key") << QByteArray("[A]\nRoot=H\n0b=a\n1d=b\n3b=d\n") << 2;
     QTest::newRow("lower-case section") << QByteArray("[a]\nRoot=H\n0d=a\n") << 1;
 }
 

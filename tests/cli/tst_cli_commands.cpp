@@ -550,7 +550,12 @@ void CliCommandsTest::importRefuses_data()
         << QByteArray("neu\n") << QStringLiteral("<self>") << QByteArray("existiert schon");
     QTest::newRow("character outside Windows-1252")
         << QByteArray("eins\nzwei \xE2\x9C\x93 drei\n") << QString()
-        << QByteArray("\"\xE2\x9C\x93\" (U+2713) in Zeile 2");
+        << QByteArray("in Zeile 2 das Zeichen \"\xE2\x9C\x93\"");
+    // The window's rules: U+2028 ends no line, and a name is a file name, never a pattern.
+    QTest::newRow("line separator") << QByteArray("eins\xE2\x80\xA8zwei\n") << QString()
+                                    << QByteArray("in Zeile 1 das Zeichen \"\xE2\x80\xA8\"");
+    QTest::newRow("a wildcard in NAME") << QByteArray("neu\n") << QStringLiteral("karte*x")
+                                        << QByteArray("Der Name \"karte*x.vl\"");
     QTest::newRow("character outside Windows-1252, line number")
         << QByteArray("eins\r\nzwei\r\n\xF0\x9F\x94\x91\r\n") << QString() << QByteArray("Zeile 3");
     QTest::newRow("not UTF-8") << QByteArray("gr\xFC\xDF" "e\n") << QString() << QByteArray("UTF-8");

@@ -10,6 +10,8 @@
 #include "catalogue/catalogue_edits.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 
 using namespace zh;
@@ -79,9 +82,13 @@ private slots:
     void deleteHeading();
     void deleteAnsweredNo_data();
     void deleteAnsweredNo();
-    void fieldsNamingNothingSaveAndDeleteNothing_data();
-    void fieldsNamingNothingSaveAndDeleteNothing();
-    void onlyMouseClickFillsFields();
+    void fieldsNamingNothingChangeNothing_data();
+    void fieldsNamingNothingChangeNothing();
+    void onlyLeftClickFillsFields_data();
+    void onlyLeftClickFillsFields();
+    void escapeKeepsWindowAndTypedText();
+    void focusOrder();
+    void fileHintOutsideEditMode();
     void writeFailureShowsErrorBox();
     void lowerRoleRefused();
 };
@@ -276,6 +283,8 @@ void CatalogueEditorTest::newEntryNumber_data()
         << QByteArray("[A]\nRoot=H\n0b=E0\n0d=e0.vl\n1b=E1\n1d=*\n2b=E2\n2d=e2.vl\n") << "3";
     QTest::newRow("a present but empty file counts")
         << QByteArray("[A]\nRoot=H\n0b=E0\n0d=\n") << "1";
+    QTest::newRow("an entry with a caption only is not overwritten")
+        << QByteArray("[A]\nRoot=H\n0b=kein d\n") << "1";
     QTest::newRow("no entries") << HeadingWithEntries(0) << "0";
 }
 
@@ -521,7 +530,7 @@ void CatalogueEditorTest::deleteAnsweredNo()
     QVERIFY(f.fields().contains(typed));
 }
 
-void CatalogueEditorTest::fieldsNamingNothingSaveAndDeleteNothing_data()
+void CatalogueEditorTest::fieldsNamingNothingChangeNothing_data()
 {
     QTest::addColumn<QByteArray>("catalogue");
     QTest::addColumn<QString>("deleted");  // empty: nothing was clicked
@@ -530,7 +539,7 @@ void CatalogueEditorTest::fieldsNamingNothingSaveAndDeleteNothing_data()
     QTest::newRow("after deleting a heading") << kTwoHeadings << "Internet";
 }
 
-void CatalogueEditorTest::fieldsNamingNothingSaveAndDeleteNothing()
+void CatalogueEditorTest::fieldsNamingNothingChangeNothing()
 {
     QFETCH(QByteArray, catalogue);
     QFETCH(QString, deleted);
@@ -550,6 +559,17 @@ void CatalogueEditorTest::fieldsNamingNothingSaveAndDeleteNothing()
     e.Name->setText(QStringLiteral("Irgendwas"));
     e.EintragSpeichern->trigger();
     e.EintragMinus->trigger();
+    // Nor does an import or a new document: nothing is asked, written or erased.
+    f.writeFile(QStringLiteral("bank.txt"), "geheim\n");
+    f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("bank.txt")));
+    f.dialogs.textAnswers.push_back(QStringLiteral("neu"));
+    e.BToeffnen->click();
+    e.btneu->click();
+    QVERIFY(f.dialogs.fileRequests.isEmpty());
+    QVERIFY(f.dialogs.inputs.isEmpty());
+    QCOMPARE(f.readFile(QStringLiteral("bank.txt")), QByteArray("geheim\n"));
+    QVERIFY(!f.exists(QStringLiteral("bank.vl")));
+    QVERIFY(!f.exists(QStringLiteral("neu.vl")));
     QCOMPARE(f.catalogue(), before);
     QVERIFY(f.dialogs.messages.isEmpty());
 
@@ -557,22 +577,106 @@ void CatalogueEditorTest::fieldsNamingNothingSaveAndDeleteNothing()
     QCOMPARE(MessageTexts(f.dialogs), QStringList{"Wählen Sie erst einen Zweig aus!"});
 }
 
-void CatalogueEditorTest::onlyMouseClickFillsFields()
+void CatalogueEditorTest::onlyLeftClickFillsFields_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("fills");
+    QTest::newRow("left") << Qt::LeftButton << true;
+    QTest::newRow("right: selects only") << Qt::RightButton << false;
+    QTest::newRow("middle") << Qt::MiddleButton << false;
+}
+
+void CatalogueEditorTest::onlyLeftClickFillsFields()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, fills);
+    EditorFixture f;
+    f.writeCatalogue(kTwoHeadings);
+    Tfedit& e = f.open();
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    const QString opened = f.fields();
+
+    const QRect mail = e.Tree->visualItemRect(f.node(QStringLiteral("Mail")));
+    QTest::mouseClick(e.Tree->viewport(), button, {}, mail.center());
+    if (button != Qt::MiddleButton)
+        QCOMPARE(e.Tree->currentItem()->text(0), QStringLiteral("Mail"));
+    QCOMPARE(f.fields(), fills ? QStringLiteral("B|0|Mail|mail.vl") : opened);
+
+    // Moving the selection with the keyboard leaves the fields as they are.
+    const QString before = f.fields();
+    e.Tree->setCurrentItem(f.node(QStringLiteral("Mail")));
+    e.Tree->setFocus();
+    QTest::keyClick(e.Tree, Qt::Key_Up);
+    QCOMPARE(e.Tree->currentItem()->text(0), QStringLiteral("Internet"));
+    QCOMPARE(f.fields(), before);
+}
+
+void CatalogueEditorTest::escapeKeepsWindowAndTypedText()
 {
     EditorFixture f;
     f.writeCatalogue(kTwoHeadings);
     Tfedit& e = f.open();
     e.show();
     QVERIFY(QTest::qWaitForWindowExposed(&e));
+    e.tbedit->trigger();
+    e.Name->setFocus();
+    e.Name->end(false);
 
-    const QRect mail = e.Tree->visualItemRect(f.node(QStringLiteral("Mail")));
-    QTest::mouseClick(e.Tree->viewport(), Qt::LeftButton, {}, mail.center());
-    QCOMPARE(f.fields(), QStringLiteral("B|0|Mail|mail.vl"));
+    QTest::keyClicks(e.Name, QStringLiteral(" alt"));
+    QTest::keyClick(e.Name, Qt::Key_Escape);
+    QTest::keyClick(&e, Qt::Key_Escape);
+    QVERIFY(e.isVisible());
+    QCOMPARE(e.Name->text(), QStringLiteral("Girokonto alt"));
+    // The title bar still closes it.
+    QVERIFY(e.close());
+    QVERIFY(!e.isVisible());
+}
 
+void CatalogueEditorTest::focusOrder()
+{
+    EditorFixture f;
+    f.writeCatalogue(kTwoHeadings);
+    Tfedit& e = f.open(3);
+    e.show();
+    e.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&e));
+    e.tbedit->trigger();
+
+    // The tree, the tool bar, the group box.
     e.Tree->setFocus();
-    QTest::keyClick(e.Tree, Qt::Key_Up);
-    QCOMPARE(e.Tree->currentItem()->text(0), QStringLiteral("Internet"));
-    QCOMPARE(f.fields(), QStringLiteral("B|0|Mail|mail.vl"));
+    QStringList order;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, QStringList({"Zweigplus", "Eintragplus", "EintragMinus", "tbedit", "EintragSpeichern",
+                                 "PWchange", "Name", "pfad", "BToeffnen", "btneu", "delFile", "Tree"}));
+
+    // A new entry puts the focus where its caption is typed.
+    e.tbedit->trigger();
+    f.click(QStringLiteral("Banken"));
+    e.Tree->setFocus();
+    e.Eintragplus->trigger();
+    QCOMPARE(QApplication::focusWidget(), e.Name);
+}
+
+void CatalogueEditorTest::fileHintOutsideEditMode()
+{
+    EditorFixture f;
+    f.writeCatalogue(kTwoHeadings);
+    Tfedit& e = f.open();
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    QVERIFY(!e.pfad->isEnabled());
+
+    // A disabled field gets no mouse moves, so the application asks the window
+    // for the tooltip at the field's place.
+    const QPoint over = e.pfad->mapTo(&e, e.pfad->rect().center());
+    QHelpEvent help(QEvent::ToolTip, over, e.mapToGlobal(over));
+    QApplication::sendEvent(&e, &help);
+    QCOMPARE(QToolTip::text(), QStringLiteral("giro.vl"));
+    QToolTip::hideText();
 }
 
 void CatalogueEditorTest::writeFailureShowsErrorBox()

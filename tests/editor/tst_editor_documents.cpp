@@ -48,6 +48,7 @@ private slots:
     void import();
     void importText_data();
     void importText();
+    void importDialog();
     void importNeverOverwrites_data();
     void importNeverOverwrites();
     void importOfMissingFileWritesNothing();
@@ -100,29 +101,98 @@ void EditorDocumentsTest::import()
 void EditorDocumentsTest::importText_data()
 {
     QTest::addColumn<QByteArray>("fileBytes");
-    QTest::addColumn<QByteArray>("stored");  // Windows-1252
-    QTest::newRow("UTF-8") << QByteArray("Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln\n")
-                           << QByteArray("Gr\xfc\xdf" "e aus K\xf6ln\r\n");
-    QTest::newRow("UTF-8 with byte order mark") << QByteArray("\xef\xbb\xbf\xe2\x82\xac 5\n")
-                                                << QByteArray("\x80 5\r\n");
-    QTest::newRow("Windows-1252") << QByteArray("Gr\xfc\xdf" "e\r\n\x80 5")
-                                  << QByteArray("Gr\xfc\xdf" "e\r\n\x80 5");
-    QTest::newRow("ends at a zero byte") << QByteArray("eins\r\nzwei\0drei", 15)
+    QTest::addColumn<int>("answer");         // button of the encoding question; -1: not asked
+    QTest::addColumn<QString>("difference");  // the lines the question shows
+    QTest::addColumn<QByteArray>("stored");   // Windows-1252; null: nothing imported
+
+    QTest::newRow("Windows-1252, not UTF-8") << QByteArray("Gr\xfc\xdf" "e\r\n\x80 5") << -1 << QString()
+                                             << QByteArray("Gr\xfc\xdf" "e\r\n\x80 5");
+    QTest::newRow("ASCII only") << QByteArray("eins\nzwei") << -1 << QString() << QByteArray("eins\r\nzwei");
+    QTest::newRow("ends at a zero byte") << QByteArray("eins\r\nzwei\0drei \xc3\xbc", 18) << -1 << QString()
                                          << QByteArray("eins\r\nzwei");
+
+    // Windows-1252 bytes that are valid UTF-8 too: the user says which they are.
+    const QByteArray either("Konto\nPasswort: \xc3\xbcx9\n");
+    const QString shown = QStringLiteral("Zeile 2 als UTF-8: Passwort: üx9\n"
+                                         "Zeile 2 als Windows-1252: Passwort: Ã¼x9");
+    QTest::newRow("either: Windows-1252") << either << 1 << shown
+                                          << QByteArray("Konto\r\nPasswort: \xc3\xbcx9\r\n");
+    QTest::newRow("either: UTF-8") << either << 0 << shown << QByteArray("Konto\r\nPasswort: \xfcx9\r\n");
+    QTest::newRow("either: Abbrechen") << either << 2 << shown << QByteArray();
+    QTest::newRow("UTF-8 with byte order mark")
+        << QByteArray("\xef\xbb\xbf\xe2\x82\xac 5\n") << 0
+        << QStringLiteral("Zeile 1 als UTF-8: € 5\nZeile 1 als Windows-1252: ï»¿â‚¬ 5")
+        << QByteArray("\x80 5\r\n");
 }
 
 void EditorDocumentsTest::importText()
 {
     QFETCH(QByteArray, fileBytes);
+    QFETCH(int, answer);
+    QFETCH(QString, difference);
     QFETCH(QByteArray, stored);
     EditorFixture f;
     Tfedit& e = OpenOnMail(f);
     f.writeFile(QStringLiteral("text.txt"), fileBytes);
 
     f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("text.txt")));
+    f.dialogs.messageAnswers.push_back(answer);
     e.BToeffnen->click();
-    QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(MessageTexts(f.dialogs).join('\n')));
+
+    if (answer < 0) {
+        QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(MessageTexts(f.dialogs).join('\n')));
+    } else {
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        const MessageRequest& question = f.dialogs.messages[0];
+        QCOMPARE(question.caption, QStringLiteral("Bestätigung"));
+        QCOMPARE(question.icon, MessageIcon::Question);
+        QCOMPARE(question.buttons, QStringList({"UTF-8", "Windows-1252", "Abbrechen"}));
+        QCOMPARE(question.text, "Die Datei " + Native(f.path(QStringLiteral("text.txt")))
+                                    + " ergibt als UTF-8 einen anderen Text als in Windows-1252.\n\n"
+                                    + difference
+                                    + "\n\nIn welchem Zeichensatz ist die Datei geschrieben?");
+    }
+    if (stored.isNull()) {
+        // Nothing imported: no document, the plain file and the fields as they were.
+        QVERIFY(!f.exists(QStringLiteral("text.vl")));
+        QCOMPARE(f.readFile(QStringLiteral("text.txt")), fileBytes);
+        QCOMPARE(e.pfad->text(), QStringLiteral("mail.vl"));
+        QCOMPARE(f.catalogue(), kTwoHeadings);
+        QVERIFY(e.editMode());
+        return;
+    }
     QCOMPARE(f.decrypt(QStringLiteral("text.vl")), stored);
+    QVERIFY(!f.exists(QStringLiteral("text.txt")));
+}
+
+void EditorDocumentsTest::importDialog()
+{
+    EditorFixture f;
+    f.context.importDir = f.path(QStringLiteral("eingang"));
+    Tfedit& e = OpenOnMail(f);
+
+    // A file that need not exist may be chosen: the import then fails in its reading.
+    f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("eingang/fehlt.txt")));
+    e.BToeffnen->click();
+    e.BToeffnen->click();
+    QCOMPARE(f.dialogs.fileRequests.size(), 2);
+    const OpenFileRequest& first = f.dialogs.fileRequests[0];
+    QCOMPARE(first.caption, QStringLiteral("Datei öffnen!"));
+    QCOMPARE(first.folder, f.context.importDir);
+    QCOMPARE(first.filter, QStringLiteral("Alle Dateien (*)"));
+    QCOMPARE(first.presetFile, QStringLiteral("anlauf.ini"));
+    QCOMPARE(first.defaultSuffix, QStringLiteral("ini"));
+    QVERIFY(!first.mustExist);
+    // After the first run the file chosen last is offered, in the same folder.
+    QCOMPARE(f.dialogs.fileRequests[1].presetFile, f.path(QStringLiteral("eingang/fehlt.txt")));
+    QCOMPARE(f.dialogs.fileRequests[1].folder, f.context.importDir);
+    QVERIFY(!f.exists(QStringLiteral("fehlt.vl")));
+    QCOMPARE(f.catalogue(), kTwoHeadings);
+
+    // A new editor starts afresh.
+    Tfedit& again = OpenOnMail(f);
+    again.BToeffnen->click();
+    QCOMPARE(f.dialogs.fileRequests.back().presetFile, QStringLiteral("anlauf.ini"));
 }
 
 void EditorDocumentsTest::importNeverOverwrites_data()
@@ -174,8 +244,9 @@ void EditorDocumentsTest::importOfMissingFileWritesNothing()
     f.dialogs.messages.clear();
     f.writeFile(QStringLiteral("polnisch.txt"), "zwei\n\xc5\x81\xc3\xb3" "d\xc5\xba\n");
     f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("polnisch.txt")));
+    f.dialogs.messageAnswers.push_back(0);  // UTF-8
     e.BToeffnen->click();
-    QCOMPARE(MessageTexts(f.dialogs),
+    QCOMPARE(MessageTexts(f.dialogs).mid(1),
              QStringList{"Die Datei " + Native(f.path(QStringLiteral("polnisch.txt")))
                          + " enthält in Zeile 2 das Zeichen \"Ł\", das im Zeichensatz Windows-1252 "
                            "fehlt; sie wird nicht verschlüsselt."});

@@ -91,11 +91,13 @@ void EndToEndTest::importEditAndReadBack()
             editor.Eintragplus->trigger();
             Type(editor.Name, QStringLiteral("Zugänge"));
             f.dialogs.fileAnswers.push_back(plain);
+            f.dialogs.messageAnswers.push_back(0);  // the file is UTF-8
             editor.BToeffnen->click();
             return int(QDialog::Rejected);
         });
         author->bteditbaum->trigger();
-        QVERIFY2(f.dialogs.messages.size() == 1, qPrintable(MessageTexts(f.dialogs).join('\n')));
+        QVERIFY2(f.dialogs.messages.size() == 2, qPrintable(MessageTexts(f.dialogs).join('\n')));
+        QCOMPARE(f.dialogs.messages.back().buttons, QStringList({"UTF-8", "Windows-1252", "Abbrechen"}));
         QVERIFY(!QFile::exists(plain));
         QCOMPARE(author.headings(), QStringList{"Privat"});
 
@@ -106,7 +108,7 @@ void EndToEndTest::importEditAndReadBack()
         author->memo()->moveCursor(QTextCursor::End);
         Type(author->memo(), QStringLiteral("Tür 7"));
         author->btsave->trigger();
-        QVERIFY2(f.dialogs.messages.size() == 1, qPrintable(MessageTexts(f.dialogs).join('\n')));
+        QVERIFY2(f.dialogs.messages.size() == 2, qPrintable(MessageTexts(f.dialogs).join('\n')));
     }
 
     Program reader(f, kReadPassword);

@@ -49,6 +49,8 @@ private slots:
     void changeFolder();
     void changeFolderOutsideProgramFolderRefused();
     void createFolderOpensEditor();
+    void createFolderBelowExistingFolder_data();
+    void createFolderBelowExistingFolder();
     void createFolderRefusals_data();
     void createFolderRefusals();
     void commandsRefuseLowerRoles();
@@ -295,6 +297,9 @@ void WindowCommandsTest::changeFolder()
     f.dialogs.folderAnswers.push_back(f.path(QStringLiteral("leer")));
     program->btdir->trigger();
 
+    QCOMPARE(f.dialogs.folderRequests.size(), 1);
+    QCOMPARE(f.dialogs.folderRequests[0].title, QStringLiteral("Verzeichnis wählen"));
+    QCOMPARE(f.dialogs.folderRequests[0].root, program->programFolder());
     const QString dataDir = QDir::toNativeSeparators(f.path(QStringLiteral("leer/")));
     QCOMPARE(program->DataDir, dataDir);
     QCOMPARE(program->CatalogueFile, dataDir + "content.txt");
@@ -350,12 +355,40 @@ void WindowCommandsTest::createFolderOpensEditor()
     QCOMPARE(program.headings(), QStringList{"Neu"});
 }
 
+void WindowCommandsTest::createFolderBelowExistingFolder_data()
+{
+    QTest::addColumn<QString>("name");  // <program>: the program folder
+    QTest::addColumn<QString>("made");  // below the program folder
+    QTest::newRow("in an existing folder") << "archiv/sub" << "archiv/sub";
+    QTest::newRow("absolute, in the program folder") << "<program>archiv/neu" << "archiv/neu";
+}
+
+void WindowCommandsTest::createFolderBelowExistingFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, made);
+    AppFixture f;
+    f.writeStandardSet();
+    QVERIFY(QDir(f.folder()).mkdir(QStringLiteral("archiv")));
+    Program program(f, kAdminPassword);
+
+    f.dialogs.textAnswers.push_back(name.replace(QStringLiteral("<program>"), program->programFolder()));
+    program->btverzneu->trigger();
+    const QString dataDir = QDir::toNativeSeparators(f.path(made + QLatin1Char('/')));
+    QCOMPARE(program->DataDir, dataDir);
+    QVERIFY(QFileInfo(dataDir).isDir());
+    QCOMPARE(f.dialogs.modalCount, 2);  // the login, then the catalogue editor
+}
+
 void WindowCommandsTest::createFolderRefusals_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("exists already") << "daten2";
     QTest::newRow("out of the program folder") << "../daneben";
+    QTest::newRow("out through an existing folder") << "archiv/../../daneben";
+    QTest::newRow("absolute, outside the program folder") << "<program>../daneben";
     QTest::newRow("parent missing") << "fehlt/daten";
+    QTest::newRow("a character a file name cannot hold") << "archiv/da*ten";
 }
 
 void WindowCommandsTest::createFolderRefusals()
@@ -364,7 +397,9 @@ void WindowCommandsTest::createFolderRefusals()
     AppFixture f;
     f.writeStandardSet();
     QVERIFY(QDir(f.folder()).mkdir(QStringLiteral("daten2")));
+    QVERIFY(QDir(f.folder()).mkdir(QStringLiteral("archiv")));
     Program program(f, kAdminPassword);
+    name.replace(QStringLiteral("<program>"), program->programFolder());
     const QString dataDir = program->DataDir;
 
     f.dialogs.textAnswers.push_back(name);
@@ -374,6 +409,7 @@ void WindowCommandsTest::createFolderRefusals()
     QCOMPARE(f.dialogs.modalCount, 1);  // the login only
     QVERIFY(f.dialogs.messages.isEmpty());
     QVERIFY(!QFileInfo::exists(f.folder() + QStringLiteral("../daneben")));
+    QVERIFY(!QFileInfo::exists(f.folder() + QStringLiteral("archiv/da*ten")));
 }
 
 void WindowCommandsTest::commandsRefuseLowerRoles()

@@ -196,7 +196,7 @@ void ReadFaultsTest::windowAndEditor()
         QCOMPARE(window.close(), !fails);
         if (fails)
             QCOMPARE(MessageTexts(app.dialogs),
-                     QStringList{QStringLiteral("In %1 kann nicht geschrieben werden.").arg(app.path(file))});
+                     QStringList{QStringLiteral("In %1 kann nicht geschrieben werden: E/A-Fehler.").arg(app.path(file))});
         break;
     default:
         break;
