@@ -52,6 +52,9 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// Qt's own choosers speak Qt's German; a desktop's native one ignores it.
+constexpr QFileDialog::Option kQtOwnDialog = QFileDialog::DontUseNativeDialog;
+
 bool IsInside(const QString& folder, const QString& root) {
     const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
     const QString cleanFolder = QDir::cleanPath(QDir(folder).absolutePath());
@@ -91,13 +94,15 @@ std::optional<QString> QtDialogs::askText(const QString& caption, const QString&
 
 QString QtDialogs::chooseOpenFile(const QString& caption, const QString& folder,
                                   const QString& filter) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter, nullptr,
+                                        kQtOwnDialog);
 }
 
 QString QtDialogs::chooseFolder(const QString& title, const QString& root) {
     for (;;) {
         const QString folder =
-            QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, root);
+            QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, root,
+                                              QFileDialog::ShowDirsOnly | kQtOwnDialog);
         if (folder.isEmpty() || IsInside(folder, root))
             return folder;
         ShowError(*this, QStringLiteral("Bitte ein Verzeichnis in %1 wählen.")
