@@ -1,12 +1,90 @@
 #!/bin/sh
-# Registers Zettelhort in the desktop's application menu for this user,
-# pointing at the folder this script lies in.
+# Makes Zettelhort a desktop program for this user, pointing at the folder this
+# script lies in: the menu entry, which also opens a document given to it, the
+# document type *.vl, the icon at its sizes, and the completion of zettelhort-cli.
+#
+#   register-desktop-entry.sh                    register for this user
+#   register-desktop-entry.sh --entry DIR FILE   only write to FILE the entry for
+#                                                a program in DIR (install step)
 set -eu
+
+# A folder name goes into the entry escaped, so any name works (say
+# "Tom & Jerry 100%"); control characters cannot stand in an entry at all.
+check_folder() {
+  case $1 in
+    *[[:cntrl:]]*)
+      echo "register-desktop-entry.sh: a folder name with a control character cannot go into a desktop entry: $1" >&2
+      exit 1 ;;
+  esac
+}
+
+# A value of type string: a backslash is written doubled.
+string_value() {
+  printf '%s' "$1" | sed -e 's/\\/\\\\/g'
+}
+
+# One argument of Exec: in double quotes with " ` $ \ escaped, % doubled, and
+# then, as every string value, the backslashes doubled.
+exec_argument() {
+  quoted=$(printf '%s' "$1" | sed -e 's/[\\"`$]/\\&/g' -e 's/%/%%/g')
+  string_value "\"$quoted\""
+}
+
+# write_entry FOLDER ICON FILE: the entry for the program in FOLDER, written
+# to a temporary file first so that a half-written entry never shows.
+write_entry() {
+  check_folder "$1"
+  cat > "$3.tmp" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Zettelhort
+GenericName=Verschlüsselte Notizen
+Comment=Vertrauliche Textdokumente verschlüsselt aufbewahren
+Exec=$(exec_argument "$1/zettelhort") %f
+Path=$(string_value "$1")
+Icon=$(string_value "$2")
+Terminal=false
+Categories=Utility;
+MimeType=application/x-zettelhort-document;
+Keywords=Passwort;Verschlüsselung;Notizen;
+ENTRY
+  mv "$3.tmp" "$3"
+}
+
+if [ "${1:-}" = --entry ]; then
+  [ $# -eq 3 ] || { echo "Usage: $0 --entry DIR FILE" >&2; exit 2; }
+  write_entry "$2" "$2/icons/hicolor/scalable/apps/zettelhort.svg" "$3"
+  exit 0
+fi
+
 folder=$(cd "$(dirname "$0")" && pwd)
-applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+check_folder "$folder"
+data="${XDG_DATA_HOME:-$HOME/.local/share}"
+
+# The icon theme's fallback, where the entry and the document type find "zettelhort".
+mkdir -p "$data/icons"
+cp -R "$folder/icons/hicolor" "$data/icons/"
+
+# The document type: *.vl files are Zettelhort documents.
+mkdir -p "$data/mime/packages"
+cp "$folder/zettelhort-mime.xml" "$data/mime/packages/zettelhort.xml"
+if command -v update-mime-database >/dev/null 2>&1; then
+  update-mime-database "$data/mime"
+fi
+
+# Named by the program's id, which the window and the metainfo name too.
+applications="$data/applications"
 mkdir -p "$applications"
-sed "s|@ZH_INSTALL_DIR@|$folder|g" "$folder/zettelhort.desktop.in" > "$applications/zettelhort.desktop.tmp"
-mv "$applications/zettelhort.desktop.tmp" "$applications/zettelhort.desktop"
+rm -f "$applications/zettelhort.desktop"  # the name of earlier registrations
+write_entry "$folder" zettelhort "$applications/de.zettelhort.zettelhort.desktop"
+if command -v update-desktop-database >/dev/null 2>&1; then
+  update-desktop-database "$applications"
+fi
 # The entry beside the program follows the folder too.
-cp "$applications/zettelhort.desktop" "$folder/zettelhort.desktop"
-echo "Registered: $applications/zettelhort.desktop"
+write_entry "$folder" "$folder/icons/hicolor/scalable/apps/zettelhort.svg" "$folder/zettelhort.desktop"
+
+completions="${BASH_COMPLETION_USER_DIR:-$data/bash-completion}/completions"
+mkdir -p "$completions"
+cp "$folder/zettelhort-cli.bash-completion" "$completions/zettelhort-cli"
+
+echo "Registered: $applications/de.zettelhort.zettelhort.desktop"

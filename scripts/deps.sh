@@ -3,8 +3,11 @@
 # Usage: scripts/deps.sh run|test
 set -euo pipefail
 
-run_packages=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins)
-test_packages=(libssl-dev libbenchmark-dev clang libclang-rt-14-dev)
+run_packages=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins qt6-translations-l10n librsvg2-bin)
+# libclang-rt-dev follows the default clang (it pulls the versioned runtime), so
+# the list keeps working when a release moves to a newer compiler.
+test_packages=(libssl-dev libbenchmark-dev clang libclang-rt-dev
+               appstream desktop-file-utils help2man shared-mime-info)
 
 wanted=("${run_packages[@]}")
 if [ "${1:-run}" = test ]; then

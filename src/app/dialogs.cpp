@@ -52,6 +52,9 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// Qt's own choosers speak Qt's German; a desktop's native one ignores it.
+constexpr QFileDialog::Option kQtOwnDialog = QFileDialog::DontUseNativeDialog;
+
 bool IsInside(const QString& folder, const QString& root) {
     const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
     const QString cleanFolder = QDir::cleanPath(QDir(folder).absolutePath());
@@ -91,6 +94,7 @@ std::optional<QString> QtDialogs::askText(const QString& caption, const QString&
 
 QString QtDialogs::chooseOpenFile(const OpenFileRequest& request) {
     QFileDialog dialog(QApplication::activeWindow(), request.caption, request.folder, request.filter);
+    dialog.setOption(kQtOwnDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultSuffix);
@@ -104,7 +108,8 @@ QString QtDialogs::chooseOpenFile(const OpenFileRequest& request) {
 QString QtDialogs::chooseFolder(const QString& title, const QString& root) {
     for (;;) {
         const QString folder =
-            QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, root);
+            QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, root,
+                                              QFileDialog::ShowDirsOnly | kQtOwnDialog);
         if (folder.isEmpty() || IsInside(folder, root))
             return folder;
         ShowError(*this, QStringLiteral("Bitte ein Verzeichnis in %1 wählen.")

@@ -89,6 +89,8 @@ Arguments ParseArguments(const QStringList& arguments)
             optionsEnded = true;
         else if (argument == u"--help" || argument == u"-h")
             result.help = true;
+        else if (argument == u"--version")
+            result.version = true;
         else if (argument == u"--password-stdin")
             result.passwordStdin = true;
         else if (argument == u"--raw")
@@ -106,8 +108,8 @@ Arguments ParseArguments(const QStringList& arguments)
     if (!firstError.isEmpty())
         throw UsageError(result.command, firstError);
 
-    if (result.help)
-        return result;  // help wins over everything else on the line
+    if (result.help || result.version)
+        return result;  // help and version win over everything else on the line
     if (result.command == CliCommand::None)
         throw UsageError(CliCommand::None, QStringLiteral("Es fehlt der Befehl."));
     if (sawRaw && !TakesRaw(result.command))

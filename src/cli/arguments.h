@@ -15,6 +15,7 @@ enum class CliCommand { None, Init, Tree, Show, Import, Passwd };
 struct Arguments {
     CliCommand command = CliCommand::None;
     bool help = false;
+    bool version = false;
     QString programDir;  // empty: the folder of the executable
     QString dataDir;     // empty: from the settings file
     bool passwordStdin = false;

@@ -8,7 +8,9 @@
 #include "cli/usage.h"
 
 #include "platform/file_error.h"
+#include "platform/qt_translation.h"
 #include "platform/temp_files.h"
+#include "platform/version_text.h"
 
 #include <QCoreApplication>
 
@@ -44,6 +46,10 @@ int Run(const QStringList& argumentList)
         WriteErr(QStringLiteral("zettelhort-cli: %1\n\n%2").arg(error.message(), UsageText(error.command())));
         return ExitCode::Usage;
     }
+    if (arguments.version) {
+        WriteOut(zh::VersionText(QStringLiteral("zettelhort-cli")).toUtf8());
+        return ExitCode::Done;
+    }
     if (arguments.help) {
         WriteOut(UsageText(arguments.command).toUtf8());
         return ExitCode::Done;
@@ -74,6 +80,7 @@ int main(int argc, char* argv[])
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     QCoreApplication application(argc, argv);
+    zh::InstallQtGerman(application);
     try {
         return Run(QCoreApplication::arguments().mid(1));
     } catch (const zh::cli::CliError& error) {

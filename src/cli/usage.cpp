@@ -11,7 +11,8 @@ const char* const kCommonOptions =
     "  --data-dir ORDNER     Datenverzeichnis (sonst wie im Programm aus zettelhort.ini)\n"
     "  --password-stdin      Passwörter zeilenweise von der Standardeingabe lesen\n"
     "                        (sonst am Terminal ohne Echo)\n"
-    "  --help                diese Hilfe\n";
+    "  --help                diese Hilfe\n"
+    "  --version             Version anzeigen\n";
 
 const char* const kExitCodes =
     "Exit-Codes: 0 erledigt, 1 Fehler, 2 falscher Aufruf,\n"

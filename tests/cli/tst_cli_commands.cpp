@@ -116,6 +116,7 @@ private slots:
 
     void usage_data();
     void usage();
+    void version();
 };
 
 void CliCommandsTest::roles_data()
@@ -758,6 +759,18 @@ void CliCommandsTest::usage()
         QVERIFY(run.err.isEmpty());
     else
         QVERIFY(run.out.isEmpty());
+}
+
+void CliCommandsTest::version()
+{
+    // Needs no program folder: the answer comes from the version resource.
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--version")}, QStringList{QStringLiteral("tree"), QStringLiteral("--version")}}) {
+        const CliRun run = RunCli(arguments);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.startsWith("zettelhort-cli " ZH_VERSION "\n"), run.out.constData());
+        QVERIFY(run.err.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(CliCommandsTest)

@@ -1,0 +1,41 @@
+#include "app/early_answer.h"
+
+#include "platform/version_text.h"
+
+#include <QFileInfo>
+
+namespace zh {
+
+namespace {
+
+QString ProgramHelp()
+{
+    return QStringLiteral(
+        "Aufruf: zettelhort [DOKUMENT]\n"
+        "\n"
+        "Bewahrt vertrauliche Textdokumente verschlüsselt auf und zeigt sie erst nach der\n"
+        "Anmeldung mit einem der drei Passwörter (Nur lesen, Autor, Administrator).\n"
+        "\n"
+        "Ohne Argument zeigt das Programm die Übersicht des Katalogs. Nennt das einzige\n"
+        "Argument eine vorhandene Datei, zeigt es nur dieses Dokument, ohne Übersicht;\n"
+        "es wird zuerst im Datenverzeichnis gesucht, dann als Pfad.\n"
+        "\n"
+        "Optionen:\n"
+        "  --help     diese Hilfe\n"
+        "  --version  Version anzeigen\n");
+}
+
+}  // namespace
+
+std::optional<QString> EarlyAnswer(const QStringList& arguments)
+{
+    if (arguments.size() != 1 || QFileInfo(arguments.front()).isFile())
+        return std::nullopt;
+    if (arguments.front() == u"--version")
+        return VersionText(QStringLiteral("zettelhort"));
+    if (arguments.front() == u"--help")
+        return ProgramHelp();
+    return std::nullopt;
+}
+
+}  // namespace zh
