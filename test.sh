@@ -12,6 +12,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 
+echo "== Layers: every include points down"
+scripts/check-layers.sh
+
 echo "== Release build and tests"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZH_BUILD_TESTS=ON -DZH_BUILD_BENCH=ON
 cmake --build build/release -j "$jobs"

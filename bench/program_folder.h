@@ -4,9 +4,9 @@
 // scripted login, for the benchmarks that measure the whole program.
 
 #include "access/key_file.h"
-#include "access/security_dialog.h"
+#include "access/ui/security_dialog.h"
 #include "app/main_window.h"
-#include "app/scripted_dialogs.h"
+#include "scripted_dialogs.h"
 #include "crypto/document.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "access/key_file.h"
 
-#include "access/secret_bytes.h"
+#include "platform/secret_bytes.h"
 #include "platform/atomic_file.h"
 #include "platform/secure_random.h"
 

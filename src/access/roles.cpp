@@ -1,6 +1,6 @@
 #include "access/roles.h"
 
-#include "access/secret_bytes.h"
+#include "platform/secret_bytes.h"
 #include "platform/cp1252.h"
 
 namespace zh {

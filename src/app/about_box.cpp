@@ -1,6 +1,6 @@
 #include "app/about_box.h"
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace zh {
 

@@ -1,10 +1,10 @@
 #include "app/document_commands.h"
 
 #include "access/roles.h"
-#include "app/document_names.h"
+#include "documents/document_names.h"
 #include "app/main_window.h"
 #include "app/program_commands.h"
-#include "catalogue/document_files.h"
+#include "documents/document_files.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
 

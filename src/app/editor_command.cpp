@@ -2,7 +2,7 @@
 
 #include "access/roles.h"
 #include "app/program_commands.h"
-#include "catalogue/catalogue_editor.h"
+#include "catalogue/ui/catalogue_editor.h"
 
 namespace zh {
 

@@ -4,7 +4,7 @@
 #include "app/editor_command.h"
 #include "app/main_window.h"
 #include "app/program_commands.h"
-#include "catalogue/document_files.h"
+#include "documents/document_files.h"
 #include "platform/paths.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // The program entry: the application title, the main window and its start-up.
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 #include "app/early_answer.h"
 #include "app/main_window.h"
 #include "app/program_commands.h"

@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
-#include "access/secret_bytes.h"
-#include "app/command_icons.h"
+#include "platform/secret_bytes.h"
+#include "ui/command_icons.h"
 
 #include <QAction>
 #include <QFileInfo>

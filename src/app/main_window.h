@@ -3,7 +3,7 @@
 // strip over the memo that shows one decrypted document at a time. It owns
 // the run's state (the fields below) for the whole run.
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QByteArray>
 #include <QMainWindow>

@@ -4,8 +4,8 @@
 #include "app/main_window.h"
 
 #include "access/roles.h"
-#include "app/document_names.h"
-#include "app/memo_text.h"
+#include "documents/document_names.h"
+#include "documents/memo_text.h"
 #include "crypto/document.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"

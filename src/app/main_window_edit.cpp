@@ -3,7 +3,7 @@
 #include "app/main_window.h"
 
 #include "access/roles.h"
-#include "app/memo_text.h"
+#include "documents/memo_text.h"
 #include "crypto/document.h"
 #include "platform/atomic_file.h"
 

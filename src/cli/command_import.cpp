@@ -3,9 +3,9 @@
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/document_lookup.h"
-#include "access/secret_bytes.h"
+#include "platform/secret_bytes.h"
 
-#include "catalogue/document_files.h"
+#include "documents/document_files.h"
 #include "crypto/document.h"
 #include "platform/read_file.h"
 

@@ -2,7 +2,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/commands.h"
-#include "access/secret_bytes.h"
+#include "platform/secret_bytes.h"
 
 #include "access/password_change.h"
 

@@ -4,10 +4,10 @@
 #include "cli/commands.h"
 #include "cli/document_lookup.h"
 #include "cli/output.h"
-#include "access/secret_bytes.h"
+#include "platform/secret_bytes.h"
 
-#include "app/document_names.h"
-#include "app/memo_text.h"
+#include "documents/document_names.h"
+#include "documents/memo_text.h"
 #include "crypto/document.h"
 #include "platform/read_file.h"
 

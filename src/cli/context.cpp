@@ -1,7 +1,7 @@
 #include "cli/context.h"
 
 #include "cli/cli_error.h"
-#include "access/secret_bytes.h"
+#include "platform/secret_bytes.h"
 #include "cli/text_encoding.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"

@@ -4,7 +4,7 @@
 
 #include "access/key_file.h"
 #include "access/roles.h"
-#include "access/secret_bytes.h"
+#include "platform/secret_bytes.h"
 #include "cli/arguments.h"
 #include "cli/password_input.h"
 

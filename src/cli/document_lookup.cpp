@@ -1,6 +1,6 @@
 #include "cli/document_lookup.h"
 
-#include "app/document_names.h"
+#include "documents/document_names.h"
 
 namespace zh::cli {
 

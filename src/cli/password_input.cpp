@@ -1,7 +1,7 @@
 #include "cli/password_input.h"
 
 #include "cli/cli_error.h"
-#include "access/secret_bytes.h"
+#include "platform/secret_bytes.h"
 #include "cli/terminal_echo.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "app_fixture.h"
 
 #include "access/key_file.h"
-#include "access/security_dialog.h"
+#include "access/ui/security_dialog.h"
 #include "crypto/document.h"
 
 #include <QFile>

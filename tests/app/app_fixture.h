@@ -3,7 +3,7 @@
 // documents, and a main window started on it with scripted dialogs.
 
 #include "app/main_window.h"
-#include "app/scripted_dialogs.h"
+#include "scripted_dialogs.h"
 
 #include <QByteArray>
 #include <QPoint>

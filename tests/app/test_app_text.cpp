@@ -1,9 +1,9 @@
 // The widget-free text rules of the windows: document names and tab captions,
 // the error box's full stop, and the memo text with its stand-ins.
 
-#include "app/dialogs.h"
-#include "app/document_names.h"
-#include "app/memo_text.h"
+#include "ui/dialogs.h"
+#include "documents/document_names.h"
+#include "documents/memo_text.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "app_fixture.h"
 
 #include "access/key_file.h"
-#include "access/security_dialog.h"
+#include "access/ui/security_dialog.h"
 #include "../platform/test_files.h"
 #include "platform/temp_files.h"
 

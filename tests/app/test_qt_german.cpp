@@ -1,7 +1,7 @@
 // Qt's own texts in German: standard buttons, shortcut names in the menus and
 // the folder chooser; without the translation file Qt stays English, silently.
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 
 #include "platform/qt_translation.h"
 

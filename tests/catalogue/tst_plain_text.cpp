@@ -1,7 +1,7 @@
 // Plain text files as an import reads them: one rule of lines for both
 // encodings, and when the encoding cannot be told from the bytes.
 
-#include "catalogue/document_files.h"
+#include "documents/document_files.h"
 #include "platform/file_error.h"
 
 #include <QTest>

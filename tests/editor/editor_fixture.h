@@ -2,8 +2,8 @@
 // A data directory in a temporary folder with a catalogue, and a catalogue
 // editor opened on it with scripted dialogs, as the main window opens it.
 
-#include "app/scripted_dialogs.h"
-#include "catalogue/catalogue_editor.h"
+#include "scripted_dialogs.h"
+#include "catalogue/ui/catalogue_editor.h"
 
 #include <QByteArray>
 #include <QString>

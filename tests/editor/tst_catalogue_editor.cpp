@@ -6,7 +6,7 @@
 #include "app_fixture.h"
 
 #include "access/key_file.h"
-#include "access/security_dialog.h"
+#include "access/ui/security_dialog.h"
 #include "catalogue/catalogue_edits.h"
 
 #include <QAction>

@@ -4,8 +4,8 @@
 
 #include "program_fixture.h"
 
-#include "access/security_dialog.h"
-#include "catalogue/catalogue_editor.h"
+#include "access/ui/security_dialog.h"
+#include "catalogue/ui/catalogue_editor.h"
 
 #include <QAction>
 #include <QCheckBox>

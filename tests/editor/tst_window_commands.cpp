@@ -4,7 +4,7 @@
 #include "program_fixture.h"
 
 #include "app/program_commands.h"
-#include "catalogue/catalogue_editor.h"
+#include "catalogue/ui/catalogue_editor.h"
 
 #include <QAction>
 #include <QDir>

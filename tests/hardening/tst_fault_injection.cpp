@@ -10,7 +10,7 @@
 #include "fault_injection.h"
 
 #include "access/key_file.h"
-#include "access/security_dialog.h"
+#include "access/ui/security_dialog.h"
 #include "catalogue/catalogue.h"
 #include "crypto/document.h"
 

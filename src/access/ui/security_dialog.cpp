@@ -1,8 +1,8 @@
-#include "access/security_dialog.h"
+#include "access/ui/security_dialog.h"
 
 #include "access/password_change.h"
-#include "access/secret_bytes.h"
-#include "app/dialogs.h"
+#include "platform/secret_bytes.h"
+#include "ui/dialogs.h"
 #include "platform/cp1252.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // Unscripted questions take the first button (the default), inputs and
 // choosers are cancelled, modal dialogs are rejected.
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QList>
 

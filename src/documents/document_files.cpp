@@ -1,7 +1,7 @@
-#include "catalogue/document_files.h"
+#include "documents/document_files.h"
 
-#include "app/document_names.h"
-#include "access/secret_bytes.h"
+#include "documents/document_names.h"
+#include "platform/secret_bytes.h"
 #include "platform/atomic_file.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"

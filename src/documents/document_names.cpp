@@ -1,4 +1,4 @@
-#include "app/document_names.h"
+#include "documents/document_names.h"
 
 #include "platform/file_search.h"
 

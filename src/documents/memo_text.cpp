@@ -1,4 +1,4 @@
-#include "app/memo_text.h"
+#include "documents/memo_text.h"
 
 #include "platform/cp1252.h"
 
