@@ -16,18 +16,25 @@ QString EmptyPasswordMessage()
 }  // namespace
 
 PasswordChangeStart BeginPasswordChange(const QString& keyFilePath,
-                                        const QByteArray& keySequenceInForce)
+                                        const QByteArray& keySequenceInForce,
+                                        bool keySequenceLoaded)
 {
     std::optional<KeyFileContents> stored = ReadKeyFile(keyFilePath);
     PasswordChangeStart start;
     if (!stored) {
         start.keySequence = keySequenceInForce;
-        start.renew = true;
+        start.renew = !keySequenceLoaded;
+        start.fileMissing = keySequenceLoaded;
         return start;
     }
     start.pass = std::move(stored->pass);
     start.keySequence = std::move(stored->keySequence);
     return start;
+}
+
+QString KeyFileMissingNote()
+{
+    return QStringLiteral("Die Schlüsseldatei fehlte und wird neu geschrieben.");
 }
 
 std::optional<QString> NewPasswordsProblem(const Tpass& pass)

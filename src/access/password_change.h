@@ -16,14 +16,21 @@ namespace zh {
 struct PasswordChangeStart {
     Tpass pass;              // the stored passwords; empty without a key file
     QByteArray keySequence;  // the key sequence in force from now on
-    bool renew = false;      // a new key sequence is made: there is no key file yet
+    bool renew = false;      // a new key sequence is made: the first start
+    bool fileMissing = false;  // the key file vanished; it is written anew from keySequence
 };
 
-// Reads the key file anew. Without one, the fields start empty and the key
-// sequence will be renewed; `keySequenceInForce` stays in force until then.
+// Reads the key file anew. Without one, the fields start empty; the key
+// sequence is renewed only when none was loaded in this run (the first
+// start). Once one was loaded, every document depends on it, so it is
+// written back whether or not the file is still there.
 // Throws KeyFileError when the key file cannot be read.
 PasswordChangeStart BeginPasswordChange(const QString& keyFilePath,
-                                        const QByteArray& keySequenceInForce);
+                                        const QByteArray& keySequenceInForce,
+                                        bool keySequenceLoaded);
+
+// The dialog's line when the key file vanished while the program ran.
+QString KeyFileMissingNote();
 
 // Why the three new passwords cannot be stored, or nothing when they can:
 // none may be empty, none longer than 255 bytes.

@@ -6,7 +6,6 @@
 #include "platform/cp1252.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,7 +45,7 @@ QString UnstorableInPasswordMessage(char32_t character) {
 
 }  // namespace
 
-TFSecurity::TFSecurity(Dialogs& dialogs, const QString& keyFilePath, QWidget* owner)
+TFSecurity::TFSecurity(Dialogs& dialogs, QWidget* owner)
     : QDialog(owner), dialogs_(dialogs) {
     setObjectName(QStringLiteral("FSecurity"));
     setWindowTitle(QStringLiteral("Passwörter setzen"));
@@ -87,6 +86,9 @@ TFSecurity::TFSecurity(Dialogs& dialogs, const QString& keyFilePath, QWidget* ow
     newkey->setObjectName(QStringLiteral("newkey"));
     newkey->setLayoutDirection(Qt::RightToLeft);  // the caption stands left of the box
     newkey->setEnabled(false);                    // only the program sets it
+    note = new QLabel(this);
+    note->setObjectName(QStringLiteral("note"));
+    note->hide();
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(Button1);
@@ -99,6 +101,7 @@ TFSecurity::TFSecurity(Dialogs& dialogs, const QString& keyFilePath, QWidget* ow
     layout->setContentsMargins(5, 5, 5, 5);
     layout->addLayout(top);
     layout->addWidget(newkey, 0, Qt::AlignLeft);
+    layout->addWidget(note);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(Button1, Button2);
@@ -107,12 +110,13 @@ TFSecurity::TFSecurity(Dialogs& dialogs, const QString& keyFilePath, QWidget* ow
     setTabOrder(pwAutor, pwAdmin);
     setTabOrder(pwAdmin, newkey);
     Button1->setFocus();
-
-    FormCreate(keyFilePath);
 }
 
-void TFSecurity::FormCreate(const QString& keyFilePath) {
-    newkey->setChecked(!QFileInfo(keyFilePath).isFile());
+void TFSecurity::FormCreate(const PasswordChangeStart& start) {
+    newkey->setChecked(start.renew);
+    note->setText(start.fileMissing ? KeyFileMissingNote() : QString());
+    note->setVisible(start.fileMissing);
+    setPasswords(start.pass);
 }
 
 void TFSecurity::MakeLoginShape() {
@@ -197,13 +201,13 @@ void TFSecurity::Button1Click() {
 }
 
 bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, QByteArray& keySequence,
-                   QWidget* owner) {
-    TFSecurity dialog(dialogs, keyFilePath, owner);
-    PasswordChangeStart start = BeginPasswordChange(keyFilePath, keySequence);
+                   bool keySequenceLoaded, QWidget* owner) {
+    TFSecurity dialog(dialogs, owner);
+    PasswordChangeStart start = BeginPasswordChange(keyFilePath, keySequence, keySequenceLoaded);
     keySequence = start.keySequence;
     // Without a key file the fields start empty, so nobody keeps a read
     // password by accident.
-    dialog.setPasswords(start.pass);
+    dialog.FormCreate(start);
     start.pass.wipe();
     if (dialogs.runModal(dialog) != QDialog::Accepted)
         return false;

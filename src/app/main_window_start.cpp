@@ -93,7 +93,7 @@ void TFmain::Login() {
     KeySequence = stored->keySequence;
     WipeSecret(stored->keySequence);
 
-    TFSecurity dialog(dialogs_, KeyFile, this);
+    TFSecurity dialog(dialogs_, this);
     dialog.MakeLoginShape();
     const bool confirmed = dialogs_.runModal(dialog) == QDialog::Accepted;
     std::optional<QByteArray> typed = confirmed ? dialog.loginPassword() : std::nullopt;
@@ -112,7 +112,8 @@ void TFmain::Login() {
 
 void TFmain::FirstStart() {
     try {
-        pwchangeclick(dialogs_, KeyFile, KeySequence, this);
+        // No key sequence was loaded in this run: the first start makes one.
+        pwchangeclick(dialogs_, KeyFile, KeySequence, false, this);
     } catch (const std::exception& error) {
         ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
     }

@@ -619,7 +619,8 @@ void Tfedit::newDocument()
 void Tfedit::pwchangeclick()
 {
     run(Command::ChangePasswords,
-        [this] { zh::pwchangeclick(dialogs_, context_.keyFile, keySequence_, this); });
+        // The editor opens only after a login, which loaded the key sequence.
+        [this] { zh::pwchangeclick(dialogs_, context_.keyFile, keySequence_, true, this); });
 }
 
 }  // namespace zh

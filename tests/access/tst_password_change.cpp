@@ -11,6 +11,7 @@ class PasswordChangeTest : public QObject {
 private slots:
     void firstChangeRenewsTheKeySequence();
     void laterChangeKeepsTheKeySequence();
+    void vanishedKeyFileIsWrittenWithTheKeySequenceInForce();
     void encodeNewPasswords_data();
     void encodeNewPasswords();
     void refusedPasswordsWriteNothing();
@@ -32,8 +33,9 @@ void PasswordChangeTest::firstChangeRenewsTheKeySequence()
     const QTemporaryDir dir;
     const QString path = dir.filePath("zettelhort.ovl");
 
-    const PasswordChangeStart start = BeginPasswordChange(path, "vorher");
+    const PasswordChangeStart start = BeginPasswordChange(path, "vorher", false);
     QVERIFY(start.renew);
+    QVERIFY(!start.fileMissing);
     QCOMPARE(start.pass.Passwords, Tpass().Passwords);  // no "noOVL" in the read field
     QCOMPARE(start.keySequence, QByteArray("vorher"));
 
@@ -48,7 +50,7 @@ void PasswordChangeTest::laterChangeKeepsTheKeySequence()
     const QString path = dir.filePath("zettelhort.ovl");
     WriteKeyFile(path, Passwords("l", "a", "d"), "gespeichert", false);
 
-    const PasswordChangeStart start = BeginPasswordChange(path, "im Speicher");
+    const PasswordChangeStart start = BeginPasswordChange(path, "im Speicher", true);
     QVERIFY(!start.renew);
     QCOMPARE(start.pass.Passwords, Passwords("l", "a", "d").Passwords);
     QCOMPARE(start.keySequence, QByteArray("gespeichert"));
@@ -58,6 +60,24 @@ void PasswordChangeTest::laterChangeKeepsTheKeySequence()
     const std::optional<KeyFileContents> read = ReadKeyFile(path);
     QCOMPARE(read->keySequence, QByteArray("gespeichert"));
     QCOMPARE(read->pass.Passwords, Passwords("L", "A", "D").Passwords);
+}
+
+// Once a key sequence was loaded, every document depends on it: a key file
+// that vanished since is written anew with it, never with a new one.
+void PasswordChangeTest::vanishedKeyFileIsWrittenWithTheKeySequenceInForce()
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath("zettelhort.ovl");
+
+    const PasswordChangeStart start = BeginPasswordChange(path, "im Speicher", true);
+    QVERIFY(!start.renew);
+    QVERIFY(start.fileMissing);
+    QCOMPARE(start.pass.Passwords, Tpass().Passwords);
+    QCOMPARE(start.keySequence, QByteArray("im Speicher"));
+
+    const QByteArray inForce = CommitPasswordChange(path, Passwords("l", "a", "d"), start.keySequence, start.renew);
+    QCOMPARE(inForce, QByteArray("im Speicher"));
+    QCOMPARE(ReadKeyFile(path)->keySequence, QByteArray("im Speicher"));
 }
 
 void PasswordChangeTest::encodeNewPasswords_data()

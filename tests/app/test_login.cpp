@@ -249,7 +249,7 @@ void LoginTest::passwordDialogRefusals() {
         return security.result();
     });
     QByteArray keySequence = app.keySequence;
-    QVERIFY(!pwchangeclick(app.dialogs, keyFile, keySequence));
+    QVERIFY(!pwchangeclick(app.dialogs, keyFile, keySequence, true));
     QVERIFY(stillOpenAfterRefusal);
     QCOMPARE(MessageTexts(app.dialogs), QStringList{message});
     const MessageRequest& box = app.dialogs.messages.front();
@@ -274,7 +274,7 @@ void LoginTest::passwordChangeKeepsKeySequence() {
         return security.result();
     });
     QByteArray keySequence("stale");
-    QVERIFY(pwchangeclick(app.dialogs, keyFile, keySequence));
+    QVERIFY(pwchangeclick(app.dialogs, keyFile, keySequence, true));
     QCOMPARE(shown, (QStringList{"lesen", "autor", "admin"}));
     QVERIFY(!renew);
     QCOMPARE(keySequence, app.keySequence);  // read anew from the file and kept
