@@ -25,6 +25,8 @@ QLineEdit* PasswordField(const QString& name, QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(name);
     field->setEchoMode(QLineEdit::Password);
+    // Every typed character shows as "*", whatever mask the style would draw.
+    field->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     field->setMaxLength(32767);  // no limit of our own: too long is refused with a message
     field->setMinimumWidth(kFieldWidth);
     field->setContextMenuPolicy(Qt::NoContextMenu);

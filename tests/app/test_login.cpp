@@ -111,8 +111,9 @@ void LoginTest::loginDialogShape() {
                        && login.pwLesen->isHidden() && login.pwAdmin->isHidden()
                        && login.newkey->isHidden() && !login.pwAutor->isHidden();
         noCloseButton = !(login.windowFlags() & Qt::WindowCloseButtonHint);
-        masked = login.pwAutor->echoMode() == QLineEdit::Password;
         login.pwAutor->setText(QString::fromLatin1(kReadPassword));
+        masked = login.pwAutor->echoMode() == QLineEdit::Password
+                 && login.pwAutor->displayText() == QString(kReadPassword.size(), u'*');
         login.Button1->click();
         return login.result();
     });
@@ -264,10 +265,13 @@ void LoginTest::passwordChangeKeepsKeySequence() {
     app.writeKeyFile();
     const QString keyFile = app.path(QStringLiteral("zettelhort.ovl"));
     QStringList shown;
+    QStringList masks;
     bool renew = true;
     app.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
         auto& security = static_cast<TFSecurity&>(dialog);
         shown = {security.pwLesen->text(), security.pwAutor->text(), security.pwAdmin->text()};
+        masks = {security.pwLesen->displayText(), security.pwAutor->displayText(),
+                 security.pwAdmin->displayText()};
         renew = security.newkey->isChecked() || security.newkey->isEnabled();
         security.pwAutor->setText(QStringLiteral("neu"));
         security.Button1->click();
@@ -276,6 +280,7 @@ void LoginTest::passwordChangeKeepsKeySequence() {
     QByteArray keySequence("stale");
     QVERIFY(pwchangeclick(app.dialogs, keyFile, keySequence, true));
     QCOMPARE(shown, (QStringList{"lesen", "autor", "admin"}));
+    QCOMPARE(masks, (QStringList{"*****", "*****", "*****"}));
     QVERIFY(!renew);
     QCOMPARE(keySequence, app.keySequence);  // read anew from the file and kept
     const auto stored = ReadKeyFile(keyFile);
