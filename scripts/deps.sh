@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh run|test
 set -euo pipefail
 
-run_packages=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins)
+run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libsodium-dev)
 test_packages=(libssl-dev libbenchmark-dev clang libclang-rt-14-dev)
 
 wanted=("${run_packages[@]}")

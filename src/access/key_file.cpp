@@ -4,9 +4,11 @@
 #include "platform/atomic_file.h"
 #include "platform/secure_random.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -25,6 +27,8 @@ constexpr unsigned char kFillerMax = 254;
 // Nothing after the administrator password is read.
 constexpr int kMostBytesRead =
     kFillerRuns[0] + kFillerRuns[1] + kFillerRuns[2] + kFillerRuns[3] + 4 * (1 + kMaxKeyFileValueLength);
+// A protected file is read whole, and one byte more shows that it is too long.
+constexpr int kReadLimit = std::max(kMostBytesRead, kProtectedKeyFileSize + 1);
 
 [[noreturn]] void ThrowEndOfFile()
 {
@@ -115,11 +119,40 @@ void AppendFiller(QByteArray& out, int run)
     out.append(SecureRandomBytes(kFillerRuns[std::size_t(run)], 0, kFillerMax));
 }
 
+// A file that starts as a protected one is parsed as one; its damage is named.
+KeyFileContents ReadProtectedKeyFile(const QString& path, const QByteArray& bytes)
+{
+    KeyFileContents contents;
+    contents.protectedFile = ParseProtectedKeyFile(bytes);
+    if (!contents.protectedFile)
+        throw KeyFileError(ProtectedKeyFileDamagedMessage(path), 0);
+    return contents;
+}
+
+// Replaces the key file with `bytes` and wipes them, also when it fails.
+void WriteKeyFileBytes(const QString& path, QByteArray& bytes)
+{
+    try {
+        WriteFileAtomically(path, bytes, FileAccess::OwnerOnly);
+    } catch (const FileError& error) {
+        WipeSecret(bytes);
+        if (error.osError() != 0)
+            ThrowSystemError(error.osError());
+        throw KeyFileError(error.text(), 0);
+    }
+    WipeSecret(bytes);
+}
+
 }  // namespace
 
 QString PasswordTooLongMessage()
 {
     return QStringLiteral("Passwörter dürfen höchstens 255 Zeichen lang sein!");
+}
+
+QByteArray NewKeySequence()
+{
+    return SecureRandomBytes(kNewKeySequenceLength, 1, 254);
 }
 
 void Tpass::wipe()
@@ -133,7 +166,9 @@ std::optional<KeyFileContents> ReadKeyFile(const QString& path)
     if (!QFileInfo::exists(path))
         return std::nullopt;
 
-    QByteArray bytes = ReadHead(path, kMostBytesRead);
+    QByteArray bytes = ReadHead(path, kReadLimit);
+    if (StartsAsProtectedKeyFile(bytes))
+        return ReadProtectedKeyFile(path, bytes);
     KeyFileContents contents;
     try {
         FieldReader reader(bytes);
@@ -153,6 +188,17 @@ std::optional<KeyFileContents> ReadKeyFile(const QString& path)
     return contents;
 }
 
+QString ProtectedKeyFileDamagedMessage(const QString& path)
+{
+    return QStringLiteral("Die Schlüsseldatei %1 ist beschädigt").arg(QDir::toNativeSeparators(path));
+}
+
+void WriteProtectedKeyFile(const QString& path, const ProtectedKeyFile& file)
+{
+    QByteArray bytes = SerializeProtectedKeyFile(file);
+    WriteKeyFileBytes(path, bytes);
+}
+
 QByteArray WriteKeyFile(const QString& path, const Tpass& pass,
                         const QByteArray& currentKeySequence, bool renew)
 {
@@ -163,8 +209,7 @@ QByteArray WriteKeyFile(const QString& path, const Tpass& pass,
     if (!renew && currentKeySequence.size() > kMaxKeyFileValueLength)
         throw KeyFileError(QStringLiteral("Die Verschlüsselungs-Sequenz darf höchstens 255 Zeichen lang sein!"), 0);
 
-    QByteArray keySequence = renew ? SecureRandomBytes(kNewKeySequenceLength, 1, 254)
-                                   : currentKeySequence;
+    QByteArray keySequence = renew ? NewKeySequence() : currentKeySequence;
 
     QByteArray out;
     out.reserve(kMostBytesRead + kFillerRuns[4]);
@@ -177,16 +222,12 @@ QByteArray WriteKeyFile(const QString& path, const Tpass& pass,
     AppendFiller(out, 4);
 
     try {
-        WriteFileAtomically(path, out, FileAccess::OwnerOnly);
-    } catch (const FileError& error) {
-        WipeSecret(out);
+        WriteKeyFileBytes(path, out);
+    } catch (...) {
         if (renew)
             WipeSecret(keySequence);
-        if (error.osError() != 0)
-            ThrowSystemError(error.osError());
-        throw KeyFileError(error.text(), 0);
+        throw;
     }
-    WipeSecret(out);
     return keySequence;
 }
 

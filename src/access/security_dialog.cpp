@@ -2,6 +2,7 @@
 
 #include "access/password_change.h"
 #include "access/secret_bytes.h"
+#include "access/secure_memory.h"
 #include "app/dialogs.h"
 #include "platform/cp1252.h"
 
@@ -37,6 +38,15 @@ QLabel* RowLabel(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     return label;
+}
+
+// Takes a changed key sequence into use; the one it replaces is wiped.
+void AdoptKeySequence(QByteArray& inForce, const QByteArray& next) {
+    if (inForce == next)
+        return;
+    UnlockAndWipeSecret(inForce);
+    inForce = next;
+    LockSecret(inForce);
 }
 
 QString UnstorableInPasswordMessage(char32_t character) {
@@ -116,8 +126,11 @@ TFSecurity::TFSecurity(Dialogs& dialogs, QWidget* owner)
 
 void TFSecurity::FormCreate(const PasswordChangeStart& start) {
     newkey->setChecked(start.renew);
-    note->setText(start.fileMissing ? KeyFileMissingNote() : QString());
-    note->setVisible(start.fileMissing);
+    emptyKeepsSlot_ = start.emptyKeepsSlot();
+    note->setText(start.fileMissing ? KeyFileMissingNote()
+                  : emptyKeepsSlot_ ? EmptyFieldKeepsSlotNote()
+                                    : QString());
+    note->setVisible(!note->text().isEmpty());
     setPasswords(start.pass);
 }
 
@@ -175,7 +188,7 @@ void TFSecurity::Button1Click() {
     }
     // Empty fields first, in the order read, administrator, author.
     for (const QLineEdit* field : {pwLesen, pwAdmin, pwAutor}) {
-        if (field->text().isEmpty()) {
+        if (field->text().isEmpty() && !emptyKeepsSlot_) {
             setResult(0);
             ShowError(dialogs_, QStringLiteral("Passwörter dürfen nicht leer sein!"),
                       QStringLiteral("Abbrechen"));
@@ -192,7 +205,7 @@ void TFSecurity::Button1Click() {
         }
     }
     Tpass pass = passwords();
-    const std::optional<QString> problem = NewPasswordsProblem(pass);
+    const std::optional<QString> problem = NewPasswordsProblem(pass, emptyKeepsSlot_);
     pass.wipe();
     if (problem) {
         setResult(0);
@@ -203,10 +216,10 @@ void TFSecurity::Button1Click() {
 }
 
 bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, QByteArray& keySequence,
-                   bool keySequenceLoaded, QWidget* owner) {
+                   std::optional<KeyFileFormat> loginFormat, QWidget* owner) {
     TFSecurity dialog(dialogs, owner);
-    PasswordChangeStart start = BeginPasswordChange(keyFilePath, keySequence, keySequenceLoaded);
-    keySequence = start.keySequence;
+    PasswordChangeStart start = BeginPasswordChange(keyFilePath, keySequence, loginFormat);
+    AdoptKeySequence(keySequence, start.keySequence);
     // Without a key file the fields start empty, so nobody keeps a read
     // password by accident.
     dialog.FormCreate(start);
@@ -215,7 +228,7 @@ bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, QByteArray& key
         return false;
     Tpass pass = dialog.passwords();
     try {
-        keySequence = CommitPasswordChange(keyFilePath, pass, keySequence, dialog.renewKeySequence());
+        AdoptKeySequence(keySequence, CommitPasswordChange(keyFilePath, pass, start));
     } catch (...) {
         pass.wipe();
         throw;

@@ -26,8 +26,8 @@ public:
     TFSecurity(Dialogs& dialogs, QWidget* owner = nullptr);
 
     // Fills the full dialog for a password change: the stored passwords,
-    // newkey ticked when the key sequence will be renewed, and the note when
-    // the key file vanished.
+    // newkey ticked when the key sequence will be renewed, and a note when
+    // the key file vanished or when an empty field keeps its slot.
     void FormCreate(const PasswordChangeStart& start);
 
     // Reshapes the dialog into the login: one field "Passwort:", no close button.
@@ -62,16 +62,19 @@ protected:
 
 private:
     Dialogs& dialogs_;
+    bool emptyKeepsSlot_ = false;
 };
 
-// The password change: reads the key file anew (loading keySequence from it),
-// shows the three stored passwords, and on OK writes a new key file. The key
-// sequence is renewed only at the first start, when none was loaded in this
-// run (keySequenceLoaded false); a key file that vanished later is written
-// anew with the key sequence in force. Returns true when it wrote.
-// Errors of the key file (reading or writing) are thrown to the caller;
-// nothing is written then, and keySequence keeps the value in force.
+// The password change: reads the key file anew (a plain one loads
+// keySequence), shows the three stored passwords (a protected file's are not
+// known: its fields start empty), and on OK writes a new key file in the same
+// format. The key sequence is renewed only at the first start, when no login
+// read a key file in this run (loginFormat empty); a key file that vanished
+// later is written anew with the key sequence in force, in the login's
+// format. Returns true when it wrote. Errors of the key file (reading or
+// writing) are thrown to the caller; nothing is written then, and
+// keySequence keeps the value in force.
 bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, QByteArray& keySequence,
-                   bool keySequenceLoaded, QWidget* owner = nullptr);
+                   std::optional<KeyFileFormat> loginFormat, QWidget* owner = nullptr);
 
 }  // namespace zh

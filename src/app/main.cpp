@@ -3,12 +3,14 @@
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/program_commands.h"
+#include "platform/process_protection.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
 
 int main(int argc, char* argv[]) {
+    zh::ProtectProcessMemory();
     QApplication application(argc, argv);
     QApplication::setApplicationName(zh::kApplicationTitle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zettelhort.png")));

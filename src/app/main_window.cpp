@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "access/secret_bytes.h"
+#include "access/secure_memory.h"
 #include "app/command_icons.h"
 
 #include <QAction>
@@ -56,7 +57,7 @@ TFmain::TFmain(Dialogs& dialogs, StartOptions options, WindowCommands commands)
 }
 
 TFmain::~TFmain() {
-    WipeSecret(KeySequence);
+    UnlockAndWipeSecret(KeySequence);
     if (Fmain == this)
         Fmain = nullptr;
 }

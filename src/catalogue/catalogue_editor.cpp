@@ -619,8 +619,7 @@ void Tfedit::newDocument()
 void Tfedit::pwchangeclick()
 {
     run(Command::ChangePasswords,
-        // The editor opens only after a login, which loaded the key sequence.
-        [this] { zh::pwchangeclick(dialogs_, context_.keyFile, keySequence_, true, this); });
+        [this] { zh::pwchangeclick(dialogs_, context_.keyFile, keySequence_, context_.keyFileFormat, this); });
 }
 
 }  // namespace zh

@@ -33,13 +33,13 @@ void PasswordChangeTest::firstChangeRenewsTheKeySequence()
     const QTemporaryDir dir;
     const QString path = dir.filePath("zettelhort.ovl");
 
-    const PasswordChangeStart start = BeginPasswordChange(path, "vorher", false);
+    const PasswordChangeStart start = BeginPasswordChange(path, "vorher", std::nullopt);
     QVERIFY(start.renew);
     QVERIFY(!start.fileMissing);
     QCOMPARE(start.pass.Passwords, Tpass().Passwords);  // no "noOVL" in the read field
     QCOMPARE(start.keySequence, QByteArray("vorher"));
 
-    const QByteArray inForce = CommitPasswordChange(path, Passwords("l", "a", "d"), start.keySequence, start.renew);
+    const QByteArray inForce = CommitPasswordChange(path, Passwords("l", "a", "d"), start);
     QCOMPARE(inForce.size(), kNewKeySequenceLength);
     QCOMPARE(ReadKeyFile(path)->keySequence, inForce);
 }
@@ -50,12 +50,12 @@ void PasswordChangeTest::laterChangeKeepsTheKeySequence()
     const QString path = dir.filePath("zettelhort.ovl");
     WriteKeyFile(path, Passwords("l", "a", "d"), "gespeichert", false);
 
-    const PasswordChangeStart start = BeginPasswordChange(path, "im Speicher", true);
+    const PasswordChangeStart start = BeginPasswordChange(path, "im Speicher", KeyFileFormat::Plain);
     QVERIFY(!start.renew);
     QCOMPARE(start.pass.Passwords, Passwords("l", "a", "d").Passwords);
     QCOMPARE(start.keySequence, QByteArray("gespeichert"));
 
-    const QByteArray inForce = CommitPasswordChange(path, Passwords("L", "A", "D"), start.keySequence, start.renew);
+    const QByteArray inForce = CommitPasswordChange(path, Passwords("L", "A", "D"), start);
     QCOMPARE(inForce, QByteArray("gespeichert"));
     const std::optional<KeyFileContents> read = ReadKeyFile(path);
     QCOMPARE(read->keySequence, QByteArray("gespeichert"));
@@ -69,13 +69,13 @@ void PasswordChangeTest::vanishedKeyFileIsWrittenWithTheKeySequenceInForce()
     const QTemporaryDir dir;
     const QString path = dir.filePath("zettelhort.ovl");
 
-    const PasswordChangeStart start = BeginPasswordChange(path, "im Speicher", true);
+    const PasswordChangeStart start = BeginPasswordChange(path, "im Speicher", KeyFileFormat::Plain);
     QVERIFY(!start.renew);
     QVERIFY(start.fileMissing);
     QCOMPARE(start.pass.Passwords, Tpass().Passwords);
     QCOMPARE(start.keySequence, QByteArray("im Speicher"));
 
-    const QByteArray inForce = CommitPasswordChange(path, Passwords("l", "a", "d"), start.keySequence, start.renew);
+    const QByteArray inForce = CommitPasswordChange(path, Passwords("l", "a", "d"), start);
     QCOMPARE(inForce, QByteArray("im Speicher"));
     QCOMPARE(ReadKeyFile(path)->keySequence, QByteArray("im Speicher"));
 }
@@ -118,9 +118,11 @@ void PasswordChangeTest::refusedPasswordsWriteNothing()
 {
     const QTemporaryDir dir;
     const QString path = dir.filePath("zettelhort.ovl");
-    QVERIFY_THROWS_EXCEPTION(KeyFileError, CommitPasswordChange(path, Passwords("l", "", "d"), "k", true));
+    PasswordChangeStart start;
+    start.renew = true;
+    QVERIFY_THROWS_EXCEPTION(KeyFileError, CommitPasswordChange(path, Passwords("l", "", "d"), start));
     QVERIFY_THROWS_EXCEPTION(KeyFileError,
-                             CommitPasswordChange(path, Passwords("l", "a", QByteArray(256, 'd')), "k", true));
+                             CommitPasswordChange(path, Passwords("l", "a", QByteArray(256, 'd')), start));
     QVERIFY(!QFile::exists(path));
 }
 
