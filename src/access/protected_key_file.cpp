@@ -140,7 +140,9 @@ SecureBuffer DeriveSlotKey(QByteArrayView password, const ProtectedKeyFile& file
                            const QString& keyFilePath)
 {
     SecureBuffer key(kKeySize);
-    if (crypto_pwhash(key.data(), key.size(), password.data(), std::size_t(password.size()),
+    // An empty view may have no data pointer, which the library must not get.
+    const char* bytes = password.isEmpty() ? "" : password.data();
+    if (crypto_pwhash(key.data(), key.size(), bytes, std::size_t(password.size()),
                       file.salt.data(), file.cost.passes, std::size_t(file.cost.memoryKiB) * 1024,
                       crypto_pwhash_ALG_ARGON2ID13)
         != 0)
@@ -171,7 +173,8 @@ void SealSlot(ProtectedKeyFile& file, int slot, const SecureBuffer& key, QByteAr
     SecureBuffer plain(kSlotPlainSize);
     std::fill_n(plain.data(), plain.size(), 0);
     plain.data()[0] = static_cast<unsigned char>(keySequence.size());
-    std::memcpy(plain.data() + 1, keySequence.data(), std::size_t(keySequence.size()));
+    if (!keySequence.isEmpty())
+        std::memcpy(plain.data() + 1, keySequence.data(), std::size_t(keySequence.size()));
     randombytes_buf(sealed.data(), kSlotNonceSize);
     const QByteArray ad = AssociatedData(file, slot);
     crypto_aead_xchacha20poly1305_ietf_encrypt(
