@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;  // a file that ends too early
     }
     fuzz::Check(read.has_value(), "an existing file is never reported missing");
+    if (read->protectedFile)
+        return 0;  // fuzz_protected_key_file takes these further
     for (const QByteArray& value : read->pass.Passwords)
         fuzz::Check(value.size() <= kMaxKeyFileValueLength, "password length fits its byte");
 

@@ -1,15 +1,15 @@
 #include "access/key_file.h"
 
-#include "platform/secret_bytes.h"
 #include "platform/atomic_file.h"
-#include "platform/secure_random.h"
-
 #include "platform/read_file.h"
+#include "platform/secret_bytes.h"
+#include "platform/secure_random.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 
 #ifndef Q_OS_WIN
@@ -129,6 +129,30 @@ void AppendFiller(QByteArray& out, int run)
     out.append(SecureRandomBytes(kFillerRuns[std::size_t(run)], 0, kFillerMax));
 }
 
+// A file that starts as a protected one is parsed as one; its damage is named.
+KeyFileContents ReadProtectedKeyFile(const QString& path, const QByteArray& bytes)
+{
+    KeyFileContents contents;
+    contents.protectedFile = ParseProtectedKeyFile(bytes);
+    if (!contents.protectedFile)
+        throw KeyFileError(ProtectedKeyFileDamagedMessage(path), 0);
+    return contents;
+}
+
+// Replaces the key file with `bytes` and wipes them, also when it fails.
+void WriteKeyFileBytes(const QString& path, QByteArray& bytes)
+{
+    try {
+        WriteFileAtomically(path, bytes, FileAccess::OwnerOnly);
+    } catch (const FileError& error) {
+        WipeSecret(bytes);
+        if (error.osError() != 0)
+            ThrowSystemError(error.osError());
+        throw KeyFileError(error.text(), 0);
+    }
+    WipeSecret(bytes);
+}
+
 }  // namespace
 
 bool KeyFileMissing(const QString& path)
@@ -147,6 +171,11 @@ QString PasswordTooLongMessage()
     return QStringLiteral("Passwörter dürfen höchstens 255 Zeichen lang sein!");
 }
 
+QByteArray NewKeySequence()
+{
+    return SecureRandomBytes(kNewKeySequenceLength, 1, 254);
+}
+
 void Tpass::wipe()
 {
     for (QByteArray& password : Passwords)
@@ -159,6 +188,8 @@ std::optional<KeyFileContents> ReadKeyFile(const QString& path)
         return std::nullopt;
 
     QByteArray bytes = ReadKeyFileBytes(path);
+    if (StartsAsProtectedKeyFile(bytes))
+        return ReadProtectedKeyFile(path, bytes);
     KeyFileContents contents;
     try {
         FieldReader reader(bytes);
@@ -178,6 +209,17 @@ std::optional<KeyFileContents> ReadKeyFile(const QString& path)
     return contents;
 }
 
+QString ProtectedKeyFileDamagedMessage(const QString& path)
+{
+    return QStringLiteral("Die Schlüsseldatei %1 ist beschädigt").arg(QDir::toNativeSeparators(path));
+}
+
+void WriteProtectedKeyFile(const QString& path, const ProtectedKeyFile& file)
+{
+    QByteArray bytes = SerializeProtectedKeyFile(file);
+    WriteKeyFileBytes(path, bytes);
+}
+
 QByteArray WriteKeyFile(const QString& path, const Tpass& pass,
                         const QByteArray& currentKeySequence, bool renew)
 {
@@ -188,8 +230,7 @@ QByteArray WriteKeyFile(const QString& path, const Tpass& pass,
     if (!renew && currentKeySequence.size() > kMaxKeyFileValueLength)
         throw KeyFileError(QStringLiteral("Die Verschlüsselungs-Sequenz darf höchstens 255 Zeichen lang sein!"), 0);
 
-    QByteArray keySequence = renew ? SecureRandomBytes(kNewKeySequenceLength, 1, 254)
-                                   : currentKeySequence;
+    QByteArray keySequence = renew ? NewKeySequence() : currentKeySequence;
 
     QByteArray out;
     out.reserve(kMostBytesRead + kFillerRuns[4]);
@@ -202,16 +243,12 @@ QByteArray WriteKeyFile(const QString& path, const Tpass& pass,
     AppendFiller(out, 4);
 
     try {
-        WriteFileAtomically(path, out, FileAccess::OwnerOnly);
-    } catch (const FileError& error) {
-        WipeSecret(out);
+        WriteKeyFileBytes(path, out);
+    } catch (...) {
         if (renew)
             WipeSecret(keySequence);
-        if (error.osError() != 0)
-            ThrowSystemError(error.osError());
-        throw KeyFileError(error.text(), 0);
+        throw;
     }
-    WipeSecret(out);
     return keySequence;
 }
 

@@ -4,6 +4,7 @@
 // bytes; the values are separated by runs of random filler, and each
 // password is masked with a one-byte XOR mask of its own.
 
+#include "access/protected_key_file.h"
 #include "platform/file_error.h"
 
 #include <QByteArray>
@@ -26,9 +27,19 @@ struct Tpass {
     void wipe();
 };
 
+// Plain: the key file of old, everything readable. Protected: the key
+// sequence only sealed, once for each password (protected_key_file.h).
+enum class KeyFileFormat { Plain, Protected };
+
+// What a key file holds before any password is known: a plain file's key
+// sequence and passwords, or a protected file's sealed slots (keySequence
+// and pass then stay empty).
 struct KeyFileContents {
     QByteArray keySequence;
     Tpass pass;
+    std::optional<ProtectedKeyFile> protectedFile;
+
+    KeyFileFormat format() const { return protectedFile ? KeyFileFormat::Protected : KeyFileFormat::Plain; }
 };
 
 // The key file's errors, with the texts the user sees: "Versuch hinter dem
@@ -47,6 +58,8 @@ QString PasswordTooLongMessage();
 
 // The length of a renewed key sequence.
 inline constexpr int kNewKeySequenceLength = 64;
+// A new key sequence: 64 random bytes from 1 to 254.
+QByteArray NewKeySequence();
 
 // True only when nothing at all is at `path`, not even a link: the one case
 // that starts the first start. A folder, FIFO, device or a link to nothing
@@ -54,10 +67,17 @@ inline constexpr int kNewKeySequenceLength = 64;
 bool KeyFileMissing(const QString& path);
 
 // Reads the whole file (at most kKeyFileReadLimit bytes, platform/read_file.h)
-// before returning anything. Returns nothing when KeyFileMissing(path);
-// throws KeyFileError when it cannot be read, is no regular file, or ends
-// before the administrator password does.
+// before returning anything, in either format. Returns nothing when
+// KeyFileMissing(path); throws KeyFileError when it cannot be read, is no
+// regular file, when a plain file ends before the administrator password
+// does, or when a protected file is damaged (ProtectedKeyFileDamagedMessage).
 std::optional<KeyFileContents> ReadKeyFile(const QString& path);
+
+// "Die Schlüsseldatei <path> ist beschädigt"
+QString ProtectedKeyFileDamagedMessage(const QString& path);
+
+// Writes a protected key file atomically, readable by the owner only.
+void WriteProtectedKeyFile(const QString& path, const ProtectedKeyFile& file);
 
 // Writes `pass` and the key sequence atomically, readable by the owner only.
 // With `renew`, the key sequence is a new one of 64 random bytes from 1 to

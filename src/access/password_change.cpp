@@ -1,5 +1,6 @@
 #include "access/password_change.h"
 
+#include "platform/secret_bytes.h"
 #include "platform/cp1252.h"
 
 #include <algorithm>
@@ -16,13 +17,22 @@ QString EmptyPasswordMessage()
 }  // namespace
 
 PasswordChangeStart BeginPasswordChange(const QString& keyFilePath,
-                                        const QByteArray& keySequenceInForce)
+                                        const QByteArray& keySequenceInForce,
+                                        std::optional<KeyFileFormat> loginFormat)
 {
     std::optional<KeyFileContents> stored = ReadKeyFile(keyFilePath);
     PasswordChangeStart start;
     if (!stored) {
         start.keySequence = keySequenceInForce;
-        start.renew = true;
+        start.renew = !loginFormat;
+        start.fileMissing = loginFormat.has_value();
+        start.format = loginFormat.value_or(KeyFileFormat::Plain);
+        return start;
+    }
+    start.format = stored->format();
+    if (stored->protectedFile) {
+        start.keySequence = keySequenceInForce;
+        start.kept = std::move(stored->protectedFile);
         return start;
     }
     start.pass = std::move(stored->pass);
@@ -30,10 +40,20 @@ PasswordChangeStart BeginPasswordChange(const QString& keyFilePath,
     return start;
 }
 
-std::optional<QString> NewPasswordsProblem(const Tpass& pass)
+QString KeyFileMissingNote()
+{
+    return QStringLiteral("Die Schlüsseldatei fehlte und wird neu geschrieben.");
+}
+
+QString EmptyFieldKeepsSlotNote()
+{
+    return QStringLiteral("Ein leeres Feld behält sein bisheriges Passwort.");
+}
+
+std::optional<QString> NewPasswordsProblem(const Tpass& pass, bool emptyKeepsSlot)
 {
     for (const QByteArray& password : pass.Passwords) {
-        if (password.isEmpty())
+        if (password.isEmpty() && !emptyKeepsSlot)
             return EmptyPasswordMessage();
     }
     for (const QByteArray& password : pass.Passwords) {
@@ -66,11 +86,22 @@ TypedPasswords EncodeNewPasswords(QStringView read, QStringView author, QStringV
 }
 
 QByteArray CommitPasswordChange(const QString& keyFilePath, const Tpass& pass,
-                                const QByteArray& keySequence, bool renew)
+                                const PasswordChangeStart& start)
 {
-    if (const std::optional<QString> problem = NewPasswordsProblem(pass))
+    if (const std::optional<QString> problem = NewPasswordsProblem(pass, start.emptyKeepsSlot()))
         throw KeyFileError(*problem, 0);
-    return WriteKeyFile(keyFilePath, pass, keySequence, renew);
+    if (start.format == KeyFileFormat::Plain)
+        return WriteKeyFile(keyFilePath, pass, start.keySequence, start.renew);
+
+    QByteArray keySequence = start.renew ? NewKeySequence() : start.keySequence;
+    try {
+        WriteProtectedKeyFile(keyFilePath, SealKeySequence(keySequence, pass, start.kept, keyFilePath, start.newFileCost));
+    } catch (...) {
+        if (start.renew)
+            WipeSecret(keySequence);
+        throw;
+    }
+    return keySequence;
 }
 
 }  // namespace zh

@@ -14,20 +14,40 @@
 namespace zh {
 
 struct PasswordChangeStart {
-    Tpass pass;              // the stored passwords; empty without a key file
+    Tpass pass;              // a plain file's passwords; empty otherwise
     QByteArray keySequence;  // the key sequence in force from now on
-    bool renew = false;      // a new key sequence is made: there is no key file yet
+    bool renew = false;      // a new key sequence is made: the first start
+    bool fileMissing = false;  // the key file vanished; it is written anew from keySequence
+    KeyFileFormat format = KeyFileFormat::Plain;  // the format written
+    // A protected file's slots. Its passwords are not known, so the fields
+    // start empty, and a field left empty keeps its slot.
+    std::optional<ProtectedKeyFile> kept;
+    // The cost of a protected file written with a fresh salt; tests lower it.
+    KeyDerivationCost newFileCost = kDefaultKeyDerivationCost;
+
+    bool emptyKeepsSlot() const { return kept.has_value(); }
 };
 
-// Reads the key file anew. Without one, the fields start empty and the key
-// sequence will be renewed; `keySequenceInForce` stays in force until then.
+// Reads the key file anew. Without one, the fields start empty; the key
+// sequence is renewed only when none was loaded in this run (the first
+// start, loginFormat empty). Once one was loaded, every document depends on
+// it, so it is written back whether or not the file is still there, in the
+// format the login read. A plain file gives its passwords and key sequence;
+// a protected file keeps the key sequence in force and offers its slots.
 // Throws KeyFileError when the key file cannot be read.
 PasswordChangeStart BeginPasswordChange(const QString& keyFilePath,
-                                        const QByteArray& keySequenceInForce);
+                                        const QByteArray& keySequenceInForce,
+                                        std::optional<KeyFileFormat> loginFormat);
+
+// The dialog's line when the key file vanished while the program ran.
+QString KeyFileMissingNote();
+// The dialog's line on a protected file, whose passwords are not shown.
+QString EmptyFieldKeepsSlotNote();
 
 // Why the three new passwords cannot be stored, or nothing when they can:
-// none may be empty, none longer than 255 bytes.
-std::optional<QString> NewPasswordsProblem(const Tpass& pass);
+// none may be empty (unless an empty one keeps its slot), none longer than
+// 255 bytes.
+std::optional<QString> NewPasswordsProblem(const Tpass& pass, bool emptyKeepsSlot = false);
 
 // The typed passwords (read, author, administrator) as the bytes stored, with
 // the reason they cannot be stored, if any: an empty one, a character that
@@ -39,8 +59,9 @@ struct TypedPasswords {
 TypedPasswords EncodeNewPasswords(QStringView read, QStringView author, QStringView administrator);
 
 // Tests the passwords (throwing KeyFileError with the problem's text) and
-// writes the key file. Returns the key sequence in force afterwards.
+// writes the key file in start.format. Returns the key sequence in force
+// afterwards.
 QByteArray CommitPasswordChange(const QString& keyFilePath, const Tpass& pass,
-                                const QByteArray& keySequence, bool renew);
+                                const PasswordChangeStart& start);
 
 }  // namespace zh

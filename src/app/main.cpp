@@ -4,7 +4,7 @@
 #include "app/early_answer.h"
 #include "app/main_window.h"
 #include "app/program_commands.h"
-
+#include "platform/process_protection.h"
 #include "platform/qt_translation.h"
 
 #include <QApplication>
@@ -14,6 +14,8 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    zh::ProtectProcessMemory();
+
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

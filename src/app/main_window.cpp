@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "platform/secret_bytes.h"
+#include "access/secure_memory.h"
 #include "ui/command_icons.h"
 
 #include <QAction>
@@ -57,7 +58,7 @@ TFmain::TFmain(Dialogs& dialogs, StartOptions options, WindowCommands commands)
 }
 
 TFmain::~TFmain() {
-    WipeSecret(KeySequence);
+    UnlockAndWipeSecret(KeySequence);
     if (Fmain == this)
         Fmain = nullptr;
 }

@@ -3,6 +3,7 @@
 // strip over the memo that shows one decrypted document at a time. It owns
 // the run's state (the fields below) for the whole run.
 
+#include "access/key_file.h"
 #include "ui/dialogs.h"
 
 #include <QByteArray>
@@ -74,6 +75,9 @@ public:
     QString DataDir;       // always ends with the directory separator after start-up
     QString KeyFile;
     QByteArray KeySequence;
+    // The format of the key file the login read, which a password change
+    // writes again; nothing before the login.
+    std::optional<KeyFileFormat> KeyFileFormatRead;
     int Role = 0;
     QString CurrentFile;
     bool Modified = false;

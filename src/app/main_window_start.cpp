@@ -6,7 +6,9 @@
 #include "app/about_box.h"
 #include "access/roles.h"
 #include "platform/secret_bytes.h"
+#include "access/secure_memory.h"
 #include "access/ui/security_dialog.h"
+#include "access/unlock.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_sizing.h"
 #include "platform/cp1252.h"
@@ -94,29 +96,36 @@ void TFmain::Login() {
         FirstStart();
         return;
     }
-    KeySequence = stored->keySequence;
-    WipeSecret(stored->keySequence);
+    WipeOnExit wipeKeySequence(stored->keySequence);
 
-    TFSecurity dialog(dialogs_, KeyFile, this);
+    TFSecurity dialog(dialogs_, this);
     dialog.MakeLoginShape();
     const bool confirmed = dialogs_.runModal(dialog) == QDialog::Accepted;
     std::optional<QByteArray> typed = confirmed ? dialog.loginPassword() : std::nullopt;
-    Role = typed ? int(RoleForPassword(*typed, stored->pass)) : 0;
-    if (typed)
-        WipeSecret(*typed);
+    Unlocked unlocked;
+    if (typed) {
+        WipeOnExit wipeTyped(*typed);
+        unlocked = UnlockKeyFile(*stored, *typed, KeyFile);
+    }
     stored->pass.wipe();
+    Role = int(unlocked.role);
     if (Role == 0) {
         // Abbruch, Esc, or no stored password matched: no message, no second try.
         endProgram();
         return;
     }
+    UnlockAndWipeSecret(KeySequence);
+    KeySequence = std::move(unlocked.keySequence);
+    LockSecret(KeySequence);
+    KeyFileFormatRead = stored->format();
     setStatusText(0, RoleName(AccessRole(Role)));
     applyRoleVisibility();
 }
 
 void TFmain::FirstStart() {
     try {
-        pwchangeclick(dialogs_, KeyFile, KeySequence, this);
+        // No login read a key file in this run: the first start makes one.
+        pwchangeclick(dialogs_, KeyFile, KeySequence, std::nullopt, this);
     } catch (const std::exception& error) {
         ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
     }

@@ -1,18 +1,21 @@
 #include "cli/arguments.h"
 
 #include <array>
+#include <tuple>
 #include <utility>
 
 namespace zh::cli {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, CliCommand>, 5> kCommands{{
+constexpr std::array<std::pair<const char*, CliCommand>, 7> kCommands{{
     {"init", CliCommand::Init},
     {"tree", CliCommand::Tree},
     {"show", CliCommand::Show},
     {"import", CliCommand::Import},
     {"passwd", CliCommand::Passwd},
+    {"protect", CliCommand::Protect},
+    {"unprotect", CliCommand::Unprotect},
 }};
 
 struct OperandCount {
@@ -67,6 +70,8 @@ Arguments ParseArguments(const QStringList& arguments)
     bool optionsEnded = false;
     bool sawRaw = false;
     bool sawDelete = false;
+    bool sawProtected = false;
+    bool sawYes = false;
     QString firstError;  // reported once the command is known, with its usage
 
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -97,6 +102,10 @@ Arguments ParseArguments(const QStringList& arguments)
             sawRaw = true;
         else if (argument == u"--delete")
             sawDelete = true;
+        else if (argument == u"--protected")
+            sawProtected = true;
+        else if (argument == u"--yes")
+            sawYes = true;
         else if (!TakeValueOption(QStringLiteral("--program-dir"), arguments, i, result.programDir,
                                   result.command)
                  && !TakeValueOption(QStringLiteral("--data-dir"), arguments, i, result.dataDir,
@@ -115,9 +124,16 @@ Arguments ParseArguments(const QStringList& arguments)
     if (sawRaw && !TakesRaw(result.command))
         throw UsageError(result.command,
                          QStringLiteral("%1 kennt die Option --raw nicht.").arg(CommandName(result.command)));
-    if (sawDelete && result.command != CliCommand::Import)
-        throw UsageError(result.command, QStringLiteral("%1 kennt die Option --delete nicht.")
-                                             .arg(CommandName(result.command)));
+    const std::array<std::tuple<bool, CliCommand, const char*>, 3> onlyFor{{
+        {sawDelete, CliCommand::Import, "--delete"},
+        {sawProtected, CliCommand::Init, "--protected"},
+        {sawYes, CliCommand::Unprotect, "--yes"},
+    }};
+    for (const auto& [seen, owner, option] : onlyFor) {
+        if (seen && result.command != owner)
+            throw UsageError(result.command, QStringLiteral("%1 kennt die Option %2 nicht.")
+                                                 .arg(CommandName(result.command), QLatin1String(option)));
+    }
     const OperandCount count = OperandsOf(result.command);
     if (positional.size() < count.least)
         throw UsageError(result.command, QStringLiteral("Es fehlt ein Argument."));
@@ -127,6 +143,8 @@ Arguments ParseArguments(const QStringList& arguments)
 
     result.raw = sawRaw;
     result.deleteSource = sawDelete;
+    result.protectedFormat = sawProtected;
+    result.yes = sawYes;
     result.operands = positional;
     return result;
 }

@@ -10,7 +10,7 @@
 
 namespace zh::cli {
 
-enum class CliCommand { None, Init, Tree, Show, Import, Passwd };
+enum class CliCommand { None, Init, Tree, Show, Import, Passwd, Protect, Unprotect };
 
 struct Arguments {
     CliCommand command = CliCommand::None;
@@ -21,6 +21,8 @@ struct Arguments {
     bool passwordStdin = false;
     bool raw = false;           // show, import
     bool deleteSource = false;  // import
+    bool protectedFormat = false;  // init --protected
+    bool yes = false;              // unprotect --yes: no question on a terminal
     QStringList operands;
 };
 

@@ -1,4 +1,5 @@
-// init and passwd: the three passwords, asked and stored in the key file.
+// init, passwd, protect and unprotect: the three passwords, asked and stored
+// in the key file, plain or protected.
 
 #include "cli/cli_error.h"
 #include "cli/commands.h"
@@ -39,16 +40,34 @@ Tpass AskNewPasswords(PasswordInput& input)
     return pass;
 }
 
-void StorePasswords(const QString& keyFile, Tpass& pass, const QByteArray& keySequence, bool renew)
+void StorePasswords(const QString& keyFile, Tpass& pass, const PasswordChangeStart& start)
 {
     try {
-        QByteArray inForce = CommitPasswordChange(keyFile, pass, keySequence, renew);
+        QByteArray inForce = CommitPasswordChange(keyFile, pass, start);
         WipeSecret(inForce);
     } catch (...) {
         pass.wipe();
         throw;
     }
     pass.wipe();
+}
+
+// What a password change of this login writes: its key sequence, in `format`.
+PasswordChangeStart KeepingTheKeySequence(const Login& login, KeyFileFormat format)
+{
+    PasswordChangeStart start;
+    start.keySequence = login.keySequence();
+    start.format = format;
+    return start;
+}
+
+void RefuseFormat(const QString& keyFile, KeyFileFormat format, KeyFileFormat refused)
+{
+    if (format == refused)
+        throw CliError(ExitCode::Error,
+                       (refused == KeyFileFormat::Protected ? QStringLiteral("Die Schlüsseldatei %1 ist schon geschützt.")
+                                                            : QStringLiteral("Die Schlüsseldatei %1 ist nicht geschützt."))
+                           .arg(QDir::toNativeSeparators(keyFile)));
 }
 
 }  // namespace
@@ -62,15 +81,50 @@ void RunInit(CommandContext& context)
                                       "\"zettelhort-cli passwd\".")
                            .arg(QDir::toNativeSeparators(keyFile)));
     Tpass pass = AskNewPasswords(context.passwords);
-    StorePasswords(keyFile, pass, QByteArray(), true);
+    PasswordChangeStart start;
+    start.renew = true;
+    start.format = context.arguments.protectedFormat ? KeyFileFormat::Protected : KeyFileFormat::Plain;
+    StorePasswords(keyFile, pass, start);
 }
 
 void RunPasswd(CommandContext& context)
 {
     const std::unique_ptr<Login> login = LogIn(context.where.keyFile, context.passwords, Command::ChangePasswords);
     Tpass pass = AskNewPasswords(context.passwords);
-    // The key sequence stays, so every document stays readable.
-    StorePasswords(context.where.keyFile, pass, login->keySequence(), false);
+    // The key sequence stays, so every document stays readable; so does the format.
+    StorePasswords(context.where.keyFile, pass, KeepingTheKeySequence(*login, login->stored().format()));
+}
+
+void RunProtect(CommandContext& context)
+{
+    const QString& keyFile = context.where.keyFile;
+    const std::unique_ptr<Login> login = LogIn(keyFile, context.passwords, Command::ChangePasswords);
+    RefuseFormat(keyFile, login->stored().format(), KeyFileFormat::Protected);
+    // The plain file's passwords and key sequence, sealed.
+    Tpass pass = login->stored().pass;
+    StorePasswords(keyFile, pass, KeepingTheKeySequence(*login, KeyFileFormat::Protected));
+}
+
+void RunUnprotect(CommandContext& context)
+{
+    const QString& keyFile = context.where.keyFile;
+    // Refused before anything is asked, so that a script learns it at once.
+    if (!context.arguments.yes && !context.passwords.onTerminal())
+        throw CliError(ExitCode::Usage,
+                       QStringLiteral("unprotect fragt am Terminal nach einer Bestätigung; ohne Terminal "
+                                      "braucht es die Option --yes."));
+    const std::unique_ptr<Login> login = LogIn(keyFile, context.passwords, Command::ChangePasswords);
+    RefuseFormat(keyFile, login->stored().format(), KeyFileFormat::Plain);
+    // The slots hold no passwords: the three to store are asked as passwd asks them.
+    Tpass pass = AskNewPasswords(context.passwords);
+    if (!context.arguments.yes
+        && !context.passwords.confirm(
+            QStringLiteral("Die Schlüsseldatei wird ungeschützt geschrieben: Wer sie lesen kann, kennt dann "
+                           "alle Passwörter und kann jedes Dokument entschlüsseln. Fortfahren? [j/N]"))) {
+        pass.wipe();
+        throw CliError(ExitCode::Error, QStringLiteral("Abgebrochen; die Schlüsseldatei bleibt geschützt."));
+    }
+    StorePasswords(keyFile, pass, KeepingTheKeySequence(*login, KeyFileFormat::Plain));
 }
 
 }  // namespace zh::cli

@@ -16,6 +16,8 @@ struct CommandContext {
 
 void RunInit(CommandContext& context);
 void RunPasswd(CommandContext& context);
+void RunProtect(CommandContext& context);
+void RunUnprotect(CommandContext& context);
 void RunTree(CommandContext& context);
 void RunShow(CommandContext& context);
 void RunImport(CommandContext& context);

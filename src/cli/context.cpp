@@ -1,6 +1,8 @@
 #include "cli/context.h"
 
 #include "cli/cli_error.h"
+#include "access/secure_memory.h"
+#include "access/unlock.h"
 #include "platform/secret_bytes.h"
 #include "cli/text_encoding.h"
 #include "platform/cp1252.h"
@@ -45,6 +47,19 @@ std::optional<QByteArray> StoredFormOfPassword(const std::string& typed)
     return std::move(encoded.bytes);
 }
 
+Login::Login(AccessRole role, QByteArray keySequence, KeyFileContents stored)
+    : role_(role), keySequence_(std::move(keySequence)), stored_(std::move(stored))
+{
+    LockSecret(keySequence_);
+}
+
+Login::~Login()
+{
+    UnlockAndWipeSecret(keySequence_);
+    WipeSecret(stored_.keySequence);
+    stored_.pass.wipe();
+}
+
 std::unique_ptr<Login> LogIn(const QString& keyFile, PasswordInput& input, Command command)
 {
     std::optional<KeyFileContents> stored = ReadKeyFile(keyFile);
@@ -56,12 +71,13 @@ std::unique_ptr<Login> LogIn(const QString& keyFile, PasswordInput& input, Comma
     std::optional<QByteArray> password = StoredFormOfPassword(typed);
     WipeSecret(typed);
     // A password with a character the key file cannot hold matches nothing.
-    const AccessRole role = password ? RoleForPassword(*password, stored->pass) : AccessRole::None;
-    if (password)
-        WipeSecret(*password);
-    stored->pass.wipe();
-    auto login = std::make_unique<Login>(role, std::move(stored->keySequence));
-    WipeSecret(stored->keySequence);
+    Unlocked unlocked;
+    if (password) {
+        WipeOnExit wipe(*password);
+        unlocked = UnlockKeyFile(*stored, *password, keyFile);
+    }
+    const AccessRole role = unlocked.role;
+    auto login = std::make_unique<Login>(role, std::move(unlocked.keySequence), std::move(*stored));
     if (role == AccessRole::None)
         throw CliError(ExitCode::AccessDenied, QStringLiteral("Falsches Passwort."));
     if (!MayRun(role, command))

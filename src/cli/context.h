@@ -28,20 +28,24 @@ struct Locations {
 // data directory is --data-dir, or from the settings file as the program reads it.
 Locations FindLocations(const Arguments& arguments);
 
-// A successful login. The key sequence is wiped when the object goes.
+// A successful login. The key sequence is kept out of swap where the system
+// allows, and wiped when the object goes.
 class Login {
 public:
-    Login(AccessRole role, QByteArray keySequence) : role_(role), keySequence_(std::move(keySequence)) {}
-    ~Login() { WipeSecret(keySequence_); }
+    Login(AccessRole role, QByteArray keySequence, KeyFileContents stored);
+    ~Login();
     Login(const Login&) = delete;
     Login& operator=(const Login&) = delete;
 
     AccessRole role() const { return role_; }
     const QByteArray& keySequence() const { return keySequence_; }
+    // The key file as read; a plain file's passwords included.
+    const KeyFileContents& stored() const { return stored_; }
 
 private:
     AccessRole role_;
     QByteArray keySequence_;
+    KeyFileContents stored_;
 };
 
 // Reads the key file, asks for one password and gives the role it matches,

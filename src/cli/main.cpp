@@ -8,6 +8,7 @@
 #include "cli/usage.h"
 
 #include "platform/file_error.h"
+#include "platform/process_protection.h"
 #include "platform/qt_translation.h"
 #include "platform/temp_files.h"
 #include "platform/version_text.h"
@@ -65,6 +66,8 @@ int Run(const QStringList& argumentList)
     case CliCommand::Show: RunShow(context); break;
     case CliCommand::Import: RunImport(context); break;
     case CliCommand::Passwd: RunPasswd(context); break;
+    case CliCommand::Protect: RunProtect(context); break;
+    case CliCommand::Unprotect: RunUnprotect(context); break;
     case CliCommand::None: break;
     }
     return ExitCode::Done;
@@ -74,6 +77,7 @@ int Run(const QStringList& argumentList)
 
 int main(int argc, char* argv[])
 {
+    zh::ProtectProcessMemory();
     // Decrypted text goes straight to the descriptor, with no copy left in a buffer.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 #ifdef _WIN32

@@ -8,6 +8,8 @@ namespace zh::cli {
 
 void WriteOut(QByteArrayView bytes)
 {
+    if (bytes.isEmpty())
+        return;  // an empty view may have no data pointer, which fwrite must not get
     const auto size = static_cast<std::size_t>(bytes.size());
     if (std::fwrite(bytes.data(), 1, size, stdout) != size || std::fflush(stdout) != 0)
         throw CliError(ExitCode::Error, QStringLiteral("Die Standardausgabe kann nicht geschrieben werden."));

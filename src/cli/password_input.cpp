@@ -94,6 +94,21 @@ std::string PasswordInput::ask(const QString& prompt)
     return std::move(*line);
 }
 
+bool PasswordInput::onTerminal() const
+{
+    return ZH_ISATTY(0) != 0;
+}
+
+bool PasswordInput::confirm(const QString& question)
+{
+    if (!onTerminal())
+        throw CliError(ExitCode::Error, QStringLiteral("Für die Bestätigung fehlt ein Terminal."));
+    Prompt(question + u' ');
+    const std::optional<std::string> line = ReadLine();
+    const QString answer = QString::fromLocal8Bit(line.value_or(std::string())).trimmed().toLower();
+    return answer == u"j" || answer == u"ja";
+}
+
 std::string PasswordInput::askNew(const QString& prompt)
 {
     if (fromStdin_)

@@ -22,6 +22,12 @@ public:
     // differ; from standard input read once.
     std::string askNew(const QString& prompt);
 
+    // Whether standard input is a terminal, on which a question can be asked.
+    bool onTerminal() const;
+    // Asks a yes-or-no question on the terminal, answered with echo; only
+    // "j" or "ja" is a yes. Throws CliError without a terminal.
+    bool confirm(const QString& question);
+
 private:
     bool fromStdin_;
 };

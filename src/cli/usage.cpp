@@ -22,13 +22,13 @@ const char* Body(CliCommand command)
 {
     switch (command) {
     case CliCommand::Init:
-        return "Aufruf: zettelhort-cli init [OPTIONEN]\n"
+        return "Aufruf: zettelhort-cli init [OPTIONEN] [--protected]\n"
                "\n"
                "Erster Start: fragt das Lese-, das Autor- und das Administrator-Passwort\n"
                "(am Terminal jedes zweimal) und schreibt die Schlüsseldatei zettelhort.ovl\n"
                "mit einer neuen Verschlüsselungs-Sequenz. Gibt es die Schlüsseldatei schon,\n"
                "wird nichts geschrieben. Mit --password-stdin: drei Zeilen, in der Reihenfolge\n"
-               "Lesen, Autor, Admin.\n";
+               "Lesen, Autor, Admin. --protected schreibt sie gleich geschützt (wie protect).\n";
     case CliCommand::Tree:
         return "Aufruf: zettelhort-cli tree [OPTIONEN]\n"
                "\n"
@@ -56,7 +56,23 @@ const char* Body(CliCommand command)
                "Setzt die drei Passwörter neu (am Terminal jedes zweimal). Die\n"
                "Verschlüsselungs-Sequenz bleibt, jedes Dokument bleibt lesbar.\n"
                "Mit --password-stdin: vier Zeilen, das Administrator-Passwort zur Anmeldung,\n"
-               "dann Lesen, Autor, Admin. Rolle: Administrator.\n";
+               "dann Lesen, Autor, Admin. Eine geschützte Schlüsseldatei bleibt geschützt.\n"
+               "Rolle: Administrator.\n";
+    case CliCommand::Protect:
+        return "Aufruf: zettelhort-cli protect [OPTIONEN]\n"
+               "\n"
+               "Schreibt die Schlüsseldatei geschützt: die Verschlüsselungs-Sequenz nur noch\n"
+               "mit jedem der drei Passwörter verschlüsselt, die Passwörter selbst gar nicht.\n"
+               "Ohne ein Passwort verrät die Datei dann nichts mehr. Dokumente bleiben, wie\n"
+               "sie sind. Alte Kopien der ungeschützten Datei (Sicherungen) verraten weiter\n"
+               "alles: löschen Sie sie. Fragt das Administrator-Passwort. Rolle: Administrator.\n";
+    case CliCommand::Unprotect:
+        return "Aufruf: zettelhort-cli unprotect [OPTIONEN] [--yes]\n"
+               "\n"
+               "Schreibt eine geschützte Schlüsseldatei wieder ungeschützt. Fragt das\n"
+               "Administrator-Passwort, dann die drei zu speichernden Passwörter (wie passwd)\n"
+               "und am Terminal eine Bestätigung; ohne Terminal nur mit --yes.\n"
+               "Mit --password-stdin: vier Zeilen wie bei passwd. Rolle: Administrator.\n";
     case CliCommand::None:
         break;
     }
@@ -68,6 +84,8 @@ const char* Body(CliCommand command)
            "  show DOKUMENT         Dokument entschlüsselt ausgeben\n"
            "  import DATEI [NAME]   Textdatei als Dokument verschlüsseln\n"
            "  passwd                die drei Passwörter ändern\n"
+           "  protect               Schlüsseldatei geschützt schreiben\n"
+           "  unprotect             Schlüsseldatei wieder ungeschützt schreiben\n"
            "\n"
            "zettelhort-cli BEFEHL --help zeigt die Hilfe zum Befehl.\n";
 }

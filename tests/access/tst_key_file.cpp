@@ -55,6 +55,7 @@ class KeyFileTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void pinnedFileReadsAndWritesAsLaidOut();
     void roundTripForEveryLength();
     void renewedKeySequence();
     void fillerNeverHolds255();
@@ -73,6 +74,35 @@ private:
     QString path() const { return dir_.filePath("zettelhort.ovl"); }
     QTemporaryDir dir_;
 };
+
+// data/plain.ovl was made from the layout alone, not by the writer: a change
+// of a filler length or a mask would make every user's key file unreadable.
+void KeyFileTest::pinnedFileReadsAndWritesAsLaidOut()
+{
+    const QString pinned = QStringLiteral(ZH_KEY_FILE_DATA "/plain.ovl");
+    const QByteArray key = "Schl\xfcssel-Probe\x01\xfe";
+    const Tpass pass = Passwords("lesen", "Aut\xf6r", "Admin 2!");
+    const std::optional<KeyFileContents> read = ReadKeyFile(pinned);
+    QVERIFY(read);
+    QCOMPARE(read->keySequence, key);
+    QCOMPARE(read->pass.Passwords, pass.Passwords);
+
+    // Written anew, every byte but the filler is the same.
+    WriteKeyFile(path(), pass, key, false);
+    const QByteArray fixture = ReadBytes(pinned);
+    const QByteArray written = ReadBytes(path());
+    QCOMPARE(written.size(), fixture.size());
+    const int runs[5] = {23, 41, 17, 29, 11};
+    const QByteArray values[4] = {key, pass.slot(1), pass.slot(2), pass.slot(3)};
+    qsizetype at = 0;
+    for (int i = 0; i < 4; ++i) {
+        at += runs[i];
+        const qsizetype length = 1 + values[i].size();
+        QCOMPARE(written.mid(at, length).toHex(), fixture.mid(at, length).toHex());
+        at += length;
+    }
+    QCOMPARE(at + runs[4], fixture.size());
+}
 
 void KeyFileTest::roundTripForEveryLength()
 {

@@ -11,6 +11,7 @@ class PasswordChangeTest : public QObject {
 private slots:
     void firstChangeRenewsTheKeySequence();
     void laterChangeKeepsTheKeySequence();
+    void vanishedKeyFileIsWrittenWithTheKeySequenceInForce();
     void encodeNewPasswords_data();
     void encodeNewPasswords();
     void refusedPasswordsWriteNothing();
@@ -32,12 +33,13 @@ void PasswordChangeTest::firstChangeRenewsTheKeySequence()
     const QTemporaryDir dir;
     const QString path = dir.filePath("zettelhort.ovl");
 
-    const PasswordChangeStart start = BeginPasswordChange(path, "vorher");
+    const PasswordChangeStart start = BeginPasswordChange(path, "vorher", std::nullopt);
     QVERIFY(start.renew);
+    QVERIFY(!start.fileMissing);
     QCOMPARE(start.pass.Passwords, Tpass().Passwords);  // no "noOVL" in the read field
     QCOMPARE(start.keySequence, QByteArray("vorher"));
 
-    const QByteArray inForce = CommitPasswordChange(path, Passwords("l", "a", "d"), start.keySequence, start.renew);
+    const QByteArray inForce = CommitPasswordChange(path, Passwords("l", "a", "d"), start);
     QCOMPARE(inForce.size(), kNewKeySequenceLength);
     QCOMPARE(ReadKeyFile(path)->keySequence, inForce);
 }
@@ -48,16 +50,34 @@ void PasswordChangeTest::laterChangeKeepsTheKeySequence()
     const QString path = dir.filePath("zettelhort.ovl");
     WriteKeyFile(path, Passwords("l", "a", "d"), "gespeichert", false);
 
-    const PasswordChangeStart start = BeginPasswordChange(path, "im Speicher");
+    const PasswordChangeStart start = BeginPasswordChange(path, "im Speicher", KeyFileFormat::Plain);
     QVERIFY(!start.renew);
     QCOMPARE(start.pass.Passwords, Passwords("l", "a", "d").Passwords);
     QCOMPARE(start.keySequence, QByteArray("gespeichert"));
 
-    const QByteArray inForce = CommitPasswordChange(path, Passwords("L", "A", "D"), start.keySequence, start.renew);
+    const QByteArray inForce = CommitPasswordChange(path, Passwords("L", "A", "D"), start);
     QCOMPARE(inForce, QByteArray("gespeichert"));
     const std::optional<KeyFileContents> read = ReadKeyFile(path);
     QCOMPARE(read->keySequence, QByteArray("gespeichert"));
     QCOMPARE(read->pass.Passwords, Passwords("L", "A", "D").Passwords);
+}
+
+// Once a key sequence was loaded, every document depends on it: a key file
+// that vanished since is written anew with it, never with a new one.
+void PasswordChangeTest::vanishedKeyFileIsWrittenWithTheKeySequenceInForce()
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath("zettelhort.ovl");
+
+    const PasswordChangeStart start = BeginPasswordChange(path, "im Speicher", KeyFileFormat::Plain);
+    QVERIFY(!start.renew);
+    QVERIFY(start.fileMissing);
+    QCOMPARE(start.pass.Passwords, Tpass().Passwords);
+    QCOMPARE(start.keySequence, QByteArray("im Speicher"));
+
+    const QByteArray inForce = CommitPasswordChange(path, Passwords("l", "a", "d"), start);
+    QCOMPARE(inForce, QByteArray("im Speicher"));
+    QCOMPARE(ReadKeyFile(path)->keySequence, QByteArray("im Speicher"));
 }
 
 void PasswordChangeTest::encodeNewPasswords_data()
@@ -98,9 +118,11 @@ void PasswordChangeTest::refusedPasswordsWriteNothing()
 {
     const QTemporaryDir dir;
     const QString path = dir.filePath("zettelhort.ovl");
-    QVERIFY_THROWS_EXCEPTION(KeyFileError, CommitPasswordChange(path, Passwords("l", "", "d"), "k", true));
+    PasswordChangeStart start;
+    start.renew = true;
+    QVERIFY_THROWS_EXCEPTION(KeyFileError, CommitPasswordChange(path, Passwords("l", "", "d"), start));
     QVERIFY_THROWS_EXCEPTION(KeyFileError,
-                             CommitPasswordChange(path, Passwords("l", "a", QByteArray(256, 'd')), "k", true));
+                             CommitPasswordChange(path, Passwords("l", "a", QByteArray(256, 'd')), start));
     QVERIFY(!QFile::exists(path));
 }
 

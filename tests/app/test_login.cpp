@@ -4,6 +4,7 @@
 
 #include "access/key_file.h"
 #include "access/ui/security_dialog.h"
+#include "access/unlock.h"
 #include "../platform/test_files.h"
 #include "platform/temp_files.h"
 
@@ -60,6 +61,19 @@ std::function<int(QDialog&)> FillPasswords(QString read, QString author, QString
     };
 }
 
+// The committed protected key file (tests/access/data): its key sequence
+// encrypts the documents.
+const QByteArray kProtectedKeySequence = "Schl\xfcssel-Probe\x01\xfe";
+
+void WriteProtectedSet(AppFixture& app) {
+    QFile fixture(QStringLiteral(ZH_KEY_FILE_DATA "/protected.ovl"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    app.writeFile(QStringLiteral("zettelhort.ovl"), fixture.readAll());
+    app.keySequence = kProtectedKeySequence;
+    app.writeCatalogue();
+    app.writeDocument(QStringLiteral("giro.vl"), "Konto 4711\r\nPIN 1234\r\n");
+}
+
 }  // namespace
 
 class LoginTest : public QObject {
@@ -80,6 +94,10 @@ private slots:
     void passwordDialogRefusals();
     void passwordChangeKeepsKeySequence();
     void startRemovesTempFilesOfEndedWriters();
+    void protectedKeyFileLogin_data();
+    void protectedKeyFileLogin();
+    void damagedProtectedKeyFileEndsWithErrorBox();
+    void protectedPasswordDialogKeepsEmptySlots();
 };
 
 void LoginTest::roleFromPassword_data() {
@@ -121,8 +139,9 @@ void LoginTest::loginDialogShape() {
                        && login.pwLesen->isHidden() && login.pwAdmin->isHidden()
                        && login.newkey->isHidden() && !login.pwAutor->isHidden();
         noCloseButton = !(login.windowFlags() & Qt::WindowCloseButtonHint);
-        masked = login.pwAutor->echoMode() == QLineEdit::Password;
         login.pwAutor->setText(QString::fromLatin1(kReadPassword));
+        masked = login.pwAutor->echoMode() == QLineEdit::Password
+                 && login.pwAutor->displayText() == QString(kReadPassword.size(), u'*');
         login.Button1->click();
         return login.result();
     });
@@ -281,7 +300,7 @@ void LoginTest::passwordDialogRefusals() {
         return security.result();
     });
     QByteArray keySequence = app.keySequence;
-    QVERIFY(!pwchangeclick(app.dialogs, keyFile, keySequence));
+    QVERIFY(!pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Plain));
     QVERIFY(stillOpenAfterRefusal);
     QCOMPARE(MessageTexts(app.dialogs), QStringList{message});
     const MessageRequest& box = app.dialogs.messages.front();
@@ -296,18 +315,22 @@ void LoginTest::passwordChangeKeepsKeySequence() {
     app.writeKeyFile();
     const QString keyFile = app.path(QStringLiteral("zettelhort.ovl"));
     QStringList shown;
+    QStringList masks;
     bool renew = true;
     app.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
         auto& security = static_cast<TFSecurity&>(dialog);
         shown = {security.pwLesen->text(), security.pwAutor->text(), security.pwAdmin->text()};
+        masks = {security.pwLesen->displayText(), security.pwAutor->displayText(),
+                 security.pwAdmin->displayText()};
         renew = security.newkey->isChecked() || security.newkey->isEnabled();
         security.pwAutor->setText(QStringLiteral("neu"));
         security.Button1->click();
         return security.result();
     });
     QByteArray keySequence("stale");
-    QVERIFY(pwchangeclick(app.dialogs, keyFile, keySequence));
+    QVERIFY(pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Plain));
     QCOMPARE(shown, (QStringList{"lesen", "autor", "admin"}));
+    QCOMPARE(masks, (QStringList{"*****", "*****", "*****"}));
     QVERIFY(!renew);
     QCOMPARE(keySequence, app.keySequence);  // read anew from the file and kept
     const auto stored = ReadKeyFile(keyFile);
@@ -330,6 +353,85 @@ void LoginTest::startRemovesTempFilesOfEndedWriters() {
     QVERIFY(app.started);
     QVERIFY(!QFile::exists(app.path(ended)));
     QVERIFY(QFile::exists(app.path(running)));
+}
+
+void LoginTest::protectedKeyFileLogin_data() {
+    QTest::addColumn<QByteArray>("password");  // Windows-1252
+    QTest::addColumn<int>("role");
+    QTest::newRow("read") << QByteArray("lesen") << 1;
+    QTest::newRow("author") << QByteArray("Aut\xf6r") << 2;
+    QTest::newRow("admin") << QByteArray("Admin 2!") << 3;
+    QTest::newRow("wrong") << QByteArray("lesen ") << 0;
+}
+
+void LoginTest::protectedKeyFileLogin() {
+    QFETCH(QByteArray, password);
+    QFETCH(int, role);
+    AppFixture app;
+    WriteProtectedSet(app);
+    app.scriptLogin(password);
+    TFmain& window = app.start();
+    QCOMPARE(window.Role, role);
+    QVERIFY(app.dialogs.messages.isEmpty());
+    if (role == 0) {
+        QVERIFY(!app.started);
+        QCOMPARE(app.dialogs.endCount, 1);
+        QVERIFY(window.KeySequence.isEmpty());
+        return;
+    }
+    QVERIFY(app.started);
+    QCOMPARE(window.KeySequence, kProtectedKeySequence);
+    QCOMPARE(window.KeyFileFormatRead, std::optional(KeyFileFormat::Protected));
+    QVERIFY(app.memoText().startsWith(QStringLiteral("Konto 4711")));
+}
+
+void LoginTest::damagedProtectedKeyFileEndsWithErrorBox() {
+    AppFixture app;
+    WriteProtectedSet(app);
+    QByteArray bytes = app.readFile(QStringLiteral("zettelhort.ovl"));
+    app.writeFile(QStringLiteral("zettelhort.ovl"), bytes.left(bytes.size() - 1));
+    app.start();
+    QVERIFY(!app.started);
+    QCOMPARE(app.dialogs.modalCount, 0);  // no login dialog
+    QCOMPARE(MessageTexts(app.dialogs),
+             QStringList{QStringLiteral("Die Schlüsseldatei %1 ist beschädigt.")
+                             .arg(app.path(QStringLiteral("zettelhort.ovl")))});
+}
+
+// The passwords of a protected file are not known: the fields start empty, a
+// field left empty keeps its slot, and the file stays protected.
+void LoginTest::protectedPasswordDialogKeepsEmptySlots() {
+    AppFixture app;
+    WriteProtectedSet(app);
+    const QString keyFile = app.path(QStringLiteral("zettelhort.ovl"));
+    QStringList shown;
+    QString note;
+    bool renew = true;
+    app.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
+        auto& security = static_cast<TFSecurity&>(dialog);
+        shown = {security.pwLesen->text(), security.pwAutor->text(), security.pwAdmin->text()};
+        note = security.note->isHidden() ? QString() : security.note->text();
+        renew = security.newkey->isChecked();
+        security.pwAutor->setText(QStringLiteral("neu"));
+        security.Button1->click();
+        return security.result();
+    });
+    QByteArray keySequence = kProtectedKeySequence;
+    QVERIFY(pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Protected));
+    QCOMPARE(shown, QStringList({"", "", ""}));
+    QCOMPARE(note, QStringLiteral("Ein leeres Feld behält sein bisheriges Passwort."));
+    QVERIFY(!renew);
+    QVERIFY(app.dialogs.messages.isEmpty());
+    QCOMPARE(keySequence, kProtectedKeySequence);
+
+    const std::optional<KeyFileContents> stored = ReadKeyFile(keyFile);
+    QCOMPARE(stored->format(), KeyFileFormat::Protected);
+    const auto roleOf = [&](const QByteArray& typed) { return UnlockKeyFile(*stored, typed, keyFile); };
+    QCOMPARE(roleOf("lesen").role, AccessRole::ReadOnly);
+    QCOMPARE(roleOf("lesen").keySequence, kProtectedKeySequence);
+    QCOMPARE(roleOf("neu").role, AccessRole::Author);
+    QCOMPARE(roleOf("Aut\xf6r").role, AccessRole::None);
+    QCOMPARE(roleOf("Admin 2!").role, AccessRole::Administrator);
 }
 
 QTEST_MAIN(LoginTest)

@@ -126,6 +126,8 @@ private slots:
     void stopAndContinueWhileAsking();
     void initAsksEachPasswordTwice();
     void noTerminalWithoutPasswordStdin();
+    void unprotectAsksForConfirmation_data();
+    void unprotectAsksForConfirmation();
 };
 
 void CliTerminalTest::loginLeavesTheTerminalAsItWas_data()
@@ -247,6 +249,49 @@ void CliTerminalTest::noTerminalWithoutPasswordStdin()
                               PasswordOf(1) + '\n');
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("--password-stdin"), run.err.constData());
+}
+
+void CliTerminalTest::unprotectAsksForConfirmation_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("ja") << QByteArray("ja") << 0;
+    QTest::newRow("nothing") << QByteArray() << 1;
+    QTest::newRow("nein") << QByteArray("n") << 1;
+}
+
+void CliTerminalTest::unprotectAsksForConfirmation()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, exitCode);
+    CliHome home;
+    QFile fixture(QStringLiteral(ZH_KEY_FILE_DATA "/protected.ovl"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QByteArray sealed = fixture.readAll();
+    home.writeFile(QStringLiteral("zettelhort.ovl"), sealed);
+    PseudoTerminal terminal;
+    QVERIFY(terminal.isValid());
+
+    QProcess process;
+    StartCli(process, home, terminal, {QStringLiteral("unprotect")});
+    QByteArray err;
+    // The administrator's password, the three new ones twice each, then the question.
+    const QList<QByteArray> lines{"Admin 2!", "eins", "eins", "zwei", "zwei", "drei", "drei", answer};
+    for (int i = 0; i < lines.size(); ++i) {
+        QVERIFY2(WaitForPrompts(process, err, i + 1), err.constData());
+        terminal.type(lines[i] + '\n');
+    }
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), exitCode);
+    QVERIFY(err.contains("Fortfahren? [j/N]"));
+    const auto contents = zh::ReadKeyFile(home.path(QStringLiteral("zettelhort.ovl")));
+    if (exitCode != 0) {
+        QCOMPARE(home.readFile(QStringLiteral("zettelhort.ovl")), sealed);
+        return;
+    }
+    QCOMPARE(contents->format(), zh::KeyFileFormat::Plain);
+    QCOMPARE(contents->keySequence, QByteArray("Schl\xfcssel-Probe\x01\xfe"));
+    QCOMPARE(contents->pass.slot(3), QByteArray("drei"));
 }
 
 QTEST_GUILESS_MAIN(CliTerminalTest)

@@ -4,6 +4,7 @@
 
 #include "program_fixture.h"
 
+#include "access/key_file.h"
 #include "access/ui/security_dialog.h"
 #include "catalogue/ui/catalogue_editor.h"
 
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -50,6 +52,7 @@ class EndToEndTest : public QObject {
 
 private slots:
     void importEditAndReadBack();
+    void vanishedKeyFileIsWrittenWithTheKeySequenceInForce();
 };
 
 void EndToEndTest::importEditAndReadBack()
@@ -116,6 +119,55 @@ void EndToEndTest::importEditAndReadBack()
     QVERIFY(!reader->btedit->isVisible());
     reader.click(QStringLiteral("Zugänge"));
     QCOMPARE(reader.memoText(), umlauts + QStringLiteral("Tür 7"));
+}
+
+// The key file is deleted while the administrator works; the password change
+// writes it anew with the key sequence in force, so every document still
+// decrypts, in this run and after the next login.
+void EndToEndTest::vanishedKeyFileIsWrittenWithTheKeySequenceInForce()
+{
+    AppFixture f;
+    f.writeStandardSet();
+    Program admin(f, kAdminPassword);
+    QVERIFY(admin.started());
+    QVERIFY(QFile::remove(f.path(QStringLiteral("zettelhort.ovl"))));
+
+    bool renew = true;
+    QString note;
+    QStringList shown;
+    f.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
+        f.dialogs.modalAnswers.push_back([&](QDialog& passwords) {
+            auto& security = static_cast<TFSecurity&>(passwords);
+            renew = security.newkey->isChecked();
+            note = security.note->isHidden() ? QString() : security.note->text();
+            shown = {security.pwLesen->text(), security.pwAutor->text(), security.pwAdmin->text()};
+            security.pwLesen->setText(QStringLiteral("neu-lesen"));
+            security.pwAutor->setText(QStringLiteral("neu-autor"));
+            security.pwAdmin->setText(QStringLiteral("neu-admin"));
+            security.Button1->click();
+            return security.result();
+        });
+        static_cast<Tfedit&>(dialog).PWchange->trigger();
+        return int(QDialog::Rejected);
+    });
+    admin->bteditbaum->trigger();
+
+    QVERIFY(!renew);
+    QCOMPARE(note, QStringLiteral("Die Schlüsseldatei fehlte und wird neu geschrieben."));
+    QCOMPARE(shown, QStringList({"", "", ""}));
+    QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(MessageTexts(f.dialogs).join('\n')));
+    const std::optional<KeyFileContents> written = ReadKeyFile(f.path(QStringLiteral("zettelhort.ovl")));
+    QVERIFY(written);
+    QCOMPARE(written->keySequence, f.keySequence);
+    QCOMPARE(written->pass.slot(1), QByteArray("neu-lesen"));
+    QCOMPARE(admin->KeySequence, f.keySequence);
+    admin.click(QStringLiteral("Girokonto"));
+    QVERIFY(admin.memoText().startsWith(QStringLiteral("Konto 4711")));
+
+    Program reader(f, "neu-lesen");
+    QVERIFY(reader.started());
+    reader.click(QStringLiteral("Mail"));
+    QVERIFY(reader.memoText().startsWith(QStringLiteral("mail@example.org")));
 }
 
 QTEST_MAIN(EndToEndTest)

@@ -120,16 +120,21 @@ void HostileInputTest::randomKeyFile()
     for (quint32 seed = 1; seed <= 8; ++seed) {
         AppFixture app;
         app.writeCatalogue();
-        app.writeFile(QStringLiteral("zettelhort.ovl"), RandomBytes(size, seed));
+        const QByteArray bytes = RandomBytes(size, seed);
+        app.writeFile(QStringLiteral("zettelhort.ovl"), bytes);
+        const QString path = app.path(QStringLiteral("zettelhort.ovl"));
 
-        // The reader gives four values of at most 255 bytes, or the error of a file that ends too early.
+        // The reader gives four values of at most 255 bytes, or the error of a file that ends too
+        // early; random bytes that start as a protected file are a damaged one.
+        const bool startsProtected = bytes.startsWith('\xFF');
         try {
-            const std::optional<KeyFileContents> read = ReadKeyFile(app.path(QStringLiteral("zettelhort.ovl")));
-            QVERIFY(read);
+            const std::optional<KeyFileContents> read = ReadKeyFile(path);
+            QVERIFY(read && !startsProtected);
             QVERIFY(read->keySequence.size() <= kMaxKeyFileValueLength);
         } catch (const KeyFileError& error) {
-            QVERIFY(!alwaysWhole);
-            QCOMPARE(error.text(), QStringLiteral("Versuch hinter dem Dateiende zu lesen"));
+            QVERIFY(!alwaysWhole || startsProtected);
+            QCOMPARE(error.text(), startsProtected ? ProtectedKeyFileDamagedMessage(path)
+                                                   : QStringLiteral("Versuch hinter dem Dateiende zu lesen"));
         }
 
         // The program refuses the login or shows the error, and ends without opening its window.

@@ -1,12 +1,12 @@
 #include "access/ui/security_dialog.h"
 
 #include "access/password_change.h"
+#include "access/secure_memory.h"
 #include "platform/secret_bytes.h"
 #include "ui/dialogs.h"
 #include "platform/cp1252.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,6 +26,8 @@ QLineEdit* PasswordField(const QString& name, QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(name);
     field->setEchoMode(QLineEdit::Password);
+    // Every typed character shows as "*", whatever mask the style would draw.
+    field->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     field->setMaxLength(32767);  // no limit of our own: too long is refused with a message
     field->setMinimumWidth(kFieldWidth);
     field->setContextMenuPolicy(Qt::NoContextMenu);
@@ -38,6 +40,15 @@ QLabel* RowLabel(const QString& name, const QString& text, QWidget* parent) {
     return label;
 }
 
+// Takes a changed key sequence into use; the one it replaces is wiped.
+void AdoptKeySequence(QByteArray& inForce, const QByteArray& next) {
+    if (inForce == next)
+        return;
+    UnlockAndWipeSecret(inForce);
+    inForce = next;
+    LockSecret(inForce);
+}
+
 QString UnstorableInPasswordMessage(char32_t character) {
     return QStringLiteral("Das Zeichen \"%1\" kann in Passwörtern nicht verwendet werden, "
                           "da es im Zeichensatz Windows-1252 fehlt!")
@@ -46,7 +57,7 @@ QString UnstorableInPasswordMessage(char32_t character) {
 
 }  // namespace
 
-TFSecurity::TFSecurity(Dialogs& dialogs, const QString& keyFilePath, QWidget* owner)
+TFSecurity::TFSecurity(Dialogs& dialogs, QWidget* owner)
     : QDialog(owner), dialogs_(dialogs) {
     setObjectName(QStringLiteral("FSecurity"));
     setWindowTitle(QStringLiteral("Passwörter setzen"));
@@ -87,6 +98,9 @@ TFSecurity::TFSecurity(Dialogs& dialogs, const QString& keyFilePath, QWidget* ow
     newkey->setObjectName(QStringLiteral("newkey"));
     newkey->setLayoutDirection(Qt::RightToLeft);  // the caption stands left of the box
     newkey->setEnabled(false);                    // only the program sets it
+    note = new QLabel(this);
+    note->setObjectName(QStringLiteral("note"));
+    note->hide();
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(Button1);
@@ -99,6 +113,7 @@ TFSecurity::TFSecurity(Dialogs& dialogs, const QString& keyFilePath, QWidget* ow
     layout->setContentsMargins(5, 5, 5, 5);
     layout->addLayout(top);
     layout->addWidget(newkey, 0, Qt::AlignLeft);
+    layout->addWidget(note);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(Button1, Button2);
@@ -107,12 +122,16 @@ TFSecurity::TFSecurity(Dialogs& dialogs, const QString& keyFilePath, QWidget* ow
     setTabOrder(pwAutor, pwAdmin);
     setTabOrder(pwAdmin, newkey);
     Button1->setFocus();
-
-    FormCreate(keyFilePath);
 }
 
-void TFSecurity::FormCreate(const QString& keyFilePath) {
-    newkey->setChecked(!QFileInfo(keyFilePath).isFile());
+void TFSecurity::FormCreate(const PasswordChangeStart& start) {
+    newkey->setChecked(start.renew);
+    emptyKeepsSlot_ = start.emptyKeepsSlot();
+    note->setText(start.fileMissing ? KeyFileMissingNote()
+                  : emptyKeepsSlot_ ? EmptyFieldKeepsSlotNote()
+                                    : QString());
+    note->setVisible(!note->text().isEmpty());
+    setPasswords(start.pass);
 }
 
 void TFSecurity::MakeLoginShape() {
@@ -169,7 +188,7 @@ void TFSecurity::Button1Click() {
     }
     // Empty fields first, in the order read, administrator, author.
     for (const QLineEdit* field : {pwLesen, pwAdmin, pwAutor}) {
-        if (field->text().isEmpty()) {
+        if (field->text().isEmpty() && !emptyKeepsSlot_) {
             setResult(0);
             ShowError(dialogs_, QStringLiteral("Passwörter dürfen nicht leer sein!"),
                       QStringLiteral("Abbrechen"));
@@ -186,7 +205,7 @@ void TFSecurity::Button1Click() {
         }
     }
     Tpass pass = passwords();
-    const std::optional<QString> problem = NewPasswordsProblem(pass);
+    const std::optional<QString> problem = NewPasswordsProblem(pass, emptyKeepsSlot_);
     pass.wipe();
     if (problem) {
         setResult(0);
@@ -197,19 +216,19 @@ void TFSecurity::Button1Click() {
 }
 
 bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, QByteArray& keySequence,
-                   QWidget* owner) {
-    TFSecurity dialog(dialogs, keyFilePath, owner);
-    PasswordChangeStart start = BeginPasswordChange(keyFilePath, keySequence);
-    keySequence = start.keySequence;
+                   std::optional<KeyFileFormat> loginFormat, QWidget* owner) {
+    TFSecurity dialog(dialogs, owner);
+    PasswordChangeStart start = BeginPasswordChange(keyFilePath, keySequence, loginFormat);
+    AdoptKeySequence(keySequence, start.keySequence);
     // Without a key file the fields start empty, so nobody keeps a read
     // password by accident.
-    dialog.setPasswords(start.pass);
+    dialog.FormCreate(start);
     start.pass.wipe();
     if (dialogs.runModal(dialog) != QDialog::Accepted)
         return false;
     Tpass pass = dialog.passwords();
     try {
-        keySequence = CommitPasswordChange(keyFilePath, pass, keySequence, dialog.renewKeySequence());
+        AdoptKeySequence(keySequence, CommitPasswordChange(keyFilePath, pass, start));
     } catch (...) {
         pass.wipe();
         throw;

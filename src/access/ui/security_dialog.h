@@ -5,6 +5,7 @@
 // fields after the modal call and then lets it go.
 
 #include "access/key_file.h"
+#include "access/password_change.h"
 
 #include <QDialog>
 
@@ -22,8 +23,12 @@ class TFSecurity : public QDialog {
     Q_OBJECT
 
 public:
-    // keyFilePath: FormCreate ticks newkey when no file exists there.
-    TFSecurity(Dialogs& dialogs, const QString& keyFilePath, QWidget* owner = nullptr);
+    TFSecurity(Dialogs& dialogs, QWidget* owner = nullptr);
+
+    // Fills the full dialog for a password change: the stored passwords,
+    // newkey ticked when the key sequence will be renewed, and a note when
+    // the key file vanished or when an empty field keeps its slot.
+    void FormCreate(const PasswordChangeStart& start);
 
     // Reshapes the dialog into the login: one field "Passwort:", no close button.
     void MakeLoginShape();
@@ -50,22 +55,26 @@ public:
     QLineEdit* pwAutor = nullptr;
     QLineEdit* pwAdmin = nullptr;
     QCheckBox* newkey = nullptr;
+    QLabel* note = nullptr;  // one line below the fields; hidden when there is nothing to say
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormCreate(const QString& keyFilePath);
-
     Dialogs& dialogs_;
+    bool emptyKeepsSlot_ = false;
 };
 
-// The password change: reads the key file anew (loading keySequence from it),
-// shows the three stored passwords, and on OK writes a new key file, renewing
-// the key sequence when there was no key file. Returns true when it wrote.
-// Errors of the key file (reading or writing) are thrown to the caller;
-// nothing is written then, and keySequence keeps the value in force.
+// The password change: reads the key file anew (a plain one loads
+// keySequence), shows the three stored passwords (a protected file's are not
+// known: its fields start empty), and on OK writes a new key file in the same
+// format. The key sequence is renewed only at the first start, when no login
+// read a key file in this run (loginFormat empty); a key file that vanished
+// later is written anew with the key sequence in force, in the login's
+// format. Returns true when it wrote. Errors of the key file (reading or
+// writing) are thrown to the caller; nothing is written then, and
+// keySequence keeps the value in force.
 bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, QByteArray& keySequence,
-                   QWidget* owner = nullptr);
+                   std::optional<KeyFileFormat> loginFormat, QWidget* owner = nullptr);
 
 }  // namespace zh

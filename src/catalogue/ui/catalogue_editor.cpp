@@ -700,7 +700,7 @@ void Tfedit::newDocument()
 void Tfedit::pwchangeclick()
 {
     run(Command::ChangePasswords,
-        [this] { zh::pwchangeclick(dialogs_, context_.keyFile, keySequence_, this); });
+        [this] { zh::pwchangeclick(dialogs_, context_.keyFile, keySequence_, context_.keyFileFormat, this); });
 }
 
 }  // namespace zh

@@ -8,6 +8,8 @@
 // The operations work on the four fields of the group box "ed", never on the
 // tree's selection: a click on a node fills them.
 
+#include "access/key_file.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDialog>
@@ -40,6 +42,8 @@ struct CatalogueEditorContext {
     QString dataDir;    // ends with the separator; documents are made here
     QString importDir;  // where the import's file dialog opens; may be empty
     QString keyFile;    // for the password change
+    // The format the login read; the editor opens only after a login.
+    KeyFileFormat keyFileFormat = KeyFileFormat::Plain;
     int role = 0;
 };
 
