@@ -21,6 +21,10 @@ inline constexpr char16_t kLfStandIn = u'\u240A';        // ␊
 // line break; filled into the memo in one call.
 QString MemoTextFromDocument(const DocumentText& document);
 
+// Appends the memo's characters for bytes of one line (a whole line or a
+// piece of it), stand-ins included.
+void AppendMemoLine(QString& text, std::string_view bytes);
+
 // A character the user typed that Windows-1252 cannot hold.
 struct UnstorableCharacter {
     QString character;  // one code point (two UTF-16 units for a surrogate pair)
