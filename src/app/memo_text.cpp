@@ -2,6 +2,7 @@
 
 #include "platform/cp1252.h"
 
+#include <QDir>
 #include <QList>
 
 namespace zh {
@@ -73,6 +74,21 @@ std::variant<DocumentText, UnstorableCharacter> DocumentFromMemoText(QStringView
         start = end + 1;
     }
     return document;
+}
+
+std::optional<QString> TooLargeForMemo(const DocumentText& document, const QString& path) {
+    const auto message = [&](std::size_t count, const char* unit, std::size_t most) {
+        return QStringLiteral("Datei %1 ist zu groß für die Anzeige (%2 %3, höchstens %4)")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(count)
+            .arg(QLatin1String(unit))
+            .arg(most);
+    };
+    if (document.lineCount() > kMaxMemoLines)
+        return message(document.lineCount(), "Zeilen", kMaxMemoLines);
+    if (document.bytes().size() > kMaxMemoBytes)
+        return message(document.bytes().size(), "Bytes", kMaxMemoBytes);
+    return std::nullopt;
 }
 
 QString UnstorableCharacterMessage(const UnstorableCharacter& refused) {

@@ -3,6 +3,8 @@
 
 #include "app_fixture.h"
 
+#include "app/memo_text.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -38,6 +40,8 @@ private slots:
     void entryTabs();
     void headingClickKeepsTabs();
     void mouseClickShowsEntry();
+    void documentTooLargeForMemo_data();
+    void documentTooLargeForMemo();
     void singleFileMode_data();
     void singleFileMode();
     void noSingleFileMode_data();
@@ -189,6 +193,46 @@ void BrowserTest::mouseClickShowsEntry() {
     QTest::keyClick(window.tree(), Qt::Key_Up);
     QCoreApplication::processEvents();
     QCOMPARE(app.memoText(), QStringLiteral("mail@example.org\n"));
+}
+
+void BrowserTest::documentTooLargeForMemo_data() {
+    QTest::addColumn<QByteArray>("plainText");
+    QTest::addColumn<QString>("refusal");  // empty: the memo shows the document
+    const QByteArray emptyLines = QByteArray("\r\n").repeated(qsizetype(kMaxMemoLines));
+    QTest::newRow("lines at the limit") << emptyLines << QString();
+    QTest::newRow("one line more")
+        << emptyLines + "x" << QStringLiteral("(100001 Zeilen, höchstens 100000)");
+    const QByteArray fullLines = (QByteArray(64, 'x') + "\r\n").repeated(qsizetype(kMaxMemoBytes) / 64);
+    QTest::newRow("bytes at the limit") << fullLines << QString();
+    QTest::newRow("one byte more") << fullLines + "x" << QStringLiteral("(4194305 Bytes, höchstens 4194304)");
+}
+
+// A document beyond the memo's limits is refused with a message naming it,
+// and the window stays without a document, so nothing can be saved over it.
+void BrowserTest::documentTooLargeForMemo() {
+    QFETCH(QByteArray, plainText);
+    QFETCH(QString, refusal);
+    AppFixture app;
+    app.writeStandardSet();
+    app.writeCatalogue(OneEntryCatalogue("gross.vl"));
+    app.writeDocument(QStringLiteral("gross.vl"), plainText);
+    app.scriptLogin(kAuthorPassword);
+    TFmain& window = app.start();
+    QVERIFY(app.started);
+    if (refusal.isEmpty()) {
+        QVERIFY(app.dialogs.messages.isEmpty());
+        QCOMPARE(window.memo()->blockCount(), plainText.count('\n') + 1);
+        QVERIFY(EditCommandsEnabled(window));
+        return;
+    }
+    QCOMPARE(app.dialogs.messages.size(), 1);
+    const MessageRequest& box = app.dialogs.messages.front();
+    QCOMPARE(box.icon, MessageIcon::Error);
+    QCOMPARE(box.text, QStringLiteral("Datei %1 ist zu groß für die Anzeige %2")
+                           .arg(QDir::toNativeSeparators(app.path(QStringLiteral("gross.vl"))), refusal));
+    QVERIFY(app.memoText().isEmpty());
+    QVERIFY(!EditCommandsEnabled(window));
+    QVERIFY(!window.btsave->isEnabled());
 }
 
 void BrowserTest::singleFileMode_data() {
