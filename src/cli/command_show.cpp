@@ -34,12 +34,11 @@ void WriteRaw(const DocumentText& plain)
     for (std::size_t i = 0; i < plain.lineCount(); ++i) {
         if (i > 0) piece += "\r\n";
         const std::string_view line = plain.line(i);
-        if (piece.size() + line.size() > kPieceBytes) {
-            flush();
+        if (piece.size() + line.size() > kPieceBytes) flush();
+        if (line.size() > kPieceBytes)
             WriteOut(QByteArrayView(line.data(), qsizetype(line.size())));
-        } else {
+        else
             piece += line;
-        }
     }
     if (plain.endsWithLineBreak && !plain.empty()) piece += "\r\n";
     flush();
@@ -68,6 +67,7 @@ void WriteAsMemo(const DocumentText& plain)
             rest.remove_prefix(part.size());
             if (std::size_t(piece.size()) >= kPieceBytes) flush();
         }
+        if (std::size_t(piece.size()) >= kPieceBytes) flush();
     }
     if (plain.endsWithLineBreak && !plain.empty()) piece += QLatin1Char('\n');
     flush();
