@@ -1,6 +1,6 @@
 // The large cases through the whole program, with their peak memory: the
 // largest documents the memo shows (5 MiB of lines, shown and saved; one line
-// of 1 MiB; 4 MiB of random bytes shown as a document), 100 MiB documents
+// of 5 MiB; 4 MiB of random bytes shown as a document), 100 MiB documents
 // that the window refuses to show, and start-up with a catalogue of 100 000
 // entries. Each case reports `peak_MiB`, the most memory the process
 // held above what it held before the window started (the window and its
@@ -130,7 +130,7 @@ void BM_ShowDocument(benchmark::State& state)
 BENCHMARK(BM_ShowDocument)
     ->ArgNames({"content", "MiB"})
     ->Args({kLines, 5})
-    ->Args({kOneLine, 1})
+    ->Args({kOneLine, 5})
     ->Args({kRandomBytes, 4})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

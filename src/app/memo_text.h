@@ -31,7 +31,7 @@ void AppendMemoLine(QString& text, std::string_view bytes);
 // of empty lines took minutes and gigabytes, 100 MiB crashed it); within
 // these limits a document appears in a few seconds.
 inline constexpr std::size_t kMaxMemoLines = 100'000;
-inline constexpr std::size_t kMaxMemoBytes = 4 * 1024 * 1024;
+inline constexpr std::size_t kMaxMemoBytes = 8 * 1024 * 1024;
 
 // The German message refusing to show a document beyond those limits, naming
 // its file; none when the memo can show it.

@@ -202,9 +202,9 @@ void BrowserTest::documentTooLargeForMemo_data() {
     QTest::newRow("lines at the limit") << emptyLines << QString();
     QTest::newRow("one line more")
         << emptyLines + "x" << QStringLiteral("(100001 Zeilen, höchstens 100000)");
-    const QByteArray fullLines = (QByteArray(64, 'x') + "\r\n").repeated(qsizetype(kMaxMemoBytes) / 64);
+    const QByteArray fullLines = (QByteArray(128, 'x') + "\r\n").repeated(qsizetype(kMaxMemoBytes) / 128);
     QTest::newRow("bytes at the limit") << fullLines << QString();
-    QTest::newRow("one byte more") << fullLines + "x" << QStringLiteral("(4194305 Bytes, höchstens 4194304)");
+    QTest::newRow("one byte more") << fullLines + "x" << QStringLiteral("(8388609 Bytes, höchstens 8388608)");
 }
 
 // A document beyond the memo's limits is refused with a message naming it,
