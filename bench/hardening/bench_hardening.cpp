@@ -147,12 +147,18 @@ void BM_RefuseLargeDocument(benchmark::State& state)
                                  : folder.document(PlainLines((mib << 20) / 4 * 3));
     const PeakMemory peak;
     ScriptedDialogs dialogs;
-    auto window = folder.start(dialogs);  // refuses the document once
+    auto window = folder.start(dialogs);  // refuses the document once, with a message
+    qint64 refused = 0;
     for (auto _ : state) {
-        window->TreeClick();
-        benchmark::DoNotOptimize(window->memo()->document()->blockCount());
+        // The click's refusal reaches the error box through the event handler.
+        try {
+            window->TreeClick();
+        } catch (const std::runtime_error&) {
+            ++refused;
+        }
     }
-    if (dialogs.messages.size() != 1 + qsizetype(state.iterations()) || !window->memo()->document()->isEmpty())
+    if (dialogs.messages.size() != 1 || refused != qint64(state.iterations())
+        || !window->memo()->document()->isEmpty())
         state.SkipWithError("the document was not refused");
     peak.report(state, double(fileBytes));
     state.SetBytesProcessed(state.iterations() * fileBytes);
