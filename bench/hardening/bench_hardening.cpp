@@ -1,7 +1,8 @@
-// The large cases through the whole program, with their peak memory: a
-// 50 MiB document shown and saved, a document of one 5 MiB line, 50 MiB of
-// random bytes shown as a document, and start-up with a catalogue of
-// 100 000 entries. Each case reports `peak_MiB`, the most memory the process
+// The large cases through the whole program, with their peak memory: the
+// largest documents the memo shows (5 MiB of lines, shown and saved; one line
+// of 5 MiB; 4 MiB of random bytes shown as a document), 100 MiB documents
+// that the window refuses to show, and start-up with a catalogue of 100 000
+// entries. Each case reports `peak_MiB`, the most memory the process
 // held above what it held before the window started (the window and its
 // memo included), and `peak_per_input`, that peak divided by the size of the
 // input file. For a case's own peak run it alone (--benchmark_filter): heap
@@ -95,7 +96,7 @@ QByteArray RandomBytes(qsizetype size)
     return bytes;
 }
 
-enum Content { kLines, kOneLine, kRandomBytes };
+enum Content { kLines, kOneLine, kRandomBytes, kEmptyLines };
 
 // A click on the entry shows the document: file read, decrypted, put into the memo.
 void BM_ShowDocument(benchmark::State& state)
@@ -128,13 +129,48 @@ void BM_ShowDocument(benchmark::State& state)
 }
 BENCHMARK(BM_ShowDocument)
     ->ArgNames({"content", "MiB"})
-    ->Args({kLines, 50})
+    ->Args({kLines, 5})
     ->Args({kOneLine, 5})
-    ->Args({kRandomBytes, 50})
+    ->Args({kRandomBytes, 4})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
-// Saving the shown 50 MiB document: the memo's text encrypted and written
+// A click on an entry whose document is beyond the memo's limits: read and
+// decrypted, then refused with a message; the window stays without a document.
+void BM_RefuseLargeDocument(benchmark::State& state)
+{
+    const auto content = Content(state.range(0));
+    const qsizetype mib = state.range(1);
+    ProgramFolder folder;
+    const qint64 fileBytes = content == kEmptyLines
+                                 ? folder.document(QByteArray("\r\n").repeated((mib << 20) / 2))
+                                 : folder.document(PlainLines((mib << 20) / 4 * 3));
+    const PeakMemory peak;
+    ScriptedDialogs dialogs;
+    auto window = folder.start(dialogs);  // refuses the document once, with a message
+    qint64 refused = 0;
+    for (auto _ : state) {
+        // The click's refusal reaches the error box through the event handler.
+        try {
+            window->TreeClick();
+        } catch (const std::runtime_error&) {
+            ++refused;
+        }
+    }
+    if (dialogs.messages.size() != 1 || refused != qint64(state.iterations())
+        || !window->memo()->document()->isEmpty())
+        state.SkipWithError("the document was not refused");
+    peak.report(state, double(fileBytes));
+    state.SetBytesProcessed(state.iterations() * fileBytes);
+}
+BENCHMARK(BM_RefuseLargeDocument)
+    ->ArgNames({"content", "MiB"})
+    ->Args({kEmptyLines, 100})
+    ->Args({kLines, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// Saving the shown 5 MiB document: the memo's text encrypted and written
 // atomically, then shown again.
 void BM_SaveDocument(benchmark::State& state)
 {
@@ -160,7 +196,7 @@ void BM_SaveDocument(benchmark::State& state)
     peak.report(state, double(fileBytes));
     state.SetBytesProcessed(state.iterations() * fileBytes);
 }
-BENCHMARK(BM_SaveDocument)->ArgName("MiB")->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SaveDocument)->ArgName("MiB")->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Start-up up to the first document with a catalogue of 100 000 entries.
 void BM_StartUpLargeCatalogue(benchmark::State& state)

@@ -20,6 +20,8 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include <stdexcept>
+
 namespace zh {
 
 std::optional<Tdaten> TFmain::selectedRecord() const {
@@ -145,6 +147,8 @@ void TFmain::DecryptIntoMemo(const QString& path) {
     const DocumentText plain =
         DecryptDocument(std::string_view(bytes.constData(), std::size_t(bytes.size())),
                         std::string_view(KeySequence.constData(), std::size_t(KeySequence.size())));
+    if (const std::optional<QString> refusal = TooLargeForMemo(plain, path))
+        throw std::runtime_error(refusal->toStdString());
     // One call fills the memo; it also leaves nothing to undo.
     fillMemo(MemoTextFromDocument(plain));
 }

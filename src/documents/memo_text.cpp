@@ -2,6 +2,7 @@
 
 #include "platform/cp1252.h"
 
+#include <QDir>
 #include <QList>
 
 namespace zh {
@@ -14,24 +15,27 @@ bool IsLineBreak(QChar c) {
 
 }  // namespace
 
+void AppendMemoLine(QString& text, std::string_view bytes) {
+    const qsizetype start = text.size();
+    text += DecodeCp1252(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    for (qsizetype k = start; k < text.size(); ++k) {
+        const char16_t c = text.at(k).unicode();
+        if (c == u'\0')
+            text[k] = QChar(kZeroByteStandIn);
+        else if (c == u'\r')
+            text[k] = QChar(kCrStandIn);
+        else if (c == u'\n')
+            text[k] = QChar(kLfStandIn);
+    }
+}
+
 QString MemoTextFromDocument(const DocumentText& document) {
     QString text;
     text.reserve(qsizetype(document.bytes().size() + document.lineCount()));
     for (std::size_t i = 0; i < document.lineCount(); ++i) {
         if (i > 0)
             text += QLatin1Char('\n');
-        const qsizetype start = text.size();
-        const std::string_view line = document.line(i);
-        text += DecodeCp1252(QByteArrayView(line.data(), qsizetype(line.size())));
-        for (qsizetype k = start; k < text.size(); ++k) {
-            const char16_t c = text.at(k).unicode();
-            if (c == u'\0')
-                text[k] = QChar(kZeroByteStandIn);
-            else if (c == u'\r')
-                text[k] = QChar(kCrStandIn);
-            else if (c == u'\n')
-                text[k] = QChar(kLfStandIn);
-        }
+        AppendMemoLine(text, document.line(i));
     }
     if (document.endsWithLineBreak && !document.empty())
         text += QLatin1Char('\n');
@@ -70,6 +74,21 @@ std::variant<DocumentText, UnstorableCharacter> DocumentFromMemoText(QStringView
         start = end + 1;
     }
     return document;
+}
+
+std::optional<QString> TooLargeForMemo(const DocumentText& document, const QString& path) {
+    const auto message = [&](std::size_t count, const char* unit, std::size_t most) {
+        return QStringLiteral("Datei %1 ist zu groß für die Anzeige (%2 %3, höchstens %4)")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(count)
+            .arg(QLatin1String(unit))
+            .arg(most);
+    };
+    if (document.lineCount() > kMaxMemoLines)
+        return message(document.lineCount(), "Zeilen", kMaxMemoLines);
+    if (document.bytes().size() > kMaxMemoBytes)
+        return message(document.bytes().size(), "Bytes", kMaxMemoBytes);
+    return std::nullopt;
 }
 
 QString UnstorableCharacterMessage(const UnstorableCharacter& refused) {

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <optional>
 #include <variant>
 
 namespace zh {
@@ -20,6 +22,20 @@ inline constexpr char16_t kLfStandIn = u'\u240A';        // ␊
 // The lines joined by "\n", with a final "\n" where the document ends with a
 // line break; filled into the memo in one call.
 QString MemoTextFromDocument(const DocumentText& document);
+
+// Appends the memo's characters for bytes of one line (a whole line or a
+// piece of it), stand-ins included.
+void AppendMemoLine(QString& text, std::string_view bytes);
+
+// The most the memo shows. Its layout grows far faster than the text (10 MiB
+// of empty lines took minutes and gigabytes, 100 MiB crashed it); within
+// these limits a document appears in a few seconds.
+inline constexpr std::size_t kMaxMemoLines = 100'000;
+inline constexpr std::size_t kMaxMemoBytes = 8 * 1024 * 1024;
+
+// The German message refusing to show a document beyond those limits, naming
+// its file; none when the memo can show it.
+std::optional<QString> TooLargeForMemo(const DocumentText& document, const QString& path);
 
 // A character the user typed that Windows-1252 cannot hold.
 struct UnstorableCharacter {

@@ -4,6 +4,7 @@
 #include "platform/file_error.h"
 #include "platform/read_file.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <stdexcept>
@@ -30,41 +31,6 @@ constexpr std::array<unsigned char, 256> MakeFoldTable()
     return table;
 }
 constexpr auto kFold = MakeFoldTable();
-
-QByteArray Folded(QByteArrayView name)
-{
-    name = name.trimmed();
-    QByteArray result(name.size(), Qt::Uninitialized);
-    char* out = result.data();
-    for (qsizetype i = 0; i < name.size(); ++i)
-        out[i] = static_cast<char>(kFold[static_cast<unsigned char>(name[i])]);
-    return result;
-}
-
-// A folded name to look up with: short names are folded into the object's own
-// buffer, so a lookup allocates nothing.
-class LookupName {
-public:
-    explicit LookupName(QByteArrayView name)
-    {
-        name = name.trimmed();
-        if (name.size() > qsizetype(sizeof buffer_)) {
-            owned_ = Folded(name);
-            return;
-        }
-        for (qsizetype i = 0; i < name.size(); ++i)
-            buffer_[i] = static_cast<char>(kFold[static_cast<unsigned char>(name[i])]);
-        owned_ = QByteArray::fromRawData(buffer_, name.size());
-    }
-    LookupName(const LookupName&) = delete;
-    LookupName& operator=(const LookupName&) = delete;
-
-    const QByteArray& bytes() const { return owned_; }
-
-private:
-    char buffer_[64];
-    QByteArray owned_;
-};
 
 // The name in a "[name]" line, or a null view when the line is no section line.
 QByteArrayView SectionName(QByteArrayView line)
@@ -149,13 +115,62 @@ bool ParseInteger(QByteArrayView text, int& result)
     return true;
 }
 
-// The first occurrence of a name is the one that is read.
-template <typename Value>
-void InsertIfAbsent(QHash<QByteArray, Value>& hash, const QByteArray& key, Value value)
+bool SameFolded(QByteArrayView a, QByteArrayView b)
 {
-    if (!hash.contains(key))
-        hash.insert(key, value);
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (kFold[static_cast<unsigned char>(a[i])] != kFold[static_cast<unsigned char>(b[i])])
+            return false;
+    return true;
 }
+
+std::size_t FoldedHash(QByteArrayView name)
+{
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (const char c : name)
+        hash = (hash ^ kFold[static_cast<unsigned char>(c)]) * 1099511628211u;
+    return std::size_t(hash ^ (hash >> 29));
+}
+
+// Cells for up to `count` names, at most half of them used.
+std::vector<std::uint32_t> EmptyCells(std::size_t count)
+{
+    std::size_t size = 16;
+    while (size < 2 * count)
+        size *= 2;
+    return std::vector<std::uint32_t>(size, 0);
+}
+
+void InsertName(std::vector<std::uint32_t>& cells, QByteArrayView name, std::size_t index)
+{
+    const std::size_t mask = cells.size() - 1;
+    std::size_t i = FoldedHash(name) & mask;
+    while (cells[i] != 0)
+        i = (i + 1) & mask;
+    cells[i] = std::uint32_t(index + 1);
+}
+
+// The first index whose name nameOf(index) matches and that accept(index)
+// takes; with linear probing, a name added earlier is met first.
+template <typename NameOf, typename Accept>
+std::optional<std::size_t> FindName(const std::vector<std::uint32_t>& cells, QByteArrayView name, NameOf&& nameOf,
+                                    Accept&& accept)
+{
+    if (cells.empty())
+        return std::nullopt;
+    const std::size_t mask = cells.size() - 1;
+    for (std::size_t i = FoldedHash(name) & mask; cells[i] != 0; i = (i + 1) & mask) {
+        const std::size_t index = cells[i] - 1;
+        if (SameFolded(nameOf(index), name) && accept(index))
+            return index;
+    }
+    return std::nullopt;
+}
+
+// A section of at most this many lines is searched line by line, without a
+// table of its keys.
+constexpr std::size_t kScannedSectionLines = 16;
 
 void CheckName(QByteArrayView text, const char* what, char forbidden)
 {
@@ -169,8 +184,11 @@ IniFile IniFile::load(const QString& path, qint64 sizeLimit)
 {
     IniFile ini;
     ini.path_ = path;
-    ini.sections_.emplace_back();  // the lines before the first section
+    ini.sections_.push_back({});  // the lines before the first section
 
+    // Lines are found by offsets of 32 bits: a larger file is refused by the
+    // reader and so reads as unreadable, which is never written over either.
+    sizeLimit = std::min(sizeLimit, qint64(std::numeric_limits<std::uint32_t>::max()));
     QByteArray bytes;
     try {
         bytes = ReadWholeFile(path, sizeLimit);
@@ -178,62 +196,107 @@ IniFile IniFile::load(const QString& path, qint64 sizeLimit)
         if (error.failure() != ReadFailure::Missing)
             ini.readError_ = error;
     }
-
+    ini.text_ = std::move(bytes);
+    const QByteArrayView text(ini.text_);
+    ini.lines_.reserve(std::size_t(text.count('\n')) + 1);
     qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
         if (end < 0)
-            end = bytes.size();
-        QByteArrayView line(bytes.constData() + start, end - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
+            end = text.size();
+        qsizetype length = end - start;
+        if (length > 0 && text[end - 1] == '\r')
+            --length;
+        if (!SectionName(text.sliced(start, length)).isNull())
+            ini.sections_.push_back({std::uint32_t(ini.lines_.size()), false});
+        ini.lines_.push_back({std::uint32_t(start), std::uint32_t(length)});
         start = end + 1;
-
-        const QByteArrayView name = SectionName(line);
-        if (!name.isNull()) {
-            Section section;
-            section.foldedName = Folded(name);
-            InsertIfAbsent(ini.sectionIndex_, section.foldedName, ini.sections_.size());
-            ini.sections_.push_back(std::move(section));
-        }
-        Section& current = ini.sections_.back();
-        const QByteArrayView key = name.isNull() ? KeyName(line) : QByteArrayView();
-        if (!key.isEmpty())
-            InsertIfAbsent(current.keys, Folded(key), qsizetype(current.lines.size()));
-        current.lines.emplace_back(line.toByteArray());
     }
+    ini.indexSections();
     return ini;
 }
 
-const IniFile::Section* IniFile::findSection(QByteArrayView section) const
+QByteArrayView IniFile::lineText(std::size_t line) const
 {
-    const auto it = sectionIndex_.constFind(LookupName(section).bytes());
-    return it == sectionIndex_.cend() ? nullptr : &sections_[*it];
+    return QByteArrayView(text_.constData() + lines_[line].offset, lines_[line].length);
 }
 
-const QByteArray* IniFile::findLine(QByteArrayView section, QByteArrayView key) const
+std::size_t IniFile::endOfSection(std::size_t section) const
 {
-    const Section* found = findSection(section);
-    if (!found)
-        return nullptr;
-    const auto it = found->keys.constFind(LookupName(key).bytes());
-    return it == found->keys.cend() ? nullptr : &found->lines[*it];
+    return section + 1 < sections_.size() ? sections_[section + 1].firstLine : lines_.size();
+}
+
+QByteArrayView IniFile::sectionName(std::size_t section) const
+{
+    return SectionName(lineText(sections_[section].firstLine));
+}
+
+void IniFile::indexSections()
+{
+    sectionTable_.cells = EmptyCells(sections_.size());
+    for (std::size_t i = 1; i < sections_.size(); ++i)  // 0 is the preamble, which has no name
+        InsertName(sectionTable_.cells, sectionName(i), i);
+}
+
+std::optional<std::size_t> IniFile::findSection(QByteArrayView section) const
+{
+    return FindName(
+        sectionTable_.cells, section.trimmed(), [this](std::size_t i) { return sectionName(i); },
+        [this](std::size_t i) { return !sections_[i].erased; });
+}
+
+const IniFile::NameTable& IniFile::keyTable(std::size_t section) const
+{
+    const auto made = keyTables_.find(section);
+    if (made != keyTables_.end())
+        return made->second;
+    NameTable& table = keyTables_[section];
+    const std::size_t first = sections_[section].firstLine;
+    const std::size_t end = endOfSection(section);
+    table.cells = EmptyCells(end - first);
+    // Lines are counted from the section's start, so that lines added to or
+    // removed from other sections leave this table valid.
+    for (std::size_t line = first + 1; line < end; ++line)  // first is the bracket line
+        if (const QByteArrayView key = KeyName(lineText(line)); !key.isEmpty())
+            InsertName(table.cells, key, line - first);
+    return table;
+}
+
+std::optional<std::size_t> IniFile::findKeyLine(std::size_t section, QByteArrayView key) const
+{
+    key = key.trimmed();
+    if (key.isEmpty())
+        return std::nullopt;
+    const std::size_t first = sections_[section].firstLine;
+    const std::size_t end = endOfSection(section);
+    if (end - first <= kScannedSectionLines) {
+        for (std::size_t line = first + 1; line < end; ++line)
+            if (SameFolded(KeyName(lineText(line)), key))
+                return line;
+        return std::nullopt;
+    }
+    const std::optional<std::size_t> found = FindName(
+        keyTable(section).cells, key, [&](std::size_t i) { return KeyName(lineText(first + i)); },
+        [](std::size_t) { return true; });
+    return found ? std::optional<std::size_t>(first + *found) : std::nullopt;
 }
 
 QByteArray IniFile::readString(QByteArrayView section, QByteArrayView key,
                                QByteArrayView defaultValue) const
 {
-    const QByteArray* line = findLine(section, key);
-    const QByteArrayView value = line ? ValueOf(*line) : defaultValue;
+    const std::optional<std::size_t> found = findSection(section);
+    const std::optional<std::size_t> line = found ? findKeyLine(*found, key) : std::nullopt;
+    const QByteArrayView value = line ? ValueOf(lineText(*line)) : defaultValue;
     return value.first(std::min<qsizetype>(value.size(), kMaxValueLength)).toByteArray();
 }
 
 int IniFile::readInteger(QByteArrayView section, QByteArrayView key, int defaultValue) const
 {
-    const QByteArray* line = findLine(section, key);
+    const std::optional<std::size_t> found = findSection(section);
+    const std::optional<std::size_t> line = found ? findKeyLine(*found, key) : std::nullopt;
     if (!line)
         return defaultValue;
-    QByteArrayView value = ValueOf(*line);
+    QByteArrayView value = ValueOf(lineText(*line));
     value = value.first(std::min<qsizetype>(value.size(), kMaxValueLength));
     int result = 0;
     return ParseInteger(value, result) ? result : defaultValue;
@@ -241,12 +304,39 @@ int IniFile::readInteger(QByteArrayView section, QByteArrayView key, int default
 
 bool IniFile::hasKey(QByteArrayView section, QByteArrayView key) const
 {
-    return findLine(section, key) != nullptr;
+    const std::optional<std::size_t> found = findSection(section);
+    return found && findKeyLine(*found, key);
 }
 
 bool IniFile::hasSection(QByteArrayView section) const
 {
-    return findSection(section) != nullptr;
+    return findSection(section).has_value();
+}
+
+std::uint32_t IniFile::appendText(QByteArrayView bytes)
+{
+    if (text_.size() + bytes.size() > qsizetype(std::numeric_limits<std::uint32_t>::max()))
+        throw std::length_error("INI file too large");
+    const auto offset = std::uint32_t(text_.size());
+    text_.append(bytes);
+    return offset;
+}
+
+void IniFile::insertLine(std::size_t section, std::size_t at, QByteArrayView text)
+{
+    const std::uint32_t offset = appendText(text);
+    lines_.insert(lines_.begin() + std::ptrdiff_t(at), Line{offset, std::uint32_t(text.size())});
+    for (std::size_t later = section + 1; later < sections_.size(); ++later)
+        ++sections_[later].firstLine;
+    keyTables_.erase(section);
+}
+
+void IniFile::eraseLine(std::size_t section, std::size_t at)
+{
+    lines_.erase(lines_.begin() + std::ptrdiff_t(at));
+    for (std::size_t later = section + 1; later < sections_.size(); ++later)
+        --sections_[later].firstLine;
+    keyTables_.erase(section);
 }
 
 void IniFile::writeString(QByteArrayView section, QByteArrayView key, QByteArrayView value)
@@ -264,88 +354,68 @@ void IniFile::writeString(QByteArrayView section, QByteArrayView key, QByteArray
     line += '=';
     line += value;
 
-    const QByteArray foldedSection = Folded(section);
-    const auto found = sectionIndex_.constFind(foldedSection);
-    if (found == sectionIndex_.cend()) {
-        Section added;
-        added.foldedName = foldedSection;
-        added.lines.push_back('[' + section.trimmed().toByteArray() + ']');
-        added.keys.insert(Folded(key), 1);
-        added.lines.push_back(std::move(line));
-        sectionIndex_.insert(foldedSection, sections_.size());
-        sections_.push_back(std::move(added));
+    const std::optional<std::size_t> found = findSection(section);
+    if (!found) {
+        const QByteArray bracket = '[' + section.trimmed().toByteArray() + ']';
+        const std::uint32_t bracketOffset = appendText(bracket);
+        const std::uint32_t lineOffset = appendText(line);
+        sections_.push_back({std::uint32_t(lines_.size()), false});
+        lines_.push_back({bracketOffset, std::uint32_t(bracket.size())});
+        lines_.push_back({lineOffset, std::uint32_t(line.size())});
+        if (2 * sections_.size() > sectionTable_.cells.size())
+            indexSections();
+        else
+            InsertName(sectionTable_.cells, sectionName(sections_.size() - 1), sections_.size() - 1);
         return;
     }
 
-    Section& target = sections_[*found];
-    const QByteArray foldedKey = Folded(key);
-    const auto existing = target.keys.constFind(foldedKey);
-    if (existing != target.keys.cend()) {
-        target.lines[*existing] = std::move(line);
+    if (const std::optional<std::size_t> existing = findKeyLine(*found, key)) {
+        // The same key folded: the section's table of keys stays valid.
+        lines_[*existing] = {appendText(line), std::uint32_t(line.size())};
         return;
     }
     // After the last non-blank line, so that blank lines between sections stay
-    // where they are. Only blank lines follow, so no indexed line moves.
-    qsizetype at = qsizetype(target.lines.size());
-    while (at > 0 && IsBlank(target.lines[at - 1]))
+    // where they are.
+    std::size_t at = endOfSection(*found);
+    while (at > sections_[*found].firstLine + 1 && IsBlank(lineText(at - 1)))
         --at;
-    target.lines.insert(target.lines.begin() + at, std::move(line));
-    target.keys.insert(foldedKey, at);
+    insertLine(*found, at, line);
 }
 
 void IniFile::eraseSection(QByteArrayView section)
 {
-    const QByteArray folded = Folded(section);
-    if (sectionIndex_.remove(folded) == 0)
-        return;
+    section = section.trimmed();
     for (std::size_t i = 1; i < sections_.size(); ++i) {
-        Section& s = sections_[i];
-        if (!s.erased && s.foldedName == folded) {
-            s.erased = true;
-            s.lines.clear();
-            s.keys.clear();
+        if (!sections_[i].erased && SameFolded(sectionName(i), section)) {
+            sections_[i].erased = true;
+            keyTables_.erase(i);
         }
     }
 }
 
 void IniFile::deleteKey(QByteArrayView section, QByteArrayView key)
 {
-    const auto found = sectionIndex_.constFind(Folded(section));
-    if (found == sectionIndex_.cend())
+    const std::optional<std::size_t> found = findSection(section);
+    if (!found)
         return;
-    Section& target = sections_[*found];
-    const auto existing = target.keys.constFind(Folded(key));
-    if (existing == target.keys.cend())
-        return;
-    target.lines.erase(target.lines.begin() + *existing);
-    indexKeys(target);
-}
-
-void IniFile::indexKeys(Section& section)
-{
-    section.keys.clear();
-    for (qsizetype i = 1; i < qsizetype(section.lines.size()); ++i) {  // 0 is the bracket line
-        const QByteArrayView key = KeyName(section.lines[i]);
-        if (!key.isEmpty())
-            InsertIfAbsent(section.keys, Folded(key), i);
-    }
+    if (const std::optional<std::size_t> existing = findKeyLine(*found, key))
+        eraseLine(*found, *existing);
 }
 
 void IniFile::save() const
 {
     if (readError_)
         throw *readError_;
-    qsizetype size = 0;
-    for (const Section& section : sections_)
-        for (const QByteArray& line : section.lines)
-            size += line.size() + 2;
     QByteArray bytes;
-    bytes.reserve(size);
-    for (const Section& section : sections_)
-        for (const QByteArray& line : section.lines) {
-            bytes += line;
+    bytes.reserve(text_.size() + 2 * qsizetype(lines_.size()));
+    for (std::size_t section = 0; section < sections_.size(); ++section) {
+        if (sections_[section].erased)
+            continue;
+        for (std::size_t line = sections_[section].firstLine; line < endOfSection(section); ++line) {
+            bytes += lineText(line);
             bytes += "\r\n";
         }
+    }
     WriteFileAtomically(path_, bytes);
 }
 

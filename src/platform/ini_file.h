@@ -4,19 +4,22 @@
 // default, a present key with an empty value reads as empty, values are read
 // up to 2047 bytes, and writes keep every other line of the file as it was.
 //
-// The file is parsed once when loaded into its lines plus an index
-// (section -> key -> line); lookups and writes work on that index, so one
-// load, many reads or writes and one save cost time linear in the file.
+// The file is parsed once when loaded: its bytes stay in one buffer, each
+// line is an offset into it, and a hash table finds a section by name. A
+// section's keys are indexed when the section is first looked up, so a read
+// costs constant time, a write time linear in the file (as the save that
+// follows it does), and a file of a million sections a few bytes per line.
 // Text is held as the file's own 8-bit bytes (Windows-1252), never converted.
 
 #include "platform/read_file.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace zh {
@@ -62,21 +65,40 @@ public:
     static constexpr int kMaxValueLength = 2047;
 
 private:
+    // A line of the file, without its break: where its bytes lie in text_.
+    struct Line {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
     struct Section {
-        QByteArray foldedName;           // empty for the lines before the first section
-        std::vector<QByteArray> lines;   // lines[0] is the bracket line (none for the preamble)
-        QHash<QByteArray, qsizetype> keys;  // folded key name -> index into lines (first occurrence)
+        std::uint32_t firstLine = 0;  // into lines_: the bracket line (none for the preamble)
         bool erased = false;
     };
+    // Open addressing over folded names: each cell holds an index + 1, or 0
+    // when empty. Names that match are found in the order they were added.
+    struct NameTable {
+        std::vector<std::uint32_t> cells;
+    };
 
-    const Section* findSection(QByteArrayView section) const;
-    const QByteArray* findLine(QByteArrayView section, QByteArrayView key) const;
-    static void indexKeys(Section& section);
+    QByteArrayView lineText(std::size_t line) const;
+    std::size_t endOfSection(std::size_t section) const;
+    QByteArrayView sectionName(std::size_t section) const;
+    std::optional<std::size_t> findSection(QByteArrayView section) const;
+    // The index of the key's first line in lines_.
+    std::optional<std::size_t> findKeyLine(std::size_t section, QByteArrayView key) const;
+    const NameTable& keyTable(std::size_t section) const;
+    void indexSections();
+    std::uint32_t appendText(QByteArrayView bytes);
+    void insertLine(std::size_t section, std::size_t at, QByteArrayView text);
+    void eraseLine(std::size_t section, std::size_t at);
 
     QString path_;
     std::optional<FileReadError> readError_;  // why the file that exists could not be read
-    std::vector<Section> sections_;            // sections_[0] is the preamble
-    QHash<QByteArray, std::size_t> sectionIndex_;  // folded name -> first section of that name
+    QByteArray text_;                // the file's bytes, then the text of lines written since
+    std::vector<Line> lines_;        // every line of the file in order
+    std::vector<Section> sections_;  // sections_[0] is the preamble
+    NameTable sectionTable_;         // the sections after the preamble, by name
+    mutable std::unordered_map<std::size_t, NameTable> keyTables_;  // section -> its keys, made on demand
 };
 
 }  // namespace zh

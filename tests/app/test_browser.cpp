@@ -3,6 +3,8 @@
 
 #include "app_fixture.h"
 
+#include "documents/memo_text.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -42,6 +44,8 @@ private slots:
     void onlyLeftClickShowsEntry();
     void tabMenuReachableWithoutTabs_data();
     void tabMenuReachableWithoutTabs();
+    void documentTooLargeForMemo_data();
+    void documentTooLargeForMemo();
     void singleFileMode_data();
     void singleFileMode();
     void noSingleFileMode_data();
@@ -236,6 +240,46 @@ void BrowserTest::tabMenuReachableWithoutTabs() {
     RightClick(window.tabs(), window.tabs()->rect().center());
     ChooseFromMenu(window.MenuControl, window.filenamebottom);
     QCOMPARE(window.filenamebottom->isChecked(), atBottom);
+}
+
+void BrowserTest::documentTooLargeForMemo_data() {
+    QTest::addColumn<QByteArray>("plainText");
+    QTest::addColumn<QString>("refusal");  // empty: the memo shows the document
+    const QByteArray emptyLines = QByteArray("\r\n").repeated(qsizetype(kMaxMemoLines));
+    QTest::newRow("lines at the limit") << emptyLines << QString();
+    QTest::newRow("one line more")
+        << emptyLines + "x" << QStringLiteral("(100001 Zeilen, höchstens 100000)");
+    const QByteArray fullLines = (QByteArray(128, 'x') + "\r\n").repeated(qsizetype(kMaxMemoBytes) / 128);
+    QTest::newRow("bytes at the limit") << fullLines << QString();
+    QTest::newRow("one byte more") << fullLines + "x" << QStringLiteral("(8388609 Bytes, höchstens 8388608)");
+}
+
+// A document beyond the memo's limits is refused with a message naming it,
+// and the window stays without a document, so nothing can be saved over it.
+void BrowserTest::documentTooLargeForMemo() {
+    QFETCH(QByteArray, plainText);
+    QFETCH(QString, refusal);
+    AppFixture app;
+    app.writeStandardSet();
+    app.writeCatalogue(OneEntryCatalogue("gross.vl"));
+    app.writeDocument(QStringLiteral("gross.vl"), plainText);
+    app.scriptLogin(kAuthorPassword);
+    TFmain& window = app.start();
+    QVERIFY(app.started);
+    if (refusal.isEmpty()) {
+        QVERIFY(app.dialogs.messages.isEmpty());
+        QCOMPARE(window.memo()->blockCount(), plainText.count('\n') + 1);
+        QVERIFY(EditCommandsEnabled(window));
+        return;
+    }
+    QCOMPARE(app.dialogs.messages.size(), 1);
+    const MessageRequest& box = app.dialogs.messages.front();
+    QCOMPARE(box.icon, MessageIcon::Error);
+    QCOMPARE(box.text, QStringLiteral("Datei %1 ist zu groß für die Anzeige %2")
+                           .arg(QDir::toNativeSeparators(app.path(QStringLiteral("gross.vl"))), refusal));
+    QVERIFY(app.memoText().isEmpty());
+    QVERIFY(!EditCommandsEnabled(window));
+    QVERIFY(!window.btsave->isEnabled());
 }
 
 void BrowserTest::singleFileMode_data() {

@@ -31,6 +31,7 @@ private slots:
     void edits_data();
     void edits();
     void severalEditsAfterOneLoad();
+    void editsInLargeFiles();
     void refusesTextThatWouldBreakTheFile();
 
 private:
@@ -273,6 +274,49 @@ void IniFileTest::severalEditsAfterOneLoad()
     QCOMPARE(ini.readString("A", "1b"), QByteArray("e1"));
     ini.save();
     QCOMPARE(ReadBytes(path), QByteArray("[A]\r\n1b=e1\r\n2b=zwei\r\n3b=drei\r\n\r\n[b]\r\nRoot=neu\r\n"));
+}
+
+// Large sections keep a table of their keys and every section is found by a
+// hash of its name: lookups stay right while lines are added and removed
+// before, inside and after such a section.
+void IniFileTest::editsInLargeFiles()
+{
+    const auto keys = [](int from, int to) {
+        QByteArray text;
+        for (int k = from; k < to; ++k)
+            text += "k" + QByteArray::number(k) + "=v" + QByteArray::number(k) + "\r\n";
+        return text;
+    };
+    const auto sections = [](int from, int to) {
+        QByteArray text;
+        for (int n = from; n < to; ++n)
+            text += "[S" + QByteArray::number(n) + "]\r\nRoot=r" + QByteArray::number(n) + "\r\n";
+        return text;
+    };
+    const QString path = fixture("[A]\r\n" + keys(0, 40) + "K5=zweites\r\n\r\n" + sections(0, 100) + "[s7]\r\nRoot=spaet\r\n");
+    IniFile ini = IniFile::load(path, kCatalogueReadLimit);
+    QCOMPARE(ini.readString("a", "K5"), QByteArray("v5"));  // the first occurrence
+    QCOMPARE(ini.readString("s7", "root"), QByteArray("r7"));
+    QCOMPARE(ini.readString("S99", "Root"), QByteArray("r99"));
+
+    ini.writeString("A", "neu", "n");    // a line inserted before all S sections
+    ini.deleteKey("A", "k0");            // and one removed
+    ini.writeString("A", "k20", "w20");  // a value replaced in place
+    ini.writeString("S50", "Extra", "x");
+    ini.eraseSection("S3");
+    ini.writeString("S100", "Root", "r100");  // a new section at the end
+    QCOMPARE(ini.readString("A", "k39"), QByteArray("v39"));
+    QCOMPARE(ini.readString("A", "neu"), QByteArray("n"));
+    QCOMPARE(ini.readString("A", "k0", "-"), QByteArray("-"));
+    QCOMPARE(ini.readString("S51", "Root"), QByteArray("r51"));
+    QCOMPARE(ini.readString("S50", "extra"), QByteArray("x"));
+    QVERIFY(!ini.hasSection("S3"));
+    QCOMPARE(ini.readString("s100", "root"), QByteArray("r100"));
+
+    ini.save();
+    QCOMPARE(ReadBytes(path), "[A]\r\n" + keys(1, 20) + "k20=w20\r\n" + keys(21, 40) + "K5=zweites\r\nneu=n\r\n\r\n"
+                                  + sections(0, 3) + sections(4, 50) + "[S50]\r\nRoot=r50\r\nExtra=x\r\n"
+                                  + sections(51, 100) + "[s7]\r\nRoot=spaet\r\n[S100]\r\nRoot=r100\r\n");
 }
 
 void IniFileTest::refusesTextThatWouldBreakTheFile()
