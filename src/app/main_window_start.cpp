@@ -57,6 +57,8 @@ bool TFmain::FormCreate() {
         ImportDir = settings.importDir;
         filenamebottom->setChecked(settings.fileNamesAtBottom);
         CatalogueFile = settings.catalogueFile;
+        if (!settings.unreadable.isEmpty())
+            ShowApplicationError(dialogs_, settings.unreadable);
         // What writers that were killed left behind.
         RemoveStaleTempFiles(paths.programFolder());
         RemoveStaleTempFiles(DataDir);
@@ -143,6 +145,8 @@ void TFmain::applyRoleVisibility() {
 
 void TFmain::LoadTree() {
     const Catalogue catalogue = ReadCatalogue(CatalogueFile);
+    if (!catalogue.unreadable.isEmpty())
+        ShowApplicationError(dialogs_, catalogue.unreadable);
     treebox->setFixedWidth(std::clamp(MainTreePanelWidth(catalogue.width), 0, QWIDGETSIZE_MAX));
     Tree->clear();
     QList<QTreeWidgetItem*> headings;

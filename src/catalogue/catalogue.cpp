@@ -59,6 +59,8 @@ Catalogue ReadCatalogue(const QString& cataloguePath)
     const IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
 
     Catalogue result;
+    if (ini.readError())
+        result.unreadable = ini.readError()->text();
     result.width = ini.readInteger(kConfigSection, kWidthKey, kDefaultWidth);
     for (char letter = kFirstSection; letter <= kLastReadSection; ++letter) {
         const QByteArray section = SectionName(letter);

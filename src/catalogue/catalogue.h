@@ -25,6 +25,7 @@ struct CatalogueHeading {
 struct Catalogue {
     int width = 150;  // Config/Width: the editor's tree width
     std::vector<CatalogueHeading> headings;
+    QString unreadable;  // why a catalogue that exists could not be read, naming it; empty when read
 
     // Headings plus entries: the node count the editor sizes itself by.
     int nodeCount() const;
@@ -34,7 +35,8 @@ struct Catalogue {
 // up to the first whose Root is absent or exactly "*"; a heading's entries
 // are 0, 1, … up to the first with an absent or empty <n>b. Headings and the
 // entries of each are sorted by caption (case-sensitive, locale-aware).
-// A missing or unreadable file reads as an empty catalogue with width 150.
+// A missing or unreadable file reads as an empty catalogue with width 150;
+// for an unreadable one, `unreadable` says why.
 // Never writes.
 Catalogue ReadCatalogue(const QString& cataloguePath);
 

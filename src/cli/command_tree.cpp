@@ -13,6 +13,8 @@ void RunTree(CommandContext& context)
 {
     const std::unique_ptr<Login> login = LogIn(context.where.keyFile, context.passwords, Command::ReadDocuments);
     const Catalogue catalogue = ReadCatalogue(context.where.catalogueFile);
+    if (!catalogue.unreadable.isEmpty())
+        WriteMessage(catalogue.unreadable);
     QString text;
     for (const CatalogueHeading& heading : catalogue.headings) {
         text += DecodeCp1252(heading.caption) + u'\n';

@@ -1,6 +1,7 @@
 #include "cli/context.h"
 
 #include "cli/cli_error.h"
+#include "cli/output.h"
 #include "access/secure_memory.h"
 #include "access/unlock.h"
 #include "platform/secret_bytes.h"
@@ -26,6 +27,9 @@ Locations FindLocations(const Arguments& arguments)
     where.keyFile = paths.keyFile();
     if (arguments.dataDir.isEmpty()) {
         const Settings settings = ReadSettings(paths);
+        // As the window does: the defaults, and the reason on standard error.
+        if (!settings.unreadable.isEmpty())
+            WriteMessage(settings.unreadable);
         where.dataDir = settings.dataDir;
         where.catalogueFile = settings.catalogueFile;
     } else {

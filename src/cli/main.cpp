@@ -25,15 +25,9 @@
 
 namespace {
 
-// The program's error boxes end a text with a full stop unless it ends in a sign.
-QString AsSentence(const QString& text)
-{
-    return !text.isEmpty() && text.back() > QLatin1Char('.') ? text + u'.' : text;
-}
-
 int Fail(int code, const QString& message)
 {
-    zh::cli::WriteErr(QStringLiteral("zettelhort-cli: %1\n").arg(AsSentence(message)));
+    zh::cli::WriteMessage(message);
     return code;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/output.h"
 
 #include "cli/cli_error.h"
+#include "platform/message_text.h"
 
 #include <cstdio>
 
@@ -13,6 +14,11 @@ void WriteOut(QByteArrayView bytes)
     const auto size = static_cast<std::size_t>(bytes.size());
     if (std::fwrite(bytes.data(), 1, size, stdout) != size || std::fflush(stdout) != 0)
         throw CliError(ExitCode::Error, QStringLiteral("Die Standardausgabe kann nicht geschrieben werden."));
+}
+
+void WriteMessage(const QString& message)
+{
+    WriteErr(QStringLiteral("zettelhort-cli: %1\n").arg(AsSentence(message)));
 }
 
 void WriteErr(const QString& text)

@@ -10,7 +10,11 @@ namespace zh::cli {
 // a closed pipe that does not end the program).
 void WriteOut(QByteArrayView bytes);
 
-// A message line on standard error, UTF-8.
+// Text on standard error, UTF-8, as it is.
 void WriteErr(const QString& text);
+
+// A message on standard error, worded as the program's error boxes word it:
+// "zettelhort-cli: <message>." and a line break.
+void WriteMessage(const QString& message);
 
 }  // namespace zh::cli

@@ -32,6 +32,9 @@ public:
     static IniFile load(const QString& path, qint64 sizeLimit);
 
     const QString& path() const { return path_; }
+    // Why a file that exists could not be read (its text names the file), or
+    // nothing when it was read or is missing. Such a file is never saved over.
+    const std::optional<FileReadError>& readError() const { return readError_; }
 
     // Key and value are taken without the blanks around them. The value is cut
     // to kMaxValueLength bytes.

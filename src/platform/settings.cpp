@@ -20,6 +20,8 @@ Settings ReadSettings(const ProgramPaths& paths)
     settings.dataDir = DecodeCp1252(ini.readString("System", "Data"));
     settings.importDir = DecodeCp1252(ini.readString("System", "Import"));
     settings.fileNamesAtBottom = ini.readInteger("Optionen", "DateiAnzeige", 0) != 0;
+    if (ini.readError())
+        settings.unreadable = ini.readError()->text();
 
     if (!settings.dataDir.isEmpty())
         settings.dataDir = WithTrailingSeparator(ResolveStarRule(settings.dataDir, programFolder));
@@ -33,14 +35,10 @@ Settings ReadSettings(const ProgramPaths& paths)
 
 void CreateCatalogueIfMissing(const QString& catalogueFile)
 {
-    if (QFileInfo(catalogueFile).isFile())
-        return;
     try {
-        // Never over a file that appears meanwhile.
+        // Never over anything that is there, or that appears meanwhile.
         CreateFileAtomically(catalogueFile, QByteArray());
     } catch (const FileExistsError&) {
-        if (!QFileInfo(catalogueFile).isFile())
-            throw;
     }
 }
 

@@ -15,14 +15,18 @@ struct Settings {
     QString importDir;      // as configured after the "*" rule; may be empty, no separator appended
     QString catalogueFile;  // dataDir + "content.txt"
     bool fileNamesAtBottom = false;
+    QString unreadable;     // why a settings file that exists could not be read; empty when read
 };
 
 // Reads the settings file; a missing file or missing keys give the defaults:
-// the program folder as data folder, no import folder, tabs at the top.
-// Creates nothing.
+// the program folder as data folder, no import folder, tabs at the top. A
+// file that exists but cannot be read gives the defaults too, and `unreadable`
+// says why, naming the file. Creates nothing.
 Settings ReadSettings(const ProgramPaths& paths);
 
-// Creates the catalogue as an empty file when no file exists at its path.
+// Creates the catalogue as an empty file when nothing at all is at its path;
+// whatever occupies it (a FIFO, a folder, a dangling link) is left for the
+// reader to report.
 // Throws FileError with a German text when it cannot be created.
 void CreateCatalogueIfMissing(const QString& catalogueFile);
 

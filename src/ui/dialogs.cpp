@@ -1,5 +1,7 @@
 #include "ui/dialogs.h"
 
+#include "platform/message_text.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -30,9 +32,7 @@ void ShowInformation(Dialogs& dialogs, const QString& text) {
 }
 
 QString ApplicationErrorText(const QString& text) {
-    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
-        return text + QLatin1Char('.');
-    return text;
+    return AsSentence(text);
 }
 
 void ShowApplicationError(Dialogs& dialogs, const QString& text) {

@@ -4,10 +4,12 @@
 #include "app_fixture.h"
 
 #include "documents/memo_text.h"
+#include "../platform/test_files.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -56,6 +58,7 @@ private slots:
     void closeWritesTabOption();
     void quitWritesNothing();
     void closeWithUnwritableSettingsStaysOpen();
+    void unreadableCatalogueIsNamedAndReadsEmpty();
     void colourDepth_data();
     void colourDepth();
 };
@@ -423,12 +426,36 @@ void BrowserTest::quitWritesNothing() {
     QVERIFY(!QFile::exists(app.path(QStringLiteral("zettelhort.ini"))));
 }
 
+// A catalogue that is a FIFO is neither waited on nor replaced by a new one:
+// the start names it and shows an empty tree.
+void BrowserTest::unreadableCatalogueIsNamedAndReadsEmpty() {
+    AppFixture app;
+    app.writeStandardSet();
+    const QString catalogue = app.path(QStringLiteral("content.txt"));
+    QVERIFY(QFile::remove(catalogue));
+    QVERIFY(zh::test::MakeSpecialFile(zh::test::SpecialFile::Fifo, catalogue));
+    app.scriptLogin(kReadPassword);
+    TFmain& window = app.start();
+    QVERIFY(app.started);
+    QCOMPARE(MessageTexts(app.dialogs),
+             QStringList{QStringLiteral("Datei %1 kann nicht geöffnet werden: keine gewöhnliche Datei.")
+                             .arg(QDir::toNativeSeparators(catalogue))});
+    QCOMPARE(window.Tree->topLevelItemCount(), 0);
+    QVERIFY(!QFileInfo(catalogue).isFile());
+}
+
 void BrowserTest::closeWithUnwritableSettingsStaysOpen() {
     AppFixture app;
     app.writeStandardSet();
     QVERIFY(QDir(app.folder()).mkdir(QStringLiteral("zettelhort.ini")));  // a folder: cannot be written
     app.scriptLogin(kReadPassword);
     TFmain& window = app.start();
+    // The settings that cannot be read are named at the start, and their defaults hold.
+    QCOMPARE(app.dialogs.messages.size(), 1);
+    QCOMPARE(app.dialogs.messages.front().text,
+             QStringLiteral("Datei %1 kann nicht geöffnet werden: keine gewöhnliche Datei.")
+                 .arg(QDir::toNativeSeparators(app.path(QStringLiteral("zettelhort.ini")))));
+    app.dialogs.messages.clear();
     window.show();
     QVERIFY(!window.close());
     QVERIFY(window.isVisible());

@@ -254,10 +254,13 @@ void CliCommandsTest::specialFilesNeverHang_data()
 
     const QStringList tree{QStringLiteral("tree")};
     const QStringList show{QStringLiteral("show"), QStringLiteral("giro")};
-    // An unreadable catalogue reads as an empty one, an unreadable settings file as none.
-    QTest::newRow("catalogue FIFO") << "content.txt" << SpecialFile::Fifo << tree << 0 << QString();
-    QTest::newRow("catalogue linked to /dev/zero") << "content.txt" << SpecialFile::DevZeroLink << tree << 0 << QString();
-    QTest::newRow("settings FIFO") << "zettelhort.ini" << SpecialFile::Fifo << tree << 0 << QString();
+    // An unreadable catalogue reads as an empty one, an unreadable settings file
+    // as none; either is named on standard error.
+    const QString notRegular = QStringLiteral("Datei %1 kann nicht geöffnet werden: keine gewöhnliche Datei.");
+    QTest::newRow("catalogue FIFO") << "content.txt" << SpecialFile::Fifo << tree << 0 << notRegular;
+    QTest::newRow("catalogue linked to /dev/zero") << "content.txt" << SpecialFile::DevZeroLink << tree << 0
+                                                   << notRegular;
+    QTest::newRow("settings FIFO") << "zettelhort.ini" << SpecialFile::Fifo << tree << 0 << notRegular;
     // The lookup takes only regular files for documents.
     const QString noDocument = QStringLiteral("Datei \"giro.vl\" existiert nicht.");
     QTest::newRow("document FIFO") << "giro.vl" << SpecialFile::Fifo << show << 1 << noDocument;
@@ -289,7 +292,8 @@ void CliCommandsTest::specialFilesNeverHang()
     if (!error.isEmpty()) {
         const QString message = error.contains(QStringLiteral("%1")) ? error.arg(home.path(file)) : error;
         QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("zettelhort-cli: %1\n").arg(message));
-        QVERIFY(run.out.isEmpty());
+        if (exitCode != 0)
+            QVERIFY(run.out.isEmpty());
     }
     QVERIFY(!QFile::exists(home.path(QStringLiteral("quelle.vl"))));
     QVERIFY(QFileInfo(home.path(file)).exists());  // left as it was

@@ -188,10 +188,13 @@ void ReadFaultsTest::windowAndEditor()
         break;
     case Reader::Settings:
         QVERIFY(app.started);
-        QVERIFY(app.dialogs.messages.isEmpty());
-        // Unreadable settings read as none: the tabs stay at the top...
+        // Unreadable settings read as none, and the start says so: the tabs stay at the top...
+        QCOMPARE(MessageTexts(app.dialogs),
+                 fails ? QStringList{QStringLiteral("Datei %1 kann nicht gelesen werden: E/A-Fehler.").arg(app.path(file))}
+                       : QStringList());
         QCOMPARE(window.filenamebottom->isChecked(), !fails);
         // ...and a close request does not replace the unread file.
+        app.dialogs.messages.clear();
         app.dialogs.messageAnswers.push_back(1);
         QCOMPARE(window.close(), !fails);
         if (fails)
