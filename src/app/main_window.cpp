@@ -99,6 +99,9 @@ void TFmain::buildWindow() {
         treePalette.setColor(group, QPalette::Base, kTreeColour);
         treePalette.setColor(group, QPalette::AlternateBase, kTreeColour);
         treePalette.setColor(group, QPalette::Text, kTreeTextColour);
+        // the branch arrows are drawn in these
+        treePalette.setColor(group, QPalette::WindowText, kTreeTextColour);
+        treePalette.setColor(group, QPalette::ButtonText, kTreeTextColour);
         treePalette.setColor(group, QPalette::Highlight, kTreeHighlightColour);
         treePalette.setColor(group, QPalette::HighlightedText, kTreeHighlightedTextColour);
     }

@@ -6,20 +6,24 @@
 #include "app_fixture.h"
 #include "editor_fixture.h"
 
+#include "access/roles.h"
 #include "access/ui/security_dialog.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -57,12 +61,12 @@ QStringList Unnamed(QWidget* window) {
     return unnamed;
 }
 
-// The widgets that Tab reaches from `first`, in order, up to the first one again.
-QList<QWidget*> TabWalk(QWidget* first) {
-    QList<QWidget*> reached{first};
+// The names of the widgets that Tab reaches from `first`, in order, up to the first one again.
+QStringList TabWalk(QWidget* first) {
+    QStringList reached{first->objectName()};
     for (QWidget* next = first->nextInFocusChain(); next && next != first; next = next->nextInFocusChain()) {
         if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(first->window()))
-            reached << next;
+            reached << next->objectName();
     }
     return reached;
 }
@@ -97,7 +101,8 @@ QPalette DarkPalette() {
 }
 
 QPalette HighContrastPalette() {
-    QPalette palette(Qt::black, Qt::black, Qt::white, Qt::black, Qt::gray, Qt::white, Qt::white,
+    // window text, button, light, dark, mid, text, bright text, base, window
+    QPalette palette(Qt::white, Qt::black, Qt::white, Qt::gray, Qt::gray, Qt::white, Qt::white,
                      Qt::black, Qt::black);
     palette.setColor(QPalette::Highlight, Qt::yellow);
     palette.setColor(QPalette::HighlightedText, Qt::black);
@@ -175,7 +180,7 @@ void DesktopAccessTest::everyControlIsNamed() {
 
     EditorFixture fixture;
     fixture.writeCatalogue(kTwoHeadings);
-    Tfedit& editor = fixture.open();
+    Tfedit& editor = fixture.open(int(AccessRole::Administrator));  // every command shown
     QCOMPARE(Unnamed(&editor), QStringList());
     QCOMPARE(AccessibleName(editor.Name), QStringLiteral("Beschreibung"));
     QCOMPARE(AccessibleName(editor.pfad), QStringLiteral("Datei"));
@@ -192,20 +197,17 @@ void DesktopAccessTest::everyControlIsNamed() {
 void DesktopAccessTest::tabOrder() {
     EditorFixture fixture;
     fixture.writeCatalogue(kTwoHeadings);
-    Tfedit& editor = fixture.open();
-    QToolBar* bar = editor.ToolBar1;
-    const QList<QWidget*> editorOrder{
-        editor.Tree, bar->widgetForAction(editor.Zweigplus), bar->widgetForAction(editor.Eintragplus),
-        bar->widgetForAction(editor.EintragMinus), bar->widgetForAction(editor.tbedit),
-        bar->widgetForAction(editor.EintragSpeichern), bar->widgetForAction(editor.PWchange),
-        editor.Name, editor.pfad, editor.BToeffnen, editor.btneu, editor.section, editor.id,
-        editor.delFile};
+    Tfedit& editor = fixture.open(int(AccessRole::Administrator));  // with "Passwort"
+    editor.show();  // the tool bar lays out its buttons when shown
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    const QStringList editorOrder{
+        "Tree", "Zweigplus", "Eintragplus", "EintragMinus", "tbedit", "EintragSpeichern", "PWchange",
+        "Name", "pfad", "BToeffnen", "btneu", "section", "id", "delFile"};
     QCOMPARE(TabWalk(editor.Tree), editorOrder);
 
     ScriptedDialogs dialogs;
     TFSecurity passwords(dialogs);
-    const QList<QWidget*> passwordOrder{passwords.Button1, passwords.Button2, passwords.pwLesen,
-                                        passwords.pwAutor, passwords.pwAdmin, passwords.newkey};
+    const QStringList passwordOrder{"Button1", "Button2", "pwLesen", "pwAutor", "pwAdmin", "newkey"};
     QCOMPARE(TabWalk(passwords.Button1), passwordOrder);
 }
 
