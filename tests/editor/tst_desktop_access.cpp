@@ -209,6 +209,20 @@ void DesktopAccessTest::tabOrder() {
     TFSecurity passwords(dialogs);
     const QStringList passwordOrder{"Button1", "Button2", "pwLesen", "pwAutor", "pwAdmin", "newkey"};
     QCOMPARE(TabWalk(passwords.Button1), passwordOrder);
+    TFSecurity login(dialogs);
+    login.MakeLoginShape();
+    const QStringList loginOrder{"Button1", "Button2", "pwAutor"};  // the one field "Passwort:"
+    QCOMPARE(TabWalk(login.Button1), loginOrder);
+
+    // The memo keeps Tab as a character; the tool bar's commands are in the menus with their keys.
+    AppFixture app;
+    app.writeStandardSet();
+    app.scriptLogin(kAuthorPassword);
+    TFmain& window = app.start();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList mainOrder{"Tree", "control", "Memo"};
+    QCOMPARE(TabWalk(window.tree()), mainOrder);
 }
 
 void DesktopAccessTest::readableUnderAnyPalette_data() {
