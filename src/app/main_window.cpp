@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -36,6 +37,10 @@ constexpr int kTreeIndent = 19;
 constexpr int kDesignedTreeWidth = 185;
 constexpr int kMemoFontPixels = 13;
 const QColor kTreeColour(212, 208, 187);
+const QColor kTreeTextColour(Qt::black);
+const QColor kTreeDisabledTextColour(80, 80, 80);
+const QColor kTreeHighlightColour(0, 0, 128);
+const QColor kTreeHighlightedTextColour(Qt::white);
 
 QAction* Separator(QObject* parent, const QString& name) {
     auto* separator = new QAction(parent);
@@ -85,15 +90,27 @@ void TFmain::buildWindow() {
     Tree->setMouseTracking(true);  // the row under the mouse is highlighted
     // The column fills the tree, so that a selected row is marked across its whole width.
     Tree->header()->setStretchLastSection(true);
+    // The beige stays in every theme, so its text and highlight colours are fixed
+    // with it: dark captions on beige, light captions on a dark blue selection.
+    // The inactive group equals the active one, so the selection stays visible
+    // when the tree loses the focus.
     QPalette treePalette = Tree->palette();
-    treePalette.setColor(QPalette::Base, kTreeColour);
-    // the selection stays visible when the tree loses the focus
-    treePalette.setColor(QPalette::Inactive, QPalette::Highlight,
-                         treePalette.color(QPalette::Active, QPalette::Highlight));
-    treePalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                         treePalette.color(QPalette::Active, QPalette::HighlightedText));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        treePalette.setColor(group, QPalette::Base, kTreeColour);
+        treePalette.setColor(group, QPalette::AlternateBase, kTreeColour);
+        treePalette.setColor(group, QPalette::Text, kTreeTextColour);
+        // the branch arrows are drawn in these
+        treePalette.setColor(group, QPalette::WindowText, kTreeTextColour);
+        treePalette.setColor(group, QPalette::ButtonText, kTreeTextColour);
+        treePalette.setColor(group, QPalette::Highlight, kTreeHighlightColour);
+        treePalette.setColor(group, QPalette::HighlightedText, kTreeHighlightedTextColour);
+    }
+    treePalette.setColor(QPalette::Disabled, QPalette::Base, kTreeColour);
+    treePalette.setColor(QPalette::Disabled, QPalette::Text, kTreeDisabledTextColour);
     Tree->setPalette(treePalette);
+    Tree->setAccessibleName(QStringLiteral("Übersicht"));
     Tree->viewport()->installEventFilter(this);
+    Tree->installEventFilter(this);
     // A selection moved by any other means than a click on a pattern entry
     // leaves no pattern to create a document in.
     connect(Tree, &QTreeWidget::itemSelectionChanged, this, [this] { btDateineu->setEnabled(false); });
@@ -120,6 +137,7 @@ void TFmain::buildWindow() {
     control->setElideMode(Qt::ElideNone);
     control->setDocumentMode(true);
     control->setContextMenuPolicy(Qt::CustomContextMenu);
+    control->setAccessibleName(QStringLiteral("Dateien"));
     // Without tabs the strip keeps the height of one, so that its pop-up menu
     // (with "Dateinamen unten anzeigen") stays within reach.
     control->addTab(QStringLiteral("X"));
@@ -144,6 +162,7 @@ void TFmain::buildWindow() {
     Memo->setFont(memoFont);
     Memo->setTabStopDistance(QFontMetricsF(memoFont).horizontalAdvance(QLatin1Char(' ')) * 8);
     Memo->setContextMenuPolicy(Qt::CustomContextMenu);
+    Memo->setAccessibleName(QStringLiteral("Memo"));
     Memo->installEventFilter(this);
     connect(Memo, &QPlainTextEdit::textChanged, this, &TFmain::MemoChange);
     memoLayout->addWidget(Memo, 1);
@@ -154,9 +173,13 @@ void TFmain::buildWindow() {
     status->setObjectName(QStringLiteral("Status"));
     status->setSizeGripEnabled(true);
     const char* panelNames[3] = {"StatusRole", "StatusMode", "StatusMessage"};
+    // A screen reader announces each panel by what it shows.
+    const QString panelCaptions[3] = {QStringLiteral("Rolle"), QStringLiteral("Modus"),
+                                      QStringLiteral("Meldung")};
     for (int i = 0; i < 3; ++i) {
         StatusPanels[i] = new QLabel(status);
         StatusPanels[i]->setObjectName(QLatin1String(panelNames[i]));
+        StatusPanels[i]->setAccessibleName(panelCaptions[i]);
         StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         StatusPanels[i]->setTextFormat(Qt::PlainText);
         if (i < 2)
@@ -339,6 +362,15 @@ int TFmain::ColorDepth() const {
 bool TFmain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Memo && event->type() == QEvent::KeyPress) {
         MemoKeyDown();
+    } else if (watched == Tree && event->type() == QEvent::KeyPress) {
+        // Enter or Space shows the selected entry as a click does; the arrow keys only select.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            if (Tree->currentItem() && !Tree->currentItem()->isSelected())
+                Tree->currentItem()->setSelected(true);
+            onTreeClicked();
+            return true;
+        }
     } else if (watched == Tree->viewport()) {
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease

@@ -84,6 +84,10 @@ TFSecurity::TFSecurity(Dialogs& dialogs, QWidget* owner)
     pwLesen = PasswordField(QStringLiteral("pwLesen"), GroupBox1);
     pwAutor = PasswordField(QStringLiteral("pwAutor"), GroupBox1);
     pwAdmin = PasswordField(QStringLiteral("pwAdmin"), GroupBox1);
+    // Each label names its field for a screen reader.
+    Label1->setBuddy(pwLesen);
+    Label2->setBuddy(pwAutor);
+    Label3->setBuddy(pwAdmin);
     auto* rows = new QGridLayout(GroupBox1);
     rows->setContentsMargins(5, 5, 5, 5);
     rows->setVerticalSpacing(2);

@@ -167,8 +167,10 @@ void Tfedit::buildWindow()
     Tree->setPalette(treePalette);
     // Only a click of the left mouse button fills the fields (the view
     // reports no other button as a click); a right click selects without
-    // it, and moving with the keyboard leaves them too.
+    // it, and the arrow keys leave them too. Enter or Space fills them as a click does.
     connect(Tree, &QTreeWidget::itemClicked, this, &Tfedit::TreeClick);
+    Tree->installEventFilter(this);
+    Tree->setAccessibleName(QStringLiteral("Struktur"));
 
     ed = new QGroupBox(QStringLiteral("Bearbeiten"), this);
     ed->setObjectName(QStringLiteral("ed"));
@@ -201,6 +203,13 @@ void Tfedit::buildWindow()
     delFile->setChecked(true);
     Name->setEnabled(false);
     pfad->setEnabled(false);
+    Label5->setBuddy(Name);
+    Label3->setBuddy(pfad);
+    // The picture buttons and the two small fields have no caption of their own.
+    BToeffnen->setAccessibleName(BToeffnen->toolTip());
+    btneu->setAccessibleName(btneu->toolTip());
+    section->setAccessibleName(QStringLiteral("Abschnitt"));
+    id->setAccessibleName(QStringLiteral("Nummer"));
 
     lHinweis = new QLabel(
         QStringLiteral("Im Dateinamen * Verwenden, um mehr als eine Datei anzuzeigen!"), this);
@@ -237,6 +246,20 @@ void Tfedit::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool Tfedit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Tree && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            if (Tree->currentItem() && !Tree->currentItem()->isSelected())
+                Tree->currentItem()->setSelected(true);
+            TreeClick();
+            return true;  // not the dialog's default button
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool Tfedit::event(QEvent* event)
