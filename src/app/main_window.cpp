@@ -28,8 +28,6 @@
 
 namespace zh {
 
-TFmain* Fmain = nullptr;
-
 namespace {
 
 constexpr int kTreeIndent = 19;
@@ -54,13 +52,10 @@ TFmain::TFmain(Dialogs& dialogs, StartOptions options, WindowCommands commands)
     buildCommands();
     // Until a login has given a role, no role-dependent command is reachable.
     applyRoleVisibility();
-    Fmain = this;
 }
 
 TFmain::~TFmain() {
     UnlockAndWipeSecret(KeySequence);
-    if (Fmain == this)
-        Fmain = nullptr;
 }
 
 void TFmain::buildWindow() {
