@@ -434,4 +434,4 @@ void LoginTest::protectedPasswordDialogKeepsEmptySlots() {
 }
 
 QTEST_MAIN(LoginTest)
-#include "test_login.moc"
+#include "tst_login.moc"

@@ -463,4 +463,4 @@ void BrowserTest::colourDepth() {
 }
 
 QTEST_MAIN(BrowserTest)
-#include "test_browser.moc"
+#include "tst_browser.moc"
