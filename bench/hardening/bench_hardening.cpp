@@ -9,6 +9,7 @@
 // that an earlier case freed stays with the process and hides part of a
 // later case's growth.
 
+#include "peak_memory.h"
 #include "program_folder.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,37 +29,13 @@ using namespace zh;
 constexpr double kMiB = 1024.0 * 1024.0;
 const QByteArray kPassword = "autor";
 
-// The resident-set figures of /proc/self/status, in bytes.
-double StatusBytes(const char* field)
+// The shared peak figure, with the input's size and the peak per input byte.
+void ReportPeak(benchmark::State& state, const bench::PeakMemory& peak, double inputBytes)
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stod(line.substr(std::string(field).size())) * 1024.0;
-    return 0;
+    peak.report(state);
+    state.counters["input_MiB"] = inputBytes / kMiB;
+    state.counters["peak_per_input"] = state.counters["peak_MiB"] * kMiB / inputBytes;
 }
-
-// Peak memory from here on: the kernel's high-water mark is reset to what the
-// process holds now (Linux 4.0 and later).
-class PeakMemory {
-public:
-    PeakMemory()
-    {
-        std::ofstream("/proc/self/clear_refs") << "5";
-        base_ = StatusBytes("VmRSS:");
-    }
-    void report(benchmark::State& state, double inputBytes) const
-    {
-        const double peak = StatusBytes("VmHWM:") - base_;
-        state.counters["peak_MiB"] = peak / kMiB;
-        state.counters["input_MiB"] = inputBytes / kMiB;
-        state.counters["peak_per_input"] = peak / inputBytes;
-    }
-
-private:
-    double base_ = 0;
-};
 
 // A program folder whose catalogue names the one document doc.vl.
 struct ProgramFolder : bench::ProgramFolderBase {
@@ -115,7 +91,7 @@ void BM_ShowDocument(benchmark::State& state)
         // Plain text of 3/4 of the size: its document file is about `mib` MiB.
         fileBytes = folder.document(PlainLines((mib << 20) / 4 * 3));
     }
-    const PeakMemory peak;
+    const bench::PeakMemory peak;
     ScriptedDialogs dialogs;
     auto window = folder.start(dialogs);  // shows the document once
     for (auto _ : state) {
@@ -124,7 +100,7 @@ void BM_ShowDocument(benchmark::State& state)
     }
     if (!dialogs.messages.isEmpty() || window->memo()->document()->isEmpty())
         state.SkipWithError("the document was not shown");
-    peak.report(state, double(fileBytes));
+    ReportPeak(state, peak, double(fileBytes));
     state.SetBytesProcessed(state.iterations() * fileBytes);
 }
 BENCHMARK(BM_ShowDocument)
@@ -145,7 +121,7 @@ void BM_RefuseLargeDocument(benchmark::State& state)
     const qint64 fileBytes = content == kEmptyLines
                                  ? folder.document(QByteArray("\r\n").repeated((mib << 20) / 2))
                                  : folder.document(PlainLines((mib << 20) / 4 * 3));
-    const PeakMemory peak;
+    const bench::PeakMemory peak;
     ScriptedDialogs dialogs;
     auto window = folder.start(dialogs);  // refuses the document once, with a message
     qint64 refused = 0;
@@ -160,7 +136,7 @@ void BM_RefuseLargeDocument(benchmark::State& state)
     if (dialogs.messages.size() != 1 || refused != qint64(state.iterations())
         || !window->memo()->document()->isEmpty())
         state.SkipWithError("the document was not refused");
-    peak.report(state, double(fileBytes));
+    ReportPeak(state, peak, double(fileBytes));
     state.SetBytesProcessed(state.iterations() * fileBytes);
 }
 BENCHMARK(BM_RefuseLargeDocument)
@@ -182,7 +158,7 @@ void BM_SaveDocument(benchmark::State& state)
         file.open(QIODevice::ReadOnly);
         return file.readAll();
     }();
-    const PeakMemory peak;
+    const bench::PeakMemory peak;
     ScriptedDialogs dialogs;
     auto window = folder.start(dialogs);
     for (auto _ : state) {
@@ -193,7 +169,7 @@ void BM_SaveDocument(benchmark::State& state)
     QFile file(folder.path("doc.vl"));
     if (!file.open(QIODevice::ReadOnly) || file.readAll() != before)
         state.SkipWithError("the unchanged document was not written back byte for byte");
-    peak.report(state, double(fileBytes));
+    ReportPeak(state, peak, double(fileBytes));
     state.SetBytesProcessed(state.iterations() * fileBytes);
 }
 BENCHMARK(BM_SaveDocument)->ArgName("MiB")->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -214,13 +190,13 @@ void BM_StartUpLargeCatalogue(benchmark::State& state)
         }
     }
     folder.put("content.txt", text);
-    const PeakMemory peak;
+    const bench::PeakMemory peak;
     for (auto _ : state) {
         ScriptedDialogs dialogs;
         auto window = folder.start(dialogs);
         benchmark::DoNotOptimize(window->memo()->document()->blockCount());
     }
-    peak.report(state, double(text.size()));
+    ReportPeak(state, peak, double(text.size()));
     state.counters["entries"] = entries;
 }
 BENCHMARK(BM_StartUpLargeCatalogue)->ArgName("entries")->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);

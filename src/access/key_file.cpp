@@ -171,6 +171,11 @@ QString PasswordTooLongMessage()
     return QStringLiteral("Passwörter dürfen höchstens 255 Zeichen lang sein!");
 }
 
+QString KeySequenceTooLongMessage()
+{
+    return QStringLiteral("Die Verschlüsselungs-Sequenz darf höchstens 255 Zeichen lang sein!");
+}
+
 QByteArray NewKeySequence()
 {
     return SecureRandomBytes(kNewKeySequenceLength, 1, 254);
@@ -228,7 +233,7 @@ QByteArray WriteKeyFile(const QString& path, const Tpass& pass,
             throw KeyFileError(PasswordTooLongMessage(), 0);
     }
     if (!renew && currentKeySequence.size() > kMaxKeyFileValueLength)
-        throw KeyFileError(QStringLiteral("Die Verschlüsselungs-Sequenz darf höchstens 255 Zeichen lang sein!"), 0);
+        throw KeyFileError(KeySequenceTooLongMessage(), 0);
 
     QByteArray keySequence = renew ? NewKeySequence() : currentKeySequence;
 

@@ -55,6 +55,8 @@ public:
 inline constexpr int kMaxKeyFileValueLength = 255;
 // The refusal of a password longer than kMaxKeyFileValueLength bytes.
 QString PasswordTooLongMessage();
+// The refusal of a key sequence longer than kMaxKeyFileValueLength bytes.
+QString KeySequenceTooLongMessage();
 
 // The length of a renewed key sequence.
 inline constexpr int kNewKeySequenceLength = 64;

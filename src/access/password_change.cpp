@@ -63,11 +63,18 @@ std::optional<QString> NewPasswordsProblem(const Tpass& pass, bool emptyKeepsSlo
     return std::nullopt;
 }
 
-TypedPasswords EncodeNewPasswords(QStringView read, QStringView author, QStringView administrator)
+QString PasswordCharacterMessage()
+{
+    return QStringLiteral("Passwörter dürfen nur Zeichen des Zeichensatzes Windows-1252 enthalten!");
+}
+
+TypedPasswords EncodeNewPasswords(QStringView read, QStringView author, QStringView administrator,
+                                  bool emptyKeepsSlot)
 {
     TypedPasswords result;
     const std::array<QStringView, 3> typed = {read, author, administrator};
-    if (std::any_of(typed.begin(), typed.end(), [](QStringView text) { return text.isEmpty(); })) {
+    if (!emptyKeepsSlot
+        && std::any_of(typed.begin(), typed.end(), [](QStringView text) { return text.isEmpty(); })) {
         result.problem = EmptyPasswordMessage();
         return result;
     }
@@ -75,13 +82,14 @@ TypedPasswords EncodeNewPasswords(QStringView read, QStringView author, QStringV
         Cp1252Encoding encoded = EncodeCp1252(typed[i]);
         if (!encoded.ok()) {
             result.pass.wipe();
-            result.problem = QStringLiteral("Das Zeichen \"%1\" kann in Passwörtern nicht gespeichert werden!")
-                                 .arg(QString::fromUcs4(&encoded.badCharacter, 1));
+            result.problem = PasswordCharacterMessage();
             return result;
         }
         result.pass.Passwords[i] = std::move(encoded.bytes);
     }
-    result.problem = NewPasswordsProblem(result.pass);
+    result.problem = NewPasswordsProblem(result.pass, emptyKeepsSlot);
+    if (result.problem)
+        result.pass.wipe();
     return result;
 }
 

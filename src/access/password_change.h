@@ -49,14 +49,21 @@ QString EmptyFieldKeepsSlotNote();
 // 255 bytes.
 std::optional<QString> NewPasswordsProblem(const Tpass& pass, bool emptyKeepsSlot = false);
 
-// The typed passwords (read, author, administrator) as the bytes stored, with
-// the reason they cannot be stored, if any: an empty one, a character that
-// Windows-1252 cannot hold, or more than 255 bytes.
+// The refusal of a password with a character that Windows-1252 cannot hold.
+// The character is not named: it is part of a secret.
+QString PasswordCharacterMessage();
+
+// The one test of newly typed passwords, run by the password dialog and the
+// command line: the passwords (read, author, administrator) as the bytes
+// stored, with the reason they cannot be stored, if any: an empty one (unless
+// an empty one keeps its slot), a character that Windows-1252 cannot hold, or
+// more than 255 bytes. On a problem no bytes are kept.
 struct TypedPasswords {
     Tpass pass;
     std::optional<QString> problem;
 };
-TypedPasswords EncodeNewPasswords(QStringView read, QStringView author, QStringView administrator);
+TypedPasswords EncodeNewPasswords(QStringView read, QStringView author, QStringView administrator,
+                                  bool emptyKeepsSlot = false);
 
 // Tests the passwords (throwing KeyFileError with the problem's text) and
 // writes the key file in start.format. Returns the key sequence in force

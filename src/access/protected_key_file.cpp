@@ -168,7 +168,7 @@ std::optional<QByteArray> OpenSlot(const ProtectedKeyFile& file, int slot, const
 void SealSlot(ProtectedKeyFile& file, int slot, const SecureBuffer& key, QByteArrayView keySequence)
 {
     if (keySequence.size() > kSlotPlainSize - 1)
-        throw KeyFileError(QStringLiteral("Die Verschlüsselungs-Sequenz darf höchstens 255 Zeichen lang sein!"), 0);
+        throw KeyFileError(KeySequenceTooLongMessage(), 0);
     Slot& sealed = file.sealed.at(std::size_t(slot - 1));
     SecureBuffer plain(kSlotPlainSize);
     std::fill_n(plain.data(), plain.size(), 0);

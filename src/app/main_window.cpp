@@ -29,8 +29,6 @@
 
 namespace zh {
 
-TFmain* Fmain = nullptr;
-
 namespace {
 
 constexpr int kTreeIndent = 19;
@@ -59,13 +57,10 @@ TFmain::TFmain(Dialogs& dialogs, StartOptions options, WindowCommands commands)
     buildCommands();
     // Until a login has given a role, no role-dependent command is reachable.
     applyRoleVisibility();
-    Fmain = this;
 }
 
 TFmain::~TFmain() {
     UnlockAndWipeSecret(KeySequence);
-    if (Fmain == this)
-        Fmain = nullptr;
 }
 
 void TFmain::buildWindow() {

@@ -110,7 +110,6 @@ public:
     void ber1Click();
 
     Dialogs& dialogs() const { return dialogs_; }
-    const StartOptions& startOptions() const { return options_; }
     QString programFolder() const;
     bool singleFileMode() const { return singleFileMode_; }
     // True once the program has been ended at once.
@@ -155,7 +154,9 @@ private:
     void clearTabs();
     void addTab(const QString& caption);
     void DecryptIntoMemo(const QString& path);
-    void EncryptMemoToFile(const QString& path);
+    // Returns the refusal of a character the document cannot store (nothing
+    // is written then); throws FileError when the file cannot be written.
+    std::optional<QString> EncryptMemoToFile(const QString& path);
     int ColorDepth() const;
     void endProgram();
     // Runs a command; an error it raises is shown in the application's error box.
@@ -207,8 +208,5 @@ public:
     QAction* MnDelete = nullptr;
     QAction* filenamebottom = nullptr;
 };
-
-// The one main window of the run, for the windows that reach its fields.
-extern TFmain* Fmain;
 
 }  // namespace zh

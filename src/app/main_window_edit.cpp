@@ -20,12 +20,6 @@ namespace zh {
 
 namespace {
 
-// A character the document cannot store; the save is refused before anything is written.
-class UnstorableText : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The memo's text as the user sees it; unlike toPlainText() this keeps
 // no-break spaces, which are characters of the document like any other.
 QString RawMemoText(const QPlainTextEdit* memo) {
@@ -54,10 +48,10 @@ bool TFmain::btsaveClick() {
     if (Memo->isReadOnly() || !MayRun(AccessRole(Role), Command::SaveDocument))
         return false;
     try {
-        EncryptMemoToFile(CurrentFile);
-    } catch (const UnstorableText& refused) {
-        ShowError(dialogs_, QString::fromStdString(refused.what()));
-        return false;
+        if (const std::optional<QString> refused = EncryptMemoToFile(CurrentFile)) {
+            ShowError(dialogs_, *refused);
+            return false;
+        }
     } catch (const std::exception& error) {
         // The edited text stays in the memo, still editable and still
         // marked as changed; the file keeps its former content whole.
@@ -75,14 +69,15 @@ bool TFmain::btsaveClick() {
     return true;
 }
 
-void TFmain::EncryptMemoToFile(const QString& path) {
+std::optional<QString> TFmain::EncryptMemoToFile(const QString& path) {
     auto converted = DocumentFromMemoText(RawMemoText(Memo));
     if (const auto* refused = std::get_if<UnstorableCharacter>(&converted))
-        throw UnstorableText(UnstorableCharacterMessage(*refused).toStdString());
+        return UnstorableCharacterMessage(*refused);
     const std::string bytes =
         EncryptDocument(std::get<DocumentText>(converted),
                         std::string_view(KeySequence.constData(), std::size_t(KeySequence.size())));
     WriteFileAtomically(path, QByteArray(bytes.data(), qsizetype(bytes.size())));
+    return std::nullopt;
 }
 
 bool TFmain::AskToSave() {

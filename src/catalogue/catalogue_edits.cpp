@@ -11,12 +11,13 @@ using namespace catalogue;
 
 namespace {
 
-// The INI layer refuses a line break, which would start a new line of the
-// file; this says so in the user's words before anything is written.
+// A line break would start a new line of the file. The editor refuses it
+// with its message before it calls in here, so reaching this is a fault of
+// the caller: it is raised before the file is even read.
 void RequireSingleLine(QByteArrayView text)
 {
     if (text.contains('\n') || text.contains('\r'))
-        throw std::invalid_argument("Beschreibung und Datei dürfen keinen Zeilenumbruch enthalten!");
+        throw std::invalid_argument("catalogue caption or file name holds a line break");
 }
 
 bool IsFreeSection(const IniFile& ini, char letter)

@@ -2,7 +2,8 @@
 // The catalogue editor's write operations. Each one loads the catalogue,
 // changes it and saves it once, atomically: a failure leaves the file as it
 // was and raises FileError (platform/file_error.h). A caption or file name
-// with a line break is refused with std::invalid_argument (German text).
+// with a line break is a fault of the caller (the editor refuses it with its
+// message first) and raises std::invalid_argument, which no user sees.
 
 #include <QByteArray>
 #include <QByteArrayView>

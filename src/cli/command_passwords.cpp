@@ -3,11 +3,14 @@
 
 #include "cli/cli_error.h"
 #include "cli/commands.h"
+#include "cli/text_encoding.h"
 #include "platform/secret_bytes.h"
 
 #include "access/password_change.h"
 
 #include <QDir>
+
+#include <array>
 
 namespace zh::cli {
 
@@ -18,26 +21,26 @@ namespace {
 Tpass AskNewPasswords(PasswordInput& input)
 {
     static const char* const kPrompts[] = {"Lesen:", "Autor:", "Admin:"};
-    Tpass pass;
-    for (int slot = 1; slot <= 3; ++slot) {
-        std::string typed = input.askNew(QString::fromLatin1(kPrompts[slot - 1]));
-        std::optional<QByteArray> stored = StoredFormOfPassword(typed);
-        WipeSecret(typed);
-        if (!stored) {
-            pass.wipe();
-            // The character itself is not named: it is part of a secret.
-            throw CliError(ExitCode::Error,
-                           QStringLiteral("Das Passwort \"%1\" enthält ein Zeichen, das es im Zeichensatz "
-                                          "Windows-1252 nicht gibt.")
-                               .arg(QString::fromLatin1(kPrompts[slot - 1]).chopped(1)));
+    std::array<QString, 3> typed;
+    const auto wipeTyped = [&typed] {
+        for (QString& text : typed)
+            WipeSecret(text);
+    };
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        std::string answer = input.askNew(QString::fromLatin1(kPrompts[i]));
+        std::optional<QString> text = DecodeUtf8(QByteArrayView(answer.data(), qsizetype(answer.size())));
+        WipeSecret(answer);
+        if (!text) {
+            wipeTyped();
+            throw CliError(ExitCode::Error, PasswordCharacterMessage());
         }
-        pass.slot(slot) = std::move(*stored);
+        typed[i] = std::move(*text);
     }
-    if (const std::optional<QString> problem = NewPasswordsProblem(pass)) {
-        pass.wipe();
-        throw CliError(ExitCode::Error, *problem);
-    }
-    return pass;
+    TypedPasswords encoded = EncodeNewPasswords(typed[0], typed[1], typed[2]);
+    wipeTyped();
+    if (encoded.problem)
+        throw CliError(ExitCode::Error, *encoded.problem);
+    return std::move(encoded.pass);
 }
 
 void StorePasswords(const QString& keyFile, Tpass& pass, const PasswordChangeStart& start)

@@ -194,4 +194,26 @@ void HardwareDecryptCfb8(const std::uint32_t* enc, unsigned rounds, std::uint8_t
 
 }  // namespace zh::aes
 
+#else  // ZH_AES_HW
+
+#include <cstdlib>
+
+// Without the instructions the hardware path is never selected.
+namespace zh::aes {
+
+void HardwareEncryptBlock(const std::uint32_t*, unsigned, const std::uint8_t*, std::uint8_t*) { std::abort(); }
+void HardwareDecryptBlock(const std::uint32_t*, unsigned, const std::uint8_t*, std::uint8_t*) { std::abort(); }
+void HardwareEncryptCfb8(const std::uint32_t*, unsigned, std::uint8_t*, const std::uint8_t*, std::uint8_t*,
+                         std::size_t)
+{
+    std::abort();
+}
+void HardwareDecryptCfb8(const std::uint32_t*, unsigned, std::uint8_t*, const std::uint8_t*, std::uint8_t*,
+                         std::size_t)
+{
+    std::abort();
+}
+
+}  // namespace zh::aes
+
 #endif  // ZH_AES_HW

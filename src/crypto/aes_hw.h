@@ -2,8 +2,9 @@
 // The AES path on the processor's AES instructions (x86 AES-NI), on the same
 // round key arrays as the table path and with identical results. Call these
 // only when HardwareAesSupported() is true. On other processors and
-// compilers, or when built with ZH_NO_AES_HW defined, ZH_AES_HW is 0 and
-// nothing here exists.
+// compilers, or when built with ZH_NO_AES_HW defined, ZH_AES_HW is 0,
+// HardwareAesSupported() is false and the four functions are stubs that are
+// never reached, so callers need no #if of their own.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,13 +21,11 @@ namespace zh::aes {
 // path also uses).
 bool HardwareAesSupported();
 
-#if ZH_AES_HW
 void HardwareEncryptBlock(const std::uint32_t* enc, unsigned rounds, const std::uint8_t* in, std::uint8_t* out);
 void HardwareDecryptBlock(const std::uint32_t* dec, unsigned rounds, const std::uint8_t* in, std::uint8_t* out);
 void HardwareEncryptCfb8(const std::uint32_t* enc, unsigned rounds, std::uint8_t* chain, const std::uint8_t* in,
                          std::uint8_t* out, std::size_t count);
 void HardwareDecryptCfb8(const std::uint32_t* enc, unsigned rounds, std::uint8_t* chain, const std::uint8_t* in,
                          std::uint8_t* out, std::size_t count);
-#endif
 
 }  // namespace zh::aes

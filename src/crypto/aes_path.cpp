@@ -33,8 +33,6 @@ std::atomic<AesPath>& Selection()
 
 }  // namespace
 
-bool AesHardwareAvailable() { return aes::HardwareAesSupported(); }
-
 bool SelectAesPath(AesPath path)
 {
     if (path == AesPath::Hardware && !aes::HardwareAesSupported()) return false;

@@ -8,8 +8,6 @@ namespace zh {
 
 enum class AesPath { Table, Hardware };
 
-bool AesHardwareAvailable();
-
 // Returns false, and changes nothing, when the hardware path is asked for on
 // a processor without it.
 bool SelectAesPath(AesPath path);

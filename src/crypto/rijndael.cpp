@@ -38,36 +38,28 @@ void TZH_rijndael::ExpandKey(const void* key, std::uint32_t sizeBits)
 void TZH_rijndael::EncryptBlock(const void* in, void* out) const
 {
     RequireKey();
-#if ZH_AES_HW
     if (hardware_) return aes::HardwareEncryptBlock(Enc(), rounds_, Bytes(in), Bytes(out));
-#endif
     aes::TableEncryptBlock(Enc(), rounds_, Bytes(in), Bytes(out));
 }
 
 void TZH_rijndael::DecryptBlock(const void* in, void* out) const
 {
     RequireKey();
-#if ZH_AES_HW
     if (hardware_) return aes::HardwareDecryptBlock(Dec(), rounds_, Bytes(in), Bytes(out));
-#endif
     aes::TableDecryptBlock(Dec(), rounds_, Bytes(in), Bytes(out));
 }
 
 void TZH_rijndael::EncryptCfb8(const void* in, void* out, std::size_t count)
 {
     RequireKey();
-#if ZH_AES_HW
     if (hardware_) return aes::HardwareEncryptCfb8(Enc(), rounds_, ChainBlock.data(), Bytes(in), Bytes(out), count);
-#endif
     aes::TableEncryptCfb8(Enc(), rounds_, ChainBlock.data(), Bytes(in), Bytes(out), count);
 }
 
 void TZH_rijndael::DecryptCfb8(const void* in, void* out, std::size_t count)
 {
     RequireKey();
-#if ZH_AES_HW
     if (hardware_) return aes::HardwareDecryptCfb8(Enc(), rounds_, ChainBlock.data(), Bytes(in), Bytes(out), count);
-#endif
     aes::TableDecryptCfb8(Enc(), rounds_, ChainBlock.data(), Bytes(in), Bytes(out), count);
 }
 

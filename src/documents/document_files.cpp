@@ -88,15 +88,8 @@ std::optional<QString> ImportNameProblem(const QString& name)
         return problem;
     const Cp1252Encoding encoded = EncodeCp1252(name);
     if (!encoded.ok())
-        return UnstorableTextMessage(encoded.badCharacter, QStringLiteral("Datei"));
+        return Cp1252RefusalMessage(encoded.badCharacter, QStringLiteral("\"Datei\""));
     return std::nullopt;
-}
-
-QString UnstorableTextMessage(char32_t character, const QString& label)
-{
-    return QStringLiteral("Das Zeichen \"%1\" in \"%2\" kann nicht gespeichert werden, da es im "
-                          "Zeichensatz Windows-1252 fehlt!")
-        .arg(QString::fromUcs4(&character, 1), label);
 }
 
 QString ExistsAlreadyMessage(const QString& path)
@@ -123,11 +116,9 @@ DocumentText PlainTextLines(QByteArrayView bytes, PlainTextEncoding encoding, co
     Cp1252Encoding encoded = EncodeCp1252(*text);
     WipeOnExit wipeEncoded(encoded.bytes);
     if (!encoded.ok())
-        throw FileError(QStringLiteral("Die Datei %1 enthält in Zeile %2 das Zeichen \"%3\", das im "
-                                       "Zeichensatz Windows-1252 fehlt; sie wird nicht verschlüsselt.")
-                            .arg(Native(path))
-                            .arg(LineAt(*text, encoded.badPosition))
-                            .arg(QString::fromUcs4(&encoded.badCharacter, 1)),
+        throw FileError(Cp1252RefusalMessage(encoded.badCharacter, QStringLiteral("Zeile %1 der Datei %2")
+                                                                       .arg(LineAt(*text, encoded.badPosition))
+                                                                       .arg(Native(path))),
                         0);
     return SplitLines(std::string_view(encoded.bytes.constData(), std::size_t(encoded.bytes.size())));
 }

@@ -29,9 +29,6 @@ std::optional<QString> FileNameProblem(const QString& name);
 // a character that Windows-1252, and so the catalogue, cannot hold.
 std::optional<QString> ImportNameProblem(const QString& name);
 
-// The refusal of a character that Windows-1252 lacks, typed into the field `label`.
-QString UnstorableTextMessage(char32_t character, const QString& label);
-
 // "Datei <path> existiert schon", the path with the platform's separators.
 QString ExistsAlreadyMessage(const QString& path);
 

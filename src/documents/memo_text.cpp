@@ -92,13 +92,8 @@ std::optional<QString> TooLargeForMemo(const DocumentText& document, const QStri
 }
 
 QString UnstorableCharacterMessage(const UnstorableCharacter& refused) {
-    const char32_t code = refused.character.toUcs4().value(0);
-    return QStringLiteral("Das Zeichen \"%1\" (U+%2) in Zeile %3 gibt es im Zeichensatz "
-                          "Windows-1252 nicht. Der Text wurde nicht gespeichert; bitte "
-                          "ersetzen Sie das Zeichen.")
-        .arg(refused.character)
-        .arg(QString::number(uint(code), 16).toUpper().rightJustified(4, QLatin1Char('0')))
-        .arg(refused.line);
+    return Cp1252RefusalMessage(refused.character.toUcs4().value(0),
+                                QStringLiteral("Zeile %1").arg(refused.line));
 }
 
 }  // namespace zh

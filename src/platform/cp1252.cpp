@@ -72,4 +72,12 @@ Cp1252Encoding EncodeCp1252(QStringView text)
     return result;
 }
 
+QString Cp1252RefusalMessage(char32_t character, const QString& where)
+{
+    return QStringLiteral("Das Zeichen \"%1\" (U+%2) in %3 kann nicht gespeichert werden, da es im "
+                          "Zeichensatz Windows-1252 fehlt!")
+        .arg(QString::fromUcs4(&character, 1),
+             QString::number(uint(character), 16).toUpper().rightJustified(4, QLatin1Char('0')), where);
+}
+
 }  // namespace zh

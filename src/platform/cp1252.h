@@ -25,4 +25,10 @@ struct Cp1252Encoding {
 // replacing it: the caller reports the character to the user.
 Cp1252Encoding EncodeCp1252(QStringView text);
 
+// The one refusal of a character that Windows-1252 cannot hold, for every
+// window and the command line. `where` follows "in": "\"Beschreibung\"",
+// "Zeile 3", "Zeile 3 der Datei a.txt". The code point is named too, since
+// the refused character may be invisible.
+QString Cp1252RefusalMessage(char32_t character, const QString& where);
+
 }  // namespace zh

@@ -1,5 +1,20 @@
 #pragma once
 // The error a file operation raises. Its text (UTF-8) is shown to the user as it is.
+//
+// How the program reports what goes wrong, in every layer:
+// - An I/O failure (a file that cannot be read, written, replaced or found)
+//   throws FileError or one of its subclasses (FileExistsError here,
+//   KeyFileError for the key file). Windows and the command line catch it
+//   and show text() as it is.
+// - Input the user may not store (an empty password, a character that
+//   Windows-1252 cannot hold, a name that is no file name) is refused by a
+//   function that returns the German message, std::optional<QString>, empty
+//   when the input is fine. The caller shows it and writes nothing. Such a
+//   refusal is never an exception carrying German text.
+// - A call the caller should never have made (a line break handed to the INI
+//   writer, a bound out of range) throws std::invalid_argument or
+//   std::logic_error with an English text for the developer; no user sees it,
+//   since the windows and the command line refuse such input first.
 
 #include <QString>
 

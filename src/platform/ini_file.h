@@ -51,7 +51,8 @@ public:
     // goes at the end of the file.
     // Throws std::invalid_argument for a line break in any argument, a "]" in the
     // section name, a "=" in the key or a key that begins with ";" or "[": they
-    // would change the file's structure.
+    // would change the file's structure. That is a fault of the caller, which
+    // refuses such input with its own message first (see platform/file_error.h).
     void writeString(QByteArrayView section, QByteArrayView key, QByteArrayView value);
     // Removes every section of that name with all of its lines.
     void eraseSection(QByteArrayView section);

@@ -1,6 +1,5 @@
 #include "platform/paths.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -46,11 +45,6 @@ QString ResolveStarRule(const QString& value, const QString& programFolder)
 ProgramPaths::ProgramPaths(const QString& programFile)
     : programFile_(QDir::toNativeSeparators(QFileInfo(programFile).absoluteFilePath()))
 {
-}
-
-ProgramPaths ProgramPaths::ofRunningProgram()
-{
-    return ProgramPaths(QCoreApplication::applicationFilePath());
 }
 
 QString ProgramPaths::programFolder() const

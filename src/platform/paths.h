@@ -33,8 +33,6 @@ class ProgramPaths {
 public:
     // programFile: the program file's path; tests pass one of their own.
     explicit ProgramPaths(const QString& programFile);
-    // The running program (QCoreApplication::applicationFilePath()).
-    static ProgramPaths ofRunningProgram();
 
     const QString& programFile() const { return programFile_; }
     // The program's folder with its trailing separator.

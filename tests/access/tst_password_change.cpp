@@ -97,8 +97,7 @@ void PasswordChangeTest::encodeNewPasswords_data()
     QTest::newRow("administrator empty") << "l" << "a" << "" << empty;
     QTest::newRow("256 characters") << "l" << "a" << QString(256, 'x') << tooLong;
     QTest::newRow("outside Windows-1252") << "l" << "Ωmega" << "d"
-                                          << QStringLiteral("Das Zeichen \"Ω\" kann in Passwörtern nicht "
-                                                            "gespeichert werden!");
+                                          << PasswordCharacterMessage();
 }
 
 void PasswordChangeTest::encodeNewPasswords()

@@ -48,8 +48,8 @@ void PlainTextTest::utf8Refusals_data()
     // U+2028 ends no line, in neither encoding: it is a character Windows-1252 lacks.
     QTest::newRow("line separator")
         << QByteArray("eins\n" "zwei\xe2\x80\xa8" "drei")
-        << QStringLiteral("Die Datei p.txt enthält in Zeile 2 das Zeichen \"\u2028\", das im Zeichensatz "
-                          "Windows-1252 fehlt; sie wird nicht verschlüsselt.");
+        << QStringLiteral("Das Zeichen \"\u2028\" (U+2028) in Zeile 2 der Datei p.txt kann nicht "
+                          "gespeichert werden, da es im Zeichensatz Windows-1252 fehlt!");
 }
 
 void PlainTextTest::utf8Refusals()

@@ -555,10 +555,10 @@ void CliCommandsTest::importRefuses_data()
         << QByteArray("neu\n") << QStringLiteral("<self>") << QByteArray("existiert schon");
     QTest::newRow("character outside Windows-1252")
         << QByteArray("eins\nzwei \xE2\x9C\x93 drei\n") << QString()
-        << QByteArray("in Zeile 2 das Zeichen \"\xE2\x9C\x93\"");
+        << QByteArray("\"\xE2\x9C\x93\" (U+2713) in Zeile 2 der Datei");
     // The window's rules: U+2028 ends no line, and a name is a file name, never a pattern.
     QTest::newRow("line separator") << QByteArray("eins\xE2\x80\xA8zwei\n") << QString()
-                                    << QByteArray("in Zeile 1 das Zeichen \"\xE2\x80\xA8\"");
+                                    << QByteArray("\"\xE2\x80\xA8\" (U+2028) in Zeile 1 der Datei");
     QTest::newRow("a wildcard in NAME") << QByteArray("neu\n") << QStringLiteral("karte*x")
                                         << QByteArray("Der Name \"karte*x.vl\"");
     QTest::newRow("character outside Windows-1252, line number")
@@ -647,7 +647,8 @@ void CliCommandsTest::initRefuses_data()
     QTest::newRow("255 characters, more UTF-8 bytes: accepted as 255 key-file bytes")
         << false << "eins\n" + QByteArray(255, 'x').replace(0, 1, "\xC3\xA4") + "\ndrei\n" << QByteArray();
     QTest::newRow("character outside Windows-1252")
-        << false << QByteArray("eins\nzwei \xE2\x9C\x93\ndrei\n") << QByteArray("\"Autor\"");
+        << false << QByteArray("eins\nzwei \xE2\x9C\x93\ndrei\n")
+        << QByteArray("Passw\xC3\xB6rter d\xC3\xBCrfen nur Zeichen des Zeichensatzes Windows-1252");
     QTest::newRow("input ends early") << false << QByteArray("eins\nzwei\n") << QByteArray("Standardeingabe");
 }
 

@@ -409,11 +409,11 @@ void CatalogueEditorTest::saveRefusals_data()
     QTest::newRow("empty caption") << "Name" << "" << EmptyCaptionMessage();
     QTest::newRow("caption outside Windows-1252")
         << "Name" << "Łódź"
-        << "Das Zeichen \"Ł\" in \"Beschreibung\" kann nicht gespeichert werden, da es im "
+        << "Das Zeichen \"Ł\" (U+0141) in \"Beschreibung\" kann nicht gespeichert werden, da es im "
            "Zeichensatz Windows-1252 fehlt!";
     QTest::newRow("file outside Windows-1252")
         << "pfad" << "notiz\u2192.vl"
-        << "Das Zeichen \"\u2192\" in \"Datei\" kann nicht gespeichert werden, da es im "
+        << "Das Zeichen \"\u2192\" (U+2192) in \"Datei\" kann nicht gespeichert werden, da es im "
            "Zeichensatz Windows-1252 fehlt!";
     QTest::newRow("line break") << "Name" << "zwei\nZeilen"
                                 << "Beschreibung darf keinen Zeilenumbruch enthalten!";

@@ -247,9 +247,9 @@ void EditorDocumentsTest::importOfMissingFileWritesNothing()
     f.dialogs.messageAnswers.push_back(0);  // UTF-8
     e.BToeffnen->click();
     QCOMPARE(MessageTexts(f.dialogs).mid(1),
-             QStringList{"Die Datei " + Native(f.path(QStringLiteral("polnisch.txt")))
-                         + " enthält in Zeile 2 das Zeichen \"Ł\", das im Zeichensatz Windows-1252 "
-                           "fehlt; sie wird nicht verschlüsselt."});
+             QStringList{"Das Zeichen \"Ł\" (U+0141) in Zeile 2 der Datei "
+                         + Native(f.path(QStringLiteral("polnisch.txt")))
+                         + " kann nicht gespeichert werden, da es im Zeichensatz Windows-1252 fehlt!"});
     QVERIFY(!f.exists(QStringLiteral("polnisch.vl")));
     QVERIFY(f.exists(QStringLiteral("polnisch.txt")));
     QCOMPARE(f.catalogue(), kTwoHeadings);
@@ -334,7 +334,7 @@ void EditorDocumentsTest::newDocumentRefused_data()
                                 << "Der Name \"karte*\" enthält ein Zeichen, das in Dateinamen nicht "
                                    "erlaubt ist (< > : \" | ? * oder ein Steuerzeichen).";
     QTest::newRow("outside Windows-1252")
-        << "\u0141" << "Das Zeichen \"\u0141\" in \"Datei-Name\" kann nicht gespeichert werden, da es "
+        << "\u0141" << "Das Zeichen \"\u0141\" (U+0141) in \"Datei-Name\" kann nicht gespeichert werden, da es "
                        "im Zeichensatz Windows-1252 fehlt!";
 }
 

@@ -49,12 +49,6 @@ void AdoptKeySequence(QByteArray& inForce, const QByteArray& next) {
     LockSecret(inForce);
 }
 
-QString UnstorableInPasswordMessage(char32_t character) {
-    return QStringLiteral("Das Zeichen \"%1\" kann in Passwörtern nicht verwendet werden, "
-                          "da es im Zeichensatz Windows-1252 fehlt!")
-        .arg(QString::fromUcs4(&character, 1));
-}
-
 }  // namespace
 
 TFSecurity::TFSecurity(Dialogs& dialogs, QWidget* owner)
@@ -180,40 +174,18 @@ void TFSecurity::showEvent(QShowEvent* event) {
     }
 }
 
-bool TFSecurity::renewKeySequence() const {
-    return newkey->isChecked();
-}
-
 void TFSecurity::Button1Click() {
     // The login's shape accepts whatever was typed.
     if (pwLesen->isHidden()) {
         accept();
         return;
     }
-    // Empty fields first, in the order read, administrator, author.
-    for (const QLineEdit* field : {pwLesen, pwAdmin, pwAutor}) {
-        if (field->text().isEmpty() && !emptyKeepsSlot_) {
-            setResult(0);
-            ShowError(dialogs_, QStringLiteral("Passwörter dürfen nicht leer sein!"),
-                      QStringLiteral("Abbrechen"));
-            return;
-        }
-    }
-    for (const QLineEdit* field : {pwLesen, pwAutor, pwAdmin}) {
-        const Cp1252Encoding encoded = EncodeCp1252(field->text());
-        if (!encoded.ok()) {
-            setResult(0);
-            ShowError(dialogs_, UnstorableInPasswordMessage(encoded.badCharacter),
-                      QStringLiteral("Abbrechen"));
-            return;
-        }
-    }
-    Tpass pass = passwords();
-    const std::optional<QString> problem = NewPasswordsProblem(pass, emptyKeepsSlot_);
-    pass.wipe();
-    if (problem) {
+    TypedPasswords typed = EncodeNewPasswords(pwLesen->text(), pwAutor->text(), pwAdmin->text(),
+                                              emptyKeepsSlot_);
+    typed.pass.wipe();
+    if (typed.problem) {
         setResult(0);
-        ShowError(dialogs_, *problem, QStringLiteral("Abbrechen"));
+        ShowError(dialogs_, *typed.problem, QStringLiteral("Abbrechen"));
         return;
     }
     accept();

@@ -41,8 +41,6 @@ public:
     // character that no stored password can contain.
     std::optional<QByteArray> loginPassword() const;
 
-    bool renewKeySequence() const;
-
     void Button1Click();
 
     QPushButton* Button1 = nullptr;

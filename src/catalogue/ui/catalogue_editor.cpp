@@ -483,7 +483,7 @@ std::optional<QByteArray> Tfedit::storableText(const QString& text, const QStrin
     }
     Cp1252Encoding encoded = EncodeCp1252(text);
     if (!encoded.ok()) {
-        ShowError(dialogs_, UnstorableTextMessage(encoded.badCharacter, label));
+        ShowError(dialogs_, Cp1252RefusalMessage(encoded.badCharacter, u'"' + label + u'"'));
         return std::nullopt;
     }
     return std::move(encoded.bytes);

@@ -64,4 +64,4 @@ void SecureRandomTest::refusesEmptyRanges()
 }
 
 QTEST_GUILESS_MAIN(SecureRandomTest)
-#include "secure_random_test.moc"
+#include "tst_secure_random.moc"

@@ -89,4 +89,4 @@ void FileSearchTest::missingFolderGivesNothing()
 }
 
 QTEST_GUILESS_MAIN(FileSearchTest)
-#include "file_search_test.moc"
+#include "tst_file_search.moc"

@@ -104,4 +104,4 @@ void TempFilesTest::removesOnlyFilesWhoseWriterIsGone()
 }
 
 QTEST_GUILESS_MAIN(TempFilesTest)
-#include "temp_files_test.moc"
+#include "tst_temp_files.moc"

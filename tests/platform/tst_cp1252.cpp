@@ -96,4 +96,4 @@ void Cp1252Test::exactly256CharactersEncode()
 }
 
 QTEST_GUILESS_MAIN(Cp1252Test)
-#include "cp1252_test.moc"
+#include "tst_cp1252.moc"

@@ -44,4 +44,4 @@ void LocaleCompareTest::order()
 }
 
 QTEST_GUILESS_MAIN(LocaleCompareTest)
-#include "locale_compare_test.moc"
+#include "tst_locale_compare.moc"

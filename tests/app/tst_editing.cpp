@@ -462,4 +462,4 @@ void EditingTest::singleFileSaveShowsTheFileAgain() {
 }
 
 QTEST_MAIN(EditingTest)
-#include "test_editing.moc"
+#include "tst_editing.moc"

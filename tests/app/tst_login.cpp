@@ -276,8 +276,7 @@ void LoginTest::passwordDialogRefusals_data() {
                                  << "Passwörter dürfen höchstens 255 Zeichen lang sein!";
     QTest::newRow("not in Windows-1252")
         << ok << QStringLiteral("a\u2713b")
-        << "Das Zeichen \"\u2713\" kann in Passwörtern nicht verwendet werden, da es im "
-           "Zeichensatz Windows-1252 fehlt!";
+        << "Passwörter dürfen nur Zeichen des Zeichensatzes Windows-1252 enthalten!";
 }
 
 void LoginTest::passwordDialogRefusals() {
@@ -435,4 +434,4 @@ void LoginTest::protectedPasswordDialogKeepsEmptySlots() {
 }
 
 QTEST_MAIN(LoginTest)
-#include "test_login.moc"
+#include "tst_login.moc"

@@ -330,4 +330,4 @@ void IniFileTest::refusesTextThatWouldBreakTheFile()
 }
 
 QTEST_GUILESS_MAIN(IniFileTest)
-#include "ini_file_test.moc"
+#include "tst_ini_file.moc"

@@ -104,4 +104,4 @@ void ReadFileTest::limitTexts()
 }
 
 QTEST_GUILESS_MAIN(ReadFileTest)
-#include "read_file_test.moc"
+#include "tst_read_file.moc"

@@ -306,4 +306,4 @@ void AtomicFileTest::longNamesFit()
 }
 
 QTEST_GUILESS_MAIN(AtomicFileTest)
-#include "atomic_file_test.moc"
+#include "tst_atomic_file.moc"

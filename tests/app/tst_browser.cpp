@@ -490,4 +490,4 @@ void BrowserTest::colourDepth() {
 }
 
 QTEST_MAIN(BrowserTest)
-#include "test_browser.moc"
+#include "tst_browser.moc"

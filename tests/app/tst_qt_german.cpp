@@ -94,4 +94,4 @@ void QtGermanTest::folderChooserIsQtsOwnInGerman() {
 }
 
 QTEST_MAIN(QtGermanTest)
-#include "test_qt_german.moc"
+#include "tst_qt_german.moc"

@@ -63,4 +63,4 @@ void VersionInfoTest::noResource()
 }
 
 QTEST_GUILESS_MAIN(VersionInfoTest)
-#include "version_info_test.moc"
+#include "tst_version_info.moc"

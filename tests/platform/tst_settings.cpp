@@ -196,4 +196,4 @@ void SettingsTest::tabOptionWriteFailure()
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)
-#include "settings_test.moc"
+#include "tst_settings.moc"

@@ -102,4 +102,4 @@ void AppTextTest::memoRefusesCharacter() {
 }
 
 QTEST_APPLESS_MAIN(AppTextTest)
-#include "test_app_text.moc"
+#include "tst_app_text.moc"

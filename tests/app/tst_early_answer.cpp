@@ -90,4 +90,4 @@ void EarlyAnswerTest::programAnswersWithoutDisplay() {
 }
 
 QTEST_GUILESS_MAIN(EarlyAnswerTest)
-#include "test_early_answer.moc"
+#include "tst_early_answer.moc"
