@@ -168,7 +168,7 @@ void ReadFaultsTest::windowAndEditor()
             QCOMPARE(MessageTexts(app.dialogs), QStringList{QStringLiteral("E/A-Fehler 5.")});
         } else {
             QVERIFY(app.started);
-            QCOMPARE(window.Role, 2);
+            QCOMPARE(window.role(), 2);
         }
         break;
     case Reader::ShownDocument:
@@ -179,8 +179,8 @@ void ReadFaultsTest::windowAndEditor()
                                      .arg(app.path(file))});
             // Nothing shown, and nothing that could be saved over the file.
             QCOMPARE(app.memoText(), QString());
-            QVERIFY(!window.btedit->isEnabled());
-            QVERIFY(!window.btsave->isEnabled());
+            QVERIFY(!ControlOf(window, "btedit")->isEnabled());
+            QVERIFY(!ControlOf(window, "btsave")->isEnabled());
         } else {
             QVERIFY(app.dialogs.messages.isEmpty());
             QCOMPARE(app.memoText(), QStringLiteral("Konto 4711 bei der Sparkasse\nPIN 1234\nTAN-Liste im Safe\n"));
@@ -190,7 +190,7 @@ void ReadFaultsTest::windowAndEditor()
         QVERIFY(app.started);
         QVERIFY(app.dialogs.messages.isEmpty());
         // Unreadable settings read as none: the tabs stay at the top...
-        QCOMPARE(window.filenamebottom->isChecked(), !fails);
+        QCOMPARE(ControlOf(window, "filenamebottom")->isChecked(), !fails);
         // ...and a close request does not replace the unread file.
         app.dialogs.messageAnswers.push_back(1);
         QCOMPARE(window.close(), !fails);
