@@ -22,7 +22,7 @@ bool HasSelectedTab(const TFmain& window)
 
 QString DocumentPath(const TFmain& window, const QString& name)
 {
-    return window.DataDir + name + kDocumentExtension;
+    return window.dataDir() + name + kDocumentExtension;
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ void OpenCatalogueEditor(TFmain& window)
     {
         // Made for this one run; its password change renews the window's key sequence in place.
         Tfedit fedit(window.dialogs(),
-                     {window.CatalogueFile, window.DataDir, window.ImportDir, window.KeyFile,
-                      window.KeyFileFormatRead.value_or(KeyFileFormat::Plain), window.Role},
+                     {window.catalogueFile(), window.dataDir(), window.importDir(), window.keyFile(),
+                      window.keyFileFormatRead().value_or(KeyFileFormat::Plain), window.role()},
                      window.KeySequence, &window);
         window.dialogs().runModal(fedit);
     }

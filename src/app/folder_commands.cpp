@@ -46,13 +46,6 @@ std::optional<QString> NewFolderPath(const QString& programFolder, const QString
     return programFolder + parts.join(QLatin1Char('/'));
 }
 
-void UseDataFolder(TFmain& window, const QString& folder)
-{
-    window.DataDir = WithTrailingSeparator(QDir::toNativeSeparators(folder));
-    window.CatalogueFile = window.DataDir + QStringLiteral("content.txt");
-    window.btdir->setToolTip(window.DataDir);
-}
-
 }  // namespace
 
 void ChangeDataFolder(TFmain& window)
@@ -68,7 +61,7 @@ void ChangeDataFolder(TFmain& window)
                                         .arg(QDir::toNativeSeparators(root)));
         return;
     }
-    UseDataFolder(window, chosen);
+    window.useDataFolder(chosen);
     window.LoadTree();
 }
 
@@ -87,7 +80,7 @@ void CreateDataFolder(TFmain& window)
     const std::optional<QString> folder = NewFolderPath(root, *name);
     if (!folder || !IsFolderWithin(QFileInfo(*folder).path(), root) || !QDir().mkdir(*folder))
         return;
-    UseDataFolder(window, *folder);
+    window.useDataFolder(*folder);
     OpenCatalogueEditor(window);
 }
 

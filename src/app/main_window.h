@@ -69,18 +69,21 @@ public:
     // the window must then not be shown.
     bool FormCreate();
 
-    // The run's state.
-    QString ImportDir;
-    QString CatalogueFile;
-    QString DataDir;       // always ends with the directory separator after start-up
-    QString KeyFile;
-    QByteArray KeySequence;
-    // The format of the key file the login read, which a password change
-    // writes again; nothing before the login.
-    std::optional<KeyFileFormat> KeyFileFormatRead;
-    int Role = 0;
-    QString CurrentFile;
-    bool Modified = false;
+    // The run's state, read by the commands whose windows live elsewhere.
+    const QString& importDir() const { return ImportDir; }
+    const QString& catalogueFile() const { return CatalogueFile; }
+    const QString& dataDir() const { return DataDir; }
+    const QString& keyFile() const { return KeyFile; }
+    const QByteArray& keySequence() const { return KeySequence; }
+    const std::optional<KeyFileFormat>& keyFileFormatRead() const { return KeyFileFormatRead; }
+    int role() const { return Role; }
+    const QString& currentFile() const { return CurrentFile; }
+    bool modified() const { return Modified; }
+
+    // Switches the run to another data folder: DataDir ends with the
+    // directory separator, the catalogue is "content.txt" in it, and the
+    // folder command's hint names it.
+    void useDataFolder(const QString& folder);
 
     // Operations other windows call.
     void Login();
@@ -165,6 +168,19 @@ private:
     void runWindowCommand(const QAction* command, const std::function<void(TFmain&)>& work);
     static bool allowed(const QAction* command);
 
+    // The run's state.
+    QString ImportDir;
+    QString CatalogueFile;
+    QString DataDir;       // always ends with the directory separator after start-up
+    QString KeyFile;
+    QByteArray KeySequence;
+    // The format of the key file the login read, which a password change
+    // writes again; nothing before the login.
+    std::optional<KeyFileFormat> KeyFileFormatRead;
+    int Role = 0;
+    QString CurrentFile;
+    bool Modified = false;
+
     Dialogs& dialogs_;
     StartOptions options_;
     WindowCommands commands_;
@@ -174,8 +190,14 @@ private:
     int shownTab_ = -1;  // the tab whose document the memo shows
     bool fillingMemo_ = false;
 
-public:
-    // Controls, named as the window's design names them (also their objectName).
+    // The catalogue editor's password change renews the key sequence in
+    // place, so that it stays in its locked buffer.
+    friend void OpenCatalogueEditor(TFmain& window);
+    // Tests reach the run's state through this one seam (tests/support).
+    friend struct MainWindowTestAccess;
+
+    // Controls, named as the window's design names them (also their objectName,
+    // which is how tests find them).
     QLabel* StatusPanels[3] = {};
     QGroupBox* treebox = nullptr;
     QTreeWidget* Tree = nullptr;

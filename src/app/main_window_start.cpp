@@ -43,6 +43,12 @@ std::optional<Tdaten> RecordOf(const QTreeWidgetItem* node) {
     return Tdaten{node->data(0, kFileRole).toByteArray(), node->data(0, kPathRole).toByteArray()};
 }
 
+void TFmain::useDataFolder(const QString& folder) {
+    DataDir = WithTrailingSeparator(QDir::toNativeSeparators(folder));
+    CatalogueFile = DataDir + QStringLiteral("content.txt");
+    btdir->setToolTip(DataDir);
+}
+
 bool TFmain::FormCreate() {
     try {
         if (ColorDepth() == 8) {

@@ -21,7 +21,7 @@ WindowCommands ProgramCommands()
 
 bool PermittedFor(TFmain& window, Command command)
 {
-    if (MayRun(AccessRole(window.Role), command))
+    if (MayRun(AccessRole(window.role()), command))
         return true;
     ShowError(window.dialogs(), CommandRefusedMessage());
     return false;

@@ -3,6 +3,7 @@
 // documents, and a main window started on it with scripted dialogs.
 
 #include "app/main_window.h"
+#include "main_window_access.h"
 #include "scripted_dialogs.h"
 
 #include <QByteArray>

@@ -27,7 +27,7 @@ QByteArray OneEntryCatalogue(const QByteArray& file) {
 }
 
 bool EditCommandsEnabled(const TFmain& window) {
-    return window.btedit->isEnabled() && window.btedit1->isEnabled();
+    return ControlOf(window, "btedit")->isEnabled() && ControlOf(window, "btedit1")->isEnabled();
 }
 
 }  // namespace
@@ -69,18 +69,18 @@ void BrowserTest::startShowsPositionOne() {
     app.scriptLogin(kAuthorPassword);
     TFmain& window = app.start();
     QVERIFY(app.started);
-    QCOMPARE(window.DataDir, app.folder());
-    QCOMPARE(window.CatalogueFile, app.path(QStringLiteral("content.txt")));
+    QCOMPARE(window.dataDir(), app.folder());
+    QCOMPARE(window.catalogueFile(), app.path(QStringLiteral("content.txt")));
     QCOMPARE(window.tree()->currentItem()->text(0), QStringLiteral("Girokonto"));
     QCOMPARE(window.tabCaptions(), QStringList{QStringLiteral("giro")});
     QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\n"));
-    QCOMPARE(window.CurrentFile, app.path(QStringLiteral("giro.vl")));
+    QCOMPARE(window.currentFile(), app.path(QStringLiteral("giro.vl")));
     QCOMPARE(window.statusText(1), QStringLiteral("Anzeige"));
     QVERIFY(window.memo()->isReadOnly());
     QVERIFY(EditCommandsEnabled(window));
-    QVERIFY(!window.btsave->isEnabled());
-    QCOMPARE(window.treebox->width(), 220);  // Width + 20
-    QCOMPARE(window.btdir->toolTip(), QDir::toNativeSeparators(app.folder()));
+    QVERIFY(!ControlOf(window, "btsave")->isEnabled());
+    QCOMPARE(ControlOf<QGroupBox>(window, "treebox")->width(), 220);  // Width + 20
+    QCOMPARE(ControlOf(window, "btdir")->toolTip(), QDir::toNativeSeparators(app.folder()));
 }
 
 void BrowserTest::startWithEmptyFirstHeading() {
@@ -148,7 +148,7 @@ void BrowserTest::entryTabs() {
     QCOMPARE(app.memoText(), memo);
     QCOMPARE(window.statusText(2), message);
     QCOMPARE(EditCommandsEnabled(window), !memo.isEmpty());
-    QCOMPARE(window.btDateineu->isEnabled(), newDocumentEnabled);
+    QCOMPARE(ControlOf(window, "btDateineu")->isEnabled(), newDocumentEnabled);
     QVERIFY(app.dialogs.messages.isEmpty());
 }
 
@@ -165,7 +165,7 @@ void BrowserTest::headingClickKeepsTabs() {
 
     app.clickNode(QStringLiteral("Absolut"));
     QCOMPARE(app.memoText(), QStringLiteral("anderswo\n"));
-    QCOMPARE(window.CurrentFile, app.path(QStringLiteral("sub/abs.vl")));
+    QCOMPARE(window.currentFile(), app.path(QStringLiteral("sub/abs.vl")));
     QCOMPARE(window.statusText(2), QString());
 
     app.clickNode(QStringLiteral("Karten"));
@@ -200,7 +200,7 @@ void BrowserTest::onlyLeftClickShowsEntry() {
     TFmain& window = app.start();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.btedit1->trigger();
+    ControlOf(window, "btedit1")->trigger();
     QTest::keyClick(window.memo(), Qt::Key_End);  // a change to offer for saving
     app.dialogs.messageAnswers.push_back(1);
 
@@ -236,13 +236,13 @@ void BrowserTest::tabMenuReachableWithoutTabs() {
 
     // A right click where the strip is opens its menu; the option turns the tabs over.
     RightClick(window.tabs(), window.tabs()->rect().center());
-    ChooseFromMenu(window.MenuControl, window.filenamebottom);
-    QCOMPARE(window.filenamebottom->isChecked(), !atBottom);
+    ChooseFromMenu(ControlOf<QMenu>(window, "MenuControl"), ControlOf(window, "filenamebottom"));
+    QCOMPARE(ControlOf(window, "filenamebottom")->isChecked(), !atBottom);
     QCOMPARE(window.tabs()->shape(), atBottom ? QTabBar::RoundedNorth : QTabBar::RoundedSouth);
     QCoreApplication::processEvents();  // the layout moves the strip
     RightClick(window.tabs(), window.tabs()->rect().center());
-    ChooseFromMenu(window.MenuControl, window.filenamebottom);
-    QCOMPARE(window.filenamebottom->isChecked(), atBottom);
+    ChooseFromMenu(ControlOf<QMenu>(window, "MenuControl"), ControlOf(window, "filenamebottom"));
+    QCOMPARE(ControlOf(window, "filenamebottom")->isChecked(), atBottom);
 }
 
 void BrowserTest::documentTooLargeForMemo_data() {
@@ -282,7 +282,7 @@ void BrowserTest::documentTooLargeForMemo() {
                            .arg(QDir::toNativeSeparators(app.path(QStringLiteral("gross.vl"))), refusal));
     QVERIFY(app.memoText().isEmpty());
     QVERIFY(!EditCommandsEnabled(window));
-    QVERIFY(!window.btsave->isEnabled());
+    QVERIFY(!ControlOf(window, "btsave")->isEnabled());
 }
 
 void BrowserTest::singleFileMode_data() {
@@ -299,13 +299,13 @@ void BrowserTest::singleFileMode() {
     app.scriptLogin(password);
     TFmain& window = app.start({app.path(QStringLiteral("mail.vl"))});
     QVERIFY(window.singleFileMode());
-    QVERIFY(window.treebox->isHidden());
+    QVERIFY(ControlOf<QGroupBox>(window, "treebox")->isHidden());
     QVERIFY(window.tabCaptions().isEmpty());
-    for (QAction* hidden : {window.btDateineu, window.btdir, window.bteditbaum, window.btverzneu})
+    for (QAction* hidden : {ControlOf(window, "btDateineu"), ControlOf(window, "btdir"), ControlOf(window, "bteditbaum"), ControlOf(window, "btverzneu")})
         QVERIFY2(!hidden->isVisible(), qPrintable(hidden->objectName()));
     QCOMPARE(app.memoText(), QStringLiteral("mail@example.org\n"));
-    QCOMPARE(window.CurrentFile, app.path(QStringLiteral("mail.vl")));
-    QVERIFY(window.ber1->isVisible());
+    QCOMPARE(window.currentFile(), app.path(QStringLiteral("mail.vl")));
+    QVERIFY(ControlOf(window, "ber1")->isVisible());
 }
 
 void BrowserTest::noSingleFileMode_data() {
@@ -326,8 +326,8 @@ void BrowserTest::noSingleFileMode() {
                                               : QStringList{app.path(QStringLiteral("nix.vl"))};
     TFmain& window = app.start(arguments);
     QVERIFY(!window.singleFileMode());
-    QVERIFY(!window.treebox->isHidden());
-    QVERIFY(window.btdir->isVisible());
+    QVERIFY(!ControlOf<QGroupBox>(window, "treebox")->isHidden());
+    QVERIFY(ControlOf(window, "btdir")->isVisible());
     QCOMPARE(window.tabCaptions(), QStringList{QStringLiteral("giro")});
 }
 
@@ -355,7 +355,7 @@ void BrowserTest::shortcutsFollowVisibility() {
     app.scriptLogin(password);
     TFmain& window = app.start(singleFile ? QStringList{app.path(QStringLiteral("mail.vl"))}
                                           : QStringList{});
-    QObject::connect(window.btedit, &QAction::triggered, [&] { ++editStarted; });
+    QObject::connect(ControlOf(window, "btedit"), &QAction::triggered, [&] { ++editStarted; });
     window.show();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -382,7 +382,7 @@ void BrowserTest::aboutBox() {
     app.writeStandardSet();
     app.scriptLogin(kReadPassword);
     TFmain& window = app.start();
-    window.ber1->trigger();
+    ControlOf(window, "ber1")->trigger();
     QCOMPARE(app.dialogs.messages.size(), 1);
     const MessageRequest& box = app.dialogs.messages.front();
     QCOMPARE(box.caption, QStringLiteral("Information"));
@@ -401,8 +401,8 @@ void BrowserTest::closeWritesTabOption() {
     app.scriptLogin(kReadPassword);
     TFmain& window = app.start();
     QCOMPARE(window.tabs()->shape(), QTabBar::RoundedNorth);
-    window.filenamebottom->trigger();
-    QVERIFY(window.filenamebottom->isChecked());
+    ControlOf(window, "filenamebottom")->trigger();
+    QVERIFY(ControlOf(window, "filenamebottom")->isChecked());
     QCOMPARE(window.tabs()->shape(), QTabBar::RoundedSouth);
     window.show();
     QVERIFY(window.close());
@@ -419,8 +419,8 @@ void BrowserTest::quitWritesNothing() {
     app.writeStandardSet();
     app.scriptLogin(kReadPassword);
     TFmain& window = app.start();
-    window.filenamebottom->trigger();
-    window.Beenden1->trigger();
+    ControlOf(window, "filenamebottom")->trigger();
+    ControlOf(window, "Beenden1")->trigger();
     QCOMPARE(app.dialogs.endCount, 1);
     QVERIFY(window.ended());
     QVERIFY(!QFile::exists(app.path(QStringLiteral("zettelhort.ini"))));
@@ -440,7 +440,7 @@ void BrowserTest::unreadableCatalogueIsNamedAndReadsEmpty() {
     QCOMPARE(MessageTexts(app.dialogs),
              QStringList{QStringLiteral("Datei %1 kann nicht geöffnet werden: keine gewöhnliche Datei.")
                              .arg(QDir::toNativeSeparators(catalogue))});
-    QCOMPARE(window.Tree->topLevelItemCount(), 0);
+    QCOMPARE(window.tree()->topLevelItemCount(), 0);
     QVERIFY(!QFileInfo(catalogue).isFile());
 }
 
@@ -464,7 +464,7 @@ void BrowserTest::closeWithUnwritableSettingsStaysOpen() {
     QCOMPARE(box.caption, QStringLiteral("Zettelhort"));
     QCOMPARE(box.text, QStringLiteral("In %1 kann nicht geschrieben werden.")
                            .arg(QDir::toNativeSeparators(app.path(QStringLiteral("zettelhort.ini")))));
-    window.Beenden1->trigger();
+    ControlOf(window, "Beenden1")->trigger();
     QCOMPARE(app.dialogs.endCount, 1);
 }
 

@@ -39,7 +39,7 @@ TFmain& StartEditing(AppFixture& app) {
     app.scriptLogin(kAuthorPassword);
     TFmain& window = app.start();
     window.show();
-    window.btedit1->trigger();
+    ControlOf(window, "btedit1")->trigger();
     window.memo()->setFocus();
     return window;
 }
@@ -123,19 +123,19 @@ void EditingTest::editCommandStates() {
     AppFixture app;
     TFmain& window = StartEditing(app);
     QVERIFY(!window.memo()->isReadOnly());
-    QVERIFY(window.btsave->isEnabled() && window.btsave1->isEnabled());
-    QVERIFY(!window.btedit->isEnabled() && !window.btedit1->isEnabled());
+    QVERIFY(ControlOf(window, "btsave")->isEnabled() && ControlOf(window, "btsave1")->isEnabled());
+    QVERIFY(!ControlOf(window, "btedit")->isEnabled() && !ControlOf(window, "btedit1")->isEnabled());
     QCOMPARE(window.statusText(1), QStringLiteral("Bearbeitung"));
-    QVERIFY(!window.Modified);
+    QVERIFY(!window.modified());
 }
 
 void EditingTest::saveWritesOneBase64LinePerLine() {
     AppFixture app;
     TFmain& window = StartEditing(app);
     TypeAtEnd(window, QStringLiteral("Neu\tmit Tab"));
-    QVERIFY(window.Modified);
-    window.btsave->trigger();
-    QVERIFY(!window.Modified);
+    QVERIFY(window.modified());
+    ControlOf(window, "btsave")->trigger();
+    QVERIFY(!window.modified());
     QVERIFY(window.memo()->isReadOnly());
     QCOMPARE(window.statusText(1), QStringLiteral("Anzeige"));
     QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\nNeu\tmit Tab"));
@@ -154,9 +154,9 @@ void EditingTest::saveInPatternShowsFirstTab() {
     TFmain& window = StartEditing(app);
     app.clickNode(QStringLiteral("Karten"));
     window.tabs()->setCurrentIndex(1);
-    window.btedit->trigger();
+    ControlOf(window, "btedit")->trigger();
     TypeAtEnd(window, QStringLiteral("!"));
-    window.btsave1->trigger();
+    ControlOf(window, "btsave1")->trigger();
     QCOMPARE(window.tabs()->currentIndex(), 0);
     QCOMPARE(app.memoText(), QStringLiteral("Karte eins\n"));
     QCOMPARE(app.decryptFile(QStringLiteral("karte2.vl")), QByteArray("Karte zwei\r\n!"));
@@ -183,7 +183,7 @@ void EditingTest::questionOnTreeClick() {
              answer == 0 ? kGiroPlain + "X" : kGiroPlain);
     QCOMPARE(app.decryptFile(QStringLiteral("mail.vl")), QByteArray("mail@example.org\r\n"));
     QCOMPARE(app.memoText(), QStringLiteral("mail@example.org\n"));
-    QVERIFY(!window.Modified);
+    QVERIFY(!window.modified());
     QVERIFY(window.memo()->isReadOnly());
 }
 
@@ -191,7 +191,7 @@ void EditingTest::arrowKeyCountsAsChange() {
     AppFixture app;
     TFmain& window = StartEditing(app);
     QTest::keyClick(window.memo(), Qt::Key_Down);
-    QVERIFY(window.Modified);
+    QVERIFY(window.modified());
     app.dialogs.messageAnswers.push_back(1);
     app.clickNode(QStringLiteral("Mail"));
     QCOMPARE(MessageTexts(app.dialogs), QStringList{kSaveQuestion});
@@ -249,13 +249,13 @@ void EditingTest::mouseEditsAskBeforeLeaving() {
     case MouseEdit::PopupPaste:
         QGuiApplication::clipboard()->setText(QStringLiteral("eingefügt"));
         RightClick(memo->viewport(), end);
-        ChooseFromMenu(window.MenuMemo, window.ausderZwischenablage1);
+        ChooseFromMenu(ControlOf<QMenu>(window, "MenuMemo"), ControlOf(window, "ausderZwischenablage1"));
         break;
     case MouseEdit::PopupUndo:
         TypeAtEnd(window, QStringLiteral("Y"));
-        window.Modified = false;  // as if only the undo had happened
+        MainWindowTestAccess::setModified(window, false);  // as if only the undo had happened
         RightClick(memo->viewport(), end);
-        ChooseFromMenu(window.MenuMemo, window.EingabeRckgngig1);
+        ChooseFromMenu(ControlOf<QMenu>(window, "MenuMemo"), ControlOf(window, "EingabeRckgngig1"));
         break;
     }
     QCOMPARE(app.memoText().toLatin1(), QByteArray(saved).replace("\r\n", "\n"));
@@ -275,10 +275,10 @@ void EditingTest::pasteIntoReadOnlyMemoChangesNothing() {
     app.scriptLogin(kAuthorPassword);
     TFmain& window = app.start();
     QGuiApplication::clipboard()->setText(QStringLiteral("fremd"));
-    window.ausderZwischenablage1->trigger();
-    window.EingabeRckgngig1->trigger();  // loading left nothing to undo
+    ControlOf(window, "ausderZwischenablage1")->trigger();
+    ControlOf(window, "EingabeRckgngig1")->trigger();  // loading left nothing to undo
     QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\n"));
-    QVERIFY(!window.Modified);
+    QVERIFY(!window.modified());
 }
 
 void EditingTest::questionOnClose_data() {
@@ -306,14 +306,14 @@ void EditingTest::tabChangeAsksFirst() {
     AppFixture app;
     TFmain& window = StartEditing(app);
     app.clickNode(QStringLiteral("Karten"));
-    window.btedit->trigger();
+    ControlOf(window, "btedit")->trigger();
     TypeAtEnd(window, QStringLiteral("+"));
     app.dialogs.messageAnswers.push_back(answer);
     window.tabs()->setCurrentIndex(1);
     QCOMPARE(MessageTexts(app.dialogs), QStringList{kSaveQuestion});
     QCOMPARE(window.tabs()->currentIndex(), 1);
     QCOMPARE(app.memoText(), QStringLiteral("Karte zwei\n"));
-    QVERIFY(!window.Modified);
+    QVERIFY(!window.modified());
     QCOMPARE(app.decryptFile(QStringLiteral("karte1.vl")),
              QByteArray(answer == 0 ? "Karte eins\r\n+" : "Karte eins\r\n"));
 }
@@ -336,12 +336,12 @@ void EditingTest::failedSaveKeepsText() {
     // Failures that hold for root too.
     const QString target = sizeLimit ? app.path(QStringLiteral("giro.vl"))
                                      : app.path(QStringLiteral("giro.vl/x.vl"));
-    window.CurrentFile = target;
+    MainWindowTestAccess::setCurrentFile(window, target);
     {
         std::optional<FileSizeLimit> limit;
         if (sizeLimit)
             limit.emplace(8);
-        window.btsave->trigger();
+        ControlOf(window, "btsave")->trigger();
     }
     QCOMPARE(app.dialogs.messages.size(), 1);
     QCOMPARE(app.dialogs.messages.front().caption, QStringLiteral("Zettelhort"));
@@ -350,8 +350,8 @@ void EditingTest::failedSaveKeepsText() {
     QVERIFY2(IsCreateError(text, target), qPrintable(text));
     QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\nwichtig"));
     QVERIFY(!window.memo()->isReadOnly());
-    QVERIFY(window.Modified);
-    QVERIFY(window.btsave->isEnabled());
+    QVERIFY(window.modified());
+    QVERIFY(ControlOf(window, "btsave")->isEnabled());
     QCOMPARE(app.readFile(QStringLiteral("giro.vl")), before);
     QCOMPARE(QDir(app.folder()).entryList(QDir::Files), filesBefore);  // no temporary file left
 }
@@ -360,13 +360,13 @@ void EditingTest::failedSaveStopsTreeClick() {
     AppFixture app;
     TFmain& window = StartEditing(app);
     TypeAtEnd(window, QStringLiteral("wichtig"));
-    window.CurrentFile = app.path(QStringLiteral("giro.vl/x.vl"));
+    MainWindowTestAccess::setCurrentFile(window, app.path(QStringLiteral("giro.vl/x.vl")));
     app.dialogs.messageAnswers.push_back(0);
     app.clickNode(QStringLiteral("Mail"));
     QCOMPARE(app.dialogs.messages.size(), 2);  // the question, then the error
     QCOMPARE(window.tabCaptions(), QStringList{QStringLiteral("giro")});
     QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\nwichtig"));
-    QVERIFY(window.Modified);
+    QVERIFY(window.modified());
     // A close request stops there too.
     app.dialogs.messageAnswers.push_back(0);
     QVERIFY(!window.close());
@@ -377,14 +377,14 @@ void EditingTest::unstorableCharacterRefused() {
     TFmain& window = StartEditing(app);
     TypeAtEnd(window, QStringLiteral("ok "));
     window.memo()->insertPlainText(QStringLiteral("\u2713"));
-    window.btsave->trigger();
+    ControlOf(window, "btsave")->trigger();
     QCOMPARE(app.dialogs.messages.size(), 1);
     const MessageRequest& box = app.dialogs.messages.front();
     QCOMPARE(box.caption, QStringLiteral("Fehler"));
     QVERIFY2(box.text.contains(QStringLiteral("\"\u2713\" (U+2713) in Zeile 3")), qPrintable(box.text));
     QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), kGiroPlain);
     QVERIFY(!window.memo()->isReadOnly());
-    QVERIFY(window.Modified);
+    QVERIFY(window.modified());
     QVERIFY(app.memoText().endsWith(QStringLiteral("ok \u2713")));
 }
 
@@ -425,8 +425,8 @@ void EditingTest::unchangedSaveKeepsFile() {
     TFmain& window = app.start();
     QCOMPARE(app.memoText(), shown);
     QCOMPARE(window.memo()->blockCount(), qMax<int>(1, int(lines.size()) + (endsWithLineBreak ? 1 : 0)));
-    window.btedit->trigger();
-    window.btsave->trigger();
+    ControlOf(window, "btedit")->trigger();
+    ControlOf(window, "btsave")->trigger();
     QVERIFY(app.dialogs.messages.isEmpty());
     QCOMPARE(app.readFile(QStringLiteral("giro.vl")), file);
     QCOMPARE(app.memoText(), shown);
@@ -438,7 +438,7 @@ void EditingTest::copyPutsWholeText() {
     app.scriptLogin(kReadPassword);
     TFmain& window = app.start();
     QGuiApplication::clipboard()->clear();
-    window.btcopy1->trigger();
+    ControlOf(window, "btcopy1")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Konto 4711\nPIN 1234\n"));
     QVERIFY(window.memo()->textCursor().hasSelection());
 }
@@ -450,15 +450,15 @@ void EditingTest::singleFileSaveShowsTheFileAgain() {
     app.scriptLogin(kAuthorPassword);
     TFmain& window = app.start({app.path(QStringLiteral("mail.vl"))});
     window.show();
-    QVERIFY(window.btedit->isEnabled());
-    window.btedit->trigger();
+    QVERIFY(ControlOf(window, "btedit")->isEnabled());
+    ControlOf(window, "btedit")->trigger();
     TypeAtEnd(window, QStringLiteral("neu"));
-    window.btsave->trigger();
+    ControlOf(window, "btsave")->trigger();
     QCOMPARE(app.decryptFile(QStringLiteral("mail.vl")), QByteArray("mail@example.org\r\nneu"));
     // The hidden tree's entry is not shown in its place.
     QCOMPARE(app.memoText(), QStringLiteral("mail@example.org\nneu"));
     QVERIFY(window.tabCaptions().isEmpty());
-    QVERIFY(window.btedit->isEnabled());
+    QVERIFY(ControlOf(window, "btedit")->isEnabled());
 }
 
 QTEST_MAIN(EditingTest)

@@ -119,11 +119,11 @@ void LoginTest::roleFromPassword() {
     TFmain& window = app.start();
     QVERIFY(app.started);
     QVERIFY(!app.dialogs.ended());
-    QCOMPARE(window.Role, int(roleName == "Nur lesen" ? 1 : roleName == "Autor" ? 2 : 3));
+    QCOMPARE(window.role(), int(roleName == "Nur lesen" ? 1 : roleName == "Autor" ? 2 : 3));
     QCOMPARE(window.statusText(0), roleName);
     QCOMPARE(VisibleRoleCommands(window), visible);
     QVERIFY(app.dialogs.messages.isEmpty());
-    QCOMPARE(window.KeySequence, app.keySequence);
+    QCOMPARE(window.keySequence(), app.keySequence);
 }
 
 void LoginTest::loginDialogShape() {
@@ -177,7 +177,7 @@ void LoginTest::refusedLoginEndsTheProgram() {
     TFmain& window = app.start();
     QVERIFY(!app.started);
     QCOMPARE(app.dialogs.endCount, 1);
-    QCOMPARE(window.Role, 0);
+    QCOMPARE(window.role(), 0);
     QVERIFY(app.dialogs.messages.isEmpty());  // no message, no second try
     QCOMPARE(app.dialogs.modalCount, 1);
     QVERIFY(window.memo()->toPlainText().isEmpty());  // nothing was decrypted
@@ -246,7 +246,7 @@ void LoginTest::firstStartWritesKeyFileAndEnds() {
     QCOMPARE(stored->pass.slot(2), QByteArray("autor"));
     QCOMPARE(stored->pass.slot(3), QByteArray("admin\x80"));
     QCOMPARE(stored->keySequence.size(), 64);
-    QCOMPARE(window.KeySequence, stored->keySequence);
+    QCOMPARE(window.keySequence(), stored->keySequence);
 }
 
 void LoginTest::firstStartCancelledWritesNothing() {
@@ -370,17 +370,17 @@ void LoginTest::protectedKeyFileLogin() {
     WriteProtectedSet(app);
     app.scriptLogin(password);
     TFmain& window = app.start();
-    QCOMPARE(window.Role, role);
+    QCOMPARE(window.role(), role);
     QVERIFY(app.dialogs.messages.isEmpty());
     if (role == 0) {
         QVERIFY(!app.started);
         QCOMPARE(app.dialogs.endCount, 1);
-        QVERIFY(window.KeySequence.isEmpty());
+        QVERIFY(window.keySequence().isEmpty());
         return;
     }
     QVERIFY(app.started);
-    QCOMPARE(window.KeySequence, kProtectedKeySequence);
-    QCOMPARE(window.KeyFileFormatRead, std::optional(KeyFileFormat::Protected));
+    QCOMPARE(window.keySequence(), kProtectedKeySequence);
+    QCOMPARE(window.keyFileFormatRead(), std::optional(KeyFileFormat::Protected));
     QVERIFY(app.memoText().startsWith(QStringLiteral("Konto 4711")));
 }
 

@@ -137,7 +137,7 @@ void DesktopAccessTest::enterOrSpaceShowsEntry() {
     app.writeStandardSet();
     app.scriptLogin(kAuthorPassword);
     TFmain& window = app.start();
-    window.btedit1->trigger();
+    ControlOf(window, "btedit1")->trigger();
     QTest::keyClick(window.memo(), Qt::Key_End);  // a change to offer for saving
     app.dialogs.messageAnswers.push_back(1);
     QTreeWidget* tree = window.tree();

@@ -98,7 +98,7 @@ void EndToEndTest::importEditAndReadBack()
             editor.BToeffnen->click();
             return int(QDialog::Rejected);
         });
-        author->bteditbaum->trigger();
+        ControlOf(*author, "bteditbaum")->trigger();
         QVERIFY2(f.dialogs.messages.size() == 2, qPrintable(MessageTexts(f.dialogs).join('\n')));
         QCOMPARE(f.dialogs.messages.back().buttons, QStringList({"UTF-8", "Windows-1252", "Abbrechen"}));
         QVERIFY(!QFile::exists(plain));
@@ -107,16 +107,16 @@ void EndToEndTest::importEditAndReadBack()
         author.click(QStringLiteral("Zugänge"));
         QCOMPARE(author.memoText(), umlauts);
 
-        author->btedit->trigger();
+        ControlOf(*author, "btedit")->trigger();
         author->memo()->moveCursor(QTextCursor::End);
         Type(author->memo(), QStringLiteral("Tür 7"));
-        author->btsave->trigger();
+        ControlOf(*author, "btsave")->trigger();
         QVERIFY2(f.dialogs.messages.size() == 2, qPrintable(MessageTexts(f.dialogs).join('\n')));
     }
 
     Program reader(f, kReadPassword);
     QVERIFY(reader.started());
-    QVERIFY(!reader->btedit->isVisible());
+    QVERIFY(!ControlOf(*reader, "btedit")->isVisible());
     reader.click(QStringLiteral("Zugänge"));
     QCOMPARE(reader.memoText(), umlauts + QStringLiteral("Tür 7"));
 }
@@ -150,7 +150,7 @@ void EndToEndTest::vanishedKeyFileIsWrittenWithTheKeySequenceInForce()
         static_cast<Tfedit&>(dialog).PWchange->trigger();
         return int(QDialog::Rejected);
     });
-    admin->bteditbaum->trigger();
+    ControlOf(*admin, "bteditbaum")->trigger();
 
     QVERIFY(!renew);
     QCOMPARE(note, QStringLiteral("Die Schlüsseldatei fehlte und wird neu geschrieben."));
@@ -160,7 +160,7 @@ void EndToEndTest::vanishedKeyFileIsWrittenWithTheKeySequenceInForce()
     QVERIFY(written);
     QCOMPARE(written->keySequence, f.keySequence);
     QCOMPARE(written->pass.slot(1), QByteArray("neu-lesen"));
-    QCOMPARE(admin->KeySequence, f.keySequence);
+    QCOMPARE(admin->keySequence(), f.keySequence);
     admin.click(QStringLiteral("Girokonto"));
     QVERIFY(admin.memoText().startsWith(QStringLiteral("Konto 4711")));
 

@@ -62,8 +62,8 @@ void WindowCommandsTest::editorOpensAndTreeIsReadAgain()
     f.writeStandardSet();
     Program program(f);
     QVERIFY(program.started());
-    QVERIFY(program->bteditbaum->isVisible());
-    QCOMPARE(program->bteditbaum->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    QVERIFY(ControlOf(*program, "bteditbaum")->isVisible());
+    QCOMPARE(ControlOf(*program, "bteditbaum")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
     const QString shown = program.memoText();
 
     Tfedit* seen = nullptr;
@@ -75,7 +75,7 @@ void WindowCommandsTest::editorOpensAndTreeIsReadAgain()
         seen->Zweigplus->trigger();
         return int(QDialog::Rejected);  // closed by its close box
     });
-    program->bteditbaum->trigger();
+    ControlOf(*program, "bteditbaum")->trigger();
 
     QVERIFY(seen);
     QCOMPARE(program.headings(), QStringList({"Arbeit", "Banken", "Internet"}));
@@ -88,7 +88,7 @@ void WindowCommandsTest::editorRefusedToReader()
     AppFixture f;
     f.writeStandardSet();
     Program program(f, kReadPassword);
-    QVERIFY(!program->bteditbaum->isVisible());
+    QVERIFY(!ControlOf(*program, "bteditbaum")->isVisible());
 
     program->bteditbaumClick();
     QCOMPARE(f.dialogs.modalCount, 1);  // the login only
@@ -122,10 +122,10 @@ void WindowCommandsTest::newDocumentInPattern()
                      + "\r\n");
     Program program(f);
     program.click(QStringLiteral("Karten"));
-    QVERIFY(program->btDateineu->isEnabled());
+    QVERIFY(ControlOf(*program, "btDateineu")->isEnabled());
 
     f.dialogs.textAnswers.push_back(typed);
-    program->btDateineu->trigger();
+    ControlOf(*program, "btDateineu")->trigger();
 
     QCOMPARE(f.dialogs.inputs.size(), 1);
     QCOMPARE(f.dialogs.inputs[0].caption, QStringLiteral("Neue Datei anlegen"));
@@ -145,7 +145,7 @@ void WindowCommandsTest::newDocumentRetriesOnExistingName()
     const QByteArray karte1 = f.readFile(QStringLiteral("karte1.vl"));
 
     f.dialogs.textAnswers = {QStringLiteral("1"), std::nullopt};
-    program->btDateineu->trigger();
+    ControlOf(*program, "btDateineu")->trigger();
 
     QCOMPARE(MessageTexts(f.dialogs), QStringList{"Die Datei existiert schon, bitte neuen Namen eingeben!"});
     QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Zettelhort"));
@@ -163,7 +163,7 @@ void WindowCommandsTest::newDocumentNameMayNotLeaveDataDirectory()
     program.click(QStringLiteral("Karten"));
 
     f.dialogs.textAnswers = {QStringLiteral("/../../weg")};
-    program->btDateineu->trigger();
+    ControlOf(*program, "btDateineu")->trigger();
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].icon, MessageIcon::Error);
     QVERIFY(!QFile::exists(f.folder() + QStringLiteral("karte/../../weg.vl")));
@@ -186,11 +186,11 @@ void WindowCommandsTest::newDocumentOnlyOnShownPatternEntry()
     f.writeStandardSet();
     Program program(f);
     program.click(QStringLiteral("Karten"));
-    QVERIFY(program->btDateineu->isEnabled());
+    QVERIFY(ControlOf(*program, "btDateineu")->isEnabled());
 
     QTest::keyClick(program->tree(), key);
     QCOMPARE(program->tree()->currentItem()->text(0), selected);
-    QVERIFY(!program->btDateineu->isEnabled());
+    QVERIFY(!ControlOf(*program, "btDateineu")->isEnabled());
     const QStringList files = QDir(f.folder()).entryList(QDir::Files);
     // Neither the handler nor the command, called past the button, creates anything.
     f.dialogs.textAnswers = {QStringLiteral("x"), QStringLiteral("y")};
@@ -201,7 +201,7 @@ void WindowCommandsTest::newDocumentOnlyOnShownPatternEntry()
     QCOMPARE(QDir(f.folder()).entryList(QDir::Files), files);
     // A click on the pattern entry enables it again.
     program.click(QStringLiteral("Karten"));
-    QVERIFY(program->btDateineu->isEnabled());
+    QVERIFY(ControlOf(*program, "btDateineu")->isEnabled());
 }
 
 void WindowCommandsTest::rename_data()
@@ -240,7 +240,7 @@ void WindowCommandsTest::rename()
     const QByteArray other = f.readFile(newName + ".vl");
 
     f.dialogs.textAnswers.push_back(newName);
-    program->mnRename->trigger();
+    ControlOf(*program, "mnRename")->trigger();
 
     QCOMPARE(f.dialogs.inputs[0].caption, QStringLiteral("Datei umbenennen"));
     QCOMPARE(f.dialogs.inputs[0].prompt, QStringLiteral("Neuer Name"));
@@ -272,7 +272,7 @@ void WindowCommandsTest::deleteDocument()
     const QString shown = program.memoText();
 
     f.dialogs.messageAnswers.push_back(answer);
-    program->MnDelete->trigger();
+    ControlOf(*program, "MnDelete")->trigger();
 
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Bestätigung"));
@@ -295,18 +295,18 @@ void WindowCommandsTest::changeFolder()
     const QString shown = program.memoText();
 
     f.dialogs.folderAnswers.push_back(f.path(QStringLiteral("leer")));
-    program->btdir->trigger();
+    ControlOf(*program, "btdir")->trigger();
 
     QCOMPARE(f.dialogs.folderRequests.size(), 1);
     QCOMPARE(f.dialogs.folderRequests[0].title, QStringLiteral("Verzeichnis wählen"));
     QCOMPARE(f.dialogs.folderRequests[0].root, program->programFolder());
     const QString dataDir = QDir::toNativeSeparators(f.path(QStringLiteral("leer/")));
-    QCOMPARE(program->DataDir, dataDir);
-    QCOMPARE(program->CatalogueFile, dataDir + "content.txt");
-    QCOMPARE(program->btdir->toolTip(), dataDir);
+    QCOMPARE(program->dataDir(), dataDir);
+    QCOMPARE(program->catalogueFile(), dataDir + "content.txt");
+    QCOMPARE(ControlOf(*program, "btdir")->toolTip(), dataDir);
     QCOMPARE(program->tree()->topLevelItemCount(), 0);
     QCOMPARE(program.memoText(), shown);
-    QVERIFY(!QFile::exists(program->CatalogueFile));  // no catalogue is created
+    QVERIFY(!QFile::exists(program->catalogueFile()));  // no catalogue is created
 }
 
 void WindowCommandsTest::changeFolderOutsideProgramFolderRefused()
@@ -315,12 +315,12 @@ void WindowCommandsTest::changeFolderOutsideProgramFolderRefused()
     f.writeStandardSet();
     QTemporaryDir elsewhere;
     Program program(f);
-    const QString dataDir = program->DataDir;
+    const QString dataDir = program->dataDir();
 
     f.dialogs.folderAnswers.push_back(elsewhere.path());
-    program->btdir->trigger();
+    ControlOf(*program, "btdir")->trigger();
     QCOMPARE(f.dialogs.messages.size(), 1);
-    QCOMPARE(program->DataDir, dataDir);
+    QCOMPARE(program->dataDir(), dataDir);
     QCOMPARE(program.headings(), QStringList({"Banken", "Internet"}));
 }
 
@@ -329,7 +329,7 @@ void WindowCommandsTest::createFolderOpensEditor()
     AppFixture f;
     f.writeStandardSet();
     Program program(f, kAdminPassword);
-    QVERIFY(program->btverzneu->isVisible());
+    QVERIFY(ControlOf(*program, "btverzneu")->isVisible());
 
     QString editorCatalogue;
     int editorNodes = -1;
@@ -342,14 +342,14 @@ void WindowCommandsTest::createFolderOpensEditor()
         return int(QDialog::Rejected);
     });
     f.dialogs.textAnswers.push_back(QStringLiteral("daten2"));
-    program->btverzneu->trigger();
+    ControlOf(*program, "btverzneu")->trigger();
 
     QCOMPARE(f.dialogs.inputs[0].caption, QStringLiteral("Neues Verzeichnis"));
     QCOMPARE(f.dialogs.inputs[0].prompt, QStringLiteral("Verzeichnisname"));
     const QString dataDir = QDir::toNativeSeparators(f.path(QStringLiteral("daten2/")));
-    QCOMPARE(program->DataDir, dataDir);
-    QCOMPARE(program->CatalogueFile, dataDir + "content.txt");
-    QCOMPARE(program->btdir->toolTip(), dataDir);
+    QCOMPARE(program->dataDir(), dataDir);
+    QCOMPARE(program->catalogueFile(), dataDir + "content.txt");
+    QCOMPARE(ControlOf(*program, "btdir")->toolTip(), dataDir);
     QCOMPARE(editorNodes, 0);
     QCOMPARE(editorCatalogue, QStringLiteral("[A]\r\nRoot=Neu\r\n"));
     QCOMPARE(program.headings(), QStringList{"Neu"});
@@ -373,9 +373,9 @@ void WindowCommandsTest::createFolderBelowExistingFolder()
     Program program(f, kAdminPassword);
 
     f.dialogs.textAnswers.push_back(name.replace(QStringLiteral("<program>"), program->programFolder()));
-    program->btverzneu->trigger();
+    ControlOf(*program, "btverzneu")->trigger();
     const QString dataDir = QDir::toNativeSeparators(f.path(made + QLatin1Char('/')));
-    QCOMPARE(program->DataDir, dataDir);
+    QCOMPARE(program->dataDir(), dataDir);
     QVERIFY(QFileInfo(dataDir).isDir());
     QCOMPARE(f.dialogs.modalCount, 2);  // the login, then the catalogue editor
 }
@@ -400,12 +400,12 @@ void WindowCommandsTest::createFolderRefusals()
     QVERIFY(QDir(f.folder()).mkdir(QStringLiteral("archiv")));
     Program program(f, kAdminPassword);
     name.replace(QStringLiteral("<program>"), program->programFolder());
-    const QString dataDir = program->DataDir;
+    const QString dataDir = program->dataDir();
 
     f.dialogs.textAnswers.push_back(name);
-    program->btverzneu->trigger();
+    ControlOf(*program, "btverzneu")->trigger();
     // Nothing happens, and nothing is reported.
-    QCOMPARE(program->DataDir, dataDir);
+    QCOMPARE(program->dataDir(), dataDir);
     QCOMPARE(f.dialogs.modalCount, 1);  // the login only
     QVERIFY(f.dialogs.messages.isEmpty());
     QVERIFY(!QFileInfo::exists(f.folder() + QStringLiteral("../daneben")));

@@ -147,21 +147,21 @@ void FaultInjectionTest::failedReplacementLosesNothing()
         TFmain& window = app.start();
         QVERIFY(app.started);
         window.show();
-        window.btedit1->trigger();
+        ControlOf(window, "btedit1")->trigger();
         window.memo()->setFocus();
         TypeAtEnd(window, QStringLiteral("neu getippt"));
-        QVERIFY(window.Modified);
+        QVERIFY(window.modified());
         dialogs = &app.dialogs;
         c.folder = app.folder();
         c.typedIsKept = [&app, &window] {
             QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\nneu getippt"));
-            QVERIFY(window.Modified);
+            QVERIFY(window.modified());
             QVERIFY(!window.memo()->isReadOnly());
-            QVERIFY(window.btsave->isEnabled());
+            QVERIFY(ControlOf(window, "btsave")->isEnabled());
         };
         if (writer == Writer::DocumentSave) {
             c.file = QStringLiteral("giro.vl");
-            c.act = [&window] { window.btsave->trigger(); };
+            c.act = [&window] { ControlOf(window, "btsave")->trigger(); };
             c.oldIsReadable = [&app] { QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), kGiroPlain); };
             c.retry = c.act;
             c.retried = [&app] {
@@ -169,7 +169,7 @@ void FaultInjectionTest::failedReplacementLosesNothing()
             };
         } else {
             c.file = QStringLiteral("zettelhort.ini");
-            window.filenamebottom->trigger();
+            ControlOf(window, "filenamebottom")->trigger();
             // The close is abandoned before the save question: no question is asked.
             c.act = [&window] { QVERIFY(!window.close()); };
             c.oldIsReadable = [&app] {

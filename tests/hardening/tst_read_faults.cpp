@@ -168,7 +168,7 @@ void ReadFaultsTest::windowAndEditor()
             QCOMPARE(MessageTexts(app.dialogs), QStringList{QStringLiteral("E/A-Fehler 5.")});
         } else {
             QVERIFY(app.started);
-            QCOMPARE(window.Role, 2);
+            QCOMPARE(window.role(), 2);
         }
         break;
     case Reader::ShownDocument:
@@ -179,8 +179,8 @@ void ReadFaultsTest::windowAndEditor()
                                      .arg(app.path(file))});
             // Nothing shown, and nothing that could be saved over the file.
             QCOMPARE(app.memoText(), QString());
-            QVERIFY(!window.btedit->isEnabled());
-            QVERIFY(!window.btsave->isEnabled());
+            QVERIFY(!ControlOf(window, "btedit")->isEnabled());
+            QVERIFY(!ControlOf(window, "btsave")->isEnabled());
         } else {
             QVERIFY(app.dialogs.messages.isEmpty());
             QCOMPARE(app.memoText(), QStringLiteral("Konto 4711 bei der Sparkasse\nPIN 1234\nTAN-Liste im Safe\n"));
@@ -192,7 +192,7 @@ void ReadFaultsTest::windowAndEditor()
         QCOMPARE(MessageTexts(app.dialogs),
                  fails ? QStringList{QStringLiteral("Datei %1 kann nicht gelesen werden: E/A-Fehler.").arg(app.path(file))}
                        : QStringList());
-        QCOMPARE(window.filenamebottom->isChecked(), !fails);
+        QCOMPARE(ControlOf(window, "filenamebottom")->isChecked(), !fails);
         // ...and a close request does not replace the unread file.
         app.dialogs.messages.clear();
         app.dialogs.messageAnswers.push_back(1);
