@@ -6,8 +6,8 @@
 #include "access/key_file.h"
 #include "access/ui/security_dialog.h"
 #include "app/main_window.h"
-#include "scripted_dialogs.h"
 #include "crypto/document.h"
+#include "scripted_dialogs.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -46,9 +46,9 @@ public:
     // Encrypts Windows-1252 text into a document; returns the file's size.
     qint64 encryptInto(const char* name, const QByteArray& plain) const
     {
-        const std::string bytes = EncryptPlainText(
-            std::string_view(plain.constData(), std::size_t(plain.size())),
-            std::string_view(keySequence.constData(), std::size_t(keySequence.size())));
+        const std::string bytes =
+            EncryptPlainText(std::string_view(plain.constData(), std::size_t(plain.size())),
+                             std::string_view(keySequence.constData(), std::size_t(keySequence.size())));
         put(name, QByteArray(bytes.data(), qsizetype(bytes.size())));
         return qint64(bytes.size());
     }

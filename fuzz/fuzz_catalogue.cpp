@@ -13,12 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Catalogue catalogue = ReadCatalogue(path);
     int nodes = 0;
     for (const CatalogueHeading& heading : catalogue.headings) {
-        fuzz::Check(heading.section >= 'A' && heading.section <= '`', "heading letters from A to the last read");
+        fuzz::Check(heading.section >= 'A' && heading.section <= '`',
+                    "heading letters from A to the last read");
         fuzz::Check(heading.caption != "*", "a heading \"*\" ends the headings");
         ++nodes;
         for (const CatalogueEntry& entry : heading.entries) {
             fuzz::Check(!entry.caption.isEmpty(), "an empty caption ends the entries");
-            fuzz::Check(entry.number >= 0 && entry.number < int(heading.entries.size()), "entries numbered from 0 without gaps");
+            fuzz::Check(entry.number >= 0 && entry.number < int(heading.entries.size()),
+                        "entries numbered from 0 without gaps");
             ++nodes;
         }
     }

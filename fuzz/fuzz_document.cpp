@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Any bytes are a readable document; the two readers agree.
     const DocumentText decrypted = DecryptDocument(rest, key);
     fuzz::Check(decrypted.lineCount() == SplitLines(rest).lineCount(), "one plain line per stored line");
-    fuzz::Check(DecryptPlainText(rest, key) == JoinLines(decrypted), "DecryptPlainText == JoinLines(DecryptDocument)");
+    fuzz::Check(DecryptPlainText(rest, key) == JoinLines(decrypted),
+                "DecryptPlainText == JoinLines(DecryptDocument)");
 
     // The round trip, on the line model: CR LF, lone CR and lone LF all come
     // back as CR LF, and the text ends at a zero byte.
@@ -32,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Check(stored == EncryptDocument(plain, key), "EncryptPlainText == EncryptDocument(SplitLines)");
     fuzz::Check(DecryptDocument(stored, key) == plain, "decrypt(encrypt(text)) gives the text's lines");
     fuzz::Check(DecryptPlainText(stored, key) == JoinLines(plain), "decrypt(encrypt(text)) gives the text");
-    fuzz::Check(stored.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=\r\n")
-                    == std::string::npos,
-                "stored text holds Base64 and line breaks only");
+    fuzz::Check(
+        stored.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=\r\n") ==
+            std::string::npos,
+        "stored text holds Base64 and line breaks only");
     return 0;
 }

@@ -67,10 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const IniFile after = IniFile::load(path, kCatalogueReadLimit);
 
     fuzz::Check(after.readString(section, key, "\x01") == Cut(value), "the written key reads back");
-    fuzz::Check(edited.readString(section, key, "\x01") == Cut(value), "the written key reads back before saving");
+    fuzz::Check(edited.readString(section, key, "\x01") == Cut(value),
+                "the written key reads back before saving");
 
     // Which names are the written key, by the layer's own matching of names.
-    IniFile probe = IniFile::load(QString::fromStdString(fuzz::ScratchFolder() + "absent.ini"), kCatalogueReadLimit);
+    IniFile probe =
+        IniFile::load(QString::fromStdString(fuzz::ScratchFolder() + "absent.ini"), kCatalogueReadLimit);
     probe.writeString(section, key, "x");
 
     QList<QByteArray> sections, keys;
@@ -82,8 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const QByteArray& k : keys) {
             if (probe.hasKey(s, k))
                 continue;
-            fuzz::Check(after.readString(s, k, "\x01") == before.readString(s, k, "\x01"), "every other key unchanged");
-            fuzz::Check(after.readInteger(s, k, -7) == before.readInteger(s, k, -7), "every other integer unchanged");
+            fuzz::Check(after.readString(s, k, "\x01") == before.readString(s, k, "\x01"),
+                        "every other key unchanged");
+            fuzz::Check(after.readInteger(s, k, -7) == before.readInteger(s, k, -7),
+                        "every other integer unchanged");
         }
     }
     return 0;

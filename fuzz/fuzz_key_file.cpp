@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray written = WriteKeyFile(copy, read->pass, read->keySequence, false);
     fuzz::Check(written == read->keySequence, "the key sequence in force is the one written");
     const std::optional<KeyFileContents> again = ReadKeyFile(copy);
-    fuzz::Check(again && again->keySequence == read->keySequence
-                    && again->pass.Passwords == read->pass.Passwords,
+    fuzz::Check(again && again->keySequence == read->keySequence &&
+                    again->pass.Passwords == read->pass.Passwords,
                 "written back, the file reads the same");
     return 0;
 }

@@ -18,7 +18,8 @@ const QByteArray kPassword = "lesen";
 
 // A program folder with a catalogue and documents.
 struct ProgramFolder : bench::ProgramFolderBase {
-    void document(const char* name, int lines, int lineLength) {
+    void document(const char* name, int lines, int lineLength)
+    {
         QByteArray plain;
         plain.reserve(qsizetype(lines) * (lineLength + 2));
         for (int i = 0; i < lines; ++i) {
@@ -30,26 +31,30 @@ struct ProgramFolder : bench::ProgramFolderBase {
     }
 
     // 26 headings of `entries` entries each; the first entry names doc.vl.
-    void catalogue(int entries) {
+    void catalogue(int entries)
+    {
         QByteArray text = "[Config]\r\nWidth=200\r\n";
         for (char section = 'A'; section <= 'Z'; ++section) {
             text += '[' + QByteArray(1, section) + "]\r\nRoot=Rubrik " + QByteArray(1, section) + "\r\n";
             for (int n = 0; n < entries; ++n) {
                 const QByteArray number = QByteArray::number(n);
-                text += number + "b=Eintrag " + number.rightJustified(5, '0') + "\r\n" + number
-                        + "d=" + (section == 'A' && n == 0 ? QByteArray("doc.vl") : "e" + number + ".vl")
-                        + "\r\n";
+                text += number + "b=Eintrag " + number.rightJustified(5, '0') + "\r\n" + number +
+                    "d=" + (section == 'A' && n == 0 ? QByteArray("doc.vl") : "e" + number + ".vl") + "\r\n";
             }
         }
         put("content.txt", text);
     }
 
-    std::unique_ptr<TFmain> start(ScriptedDialogs& dialogs) { return ProgramFolderBase::start(dialogs, kPassword); }
+    std::unique_ptr<TFmain> start(ScriptedDialogs& dialogs)
+    {
+        return ProgramFolderBase::start(dialogs, kPassword);
+    }
 };
 
 constexpr int kLineLength = 50;  // 100 000 lines of 50 bytes and CR LF: about 5 MiB
 
-void BM_OpenDocument(benchmark::State& state) {
+void BM_OpenDocument(benchmark::State& state)
+{
     const int lines = int(state.range(0));
     ProgramFolder folder;
     folder.catalogue(1);
@@ -65,10 +70,15 @@ void BM_OpenDocument(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * qint64(lines) * (kLineLength + 2));
     state.counters["lines"] = lines;
 }
-BENCHMARK(BM_OpenDocument)->Arg(12'500)->Arg(25'000)->Arg(50'000)->Arg(100'000)
+BENCHMARK(BM_OpenDocument)
+    ->Arg(12'500)
+    ->Arg(25'000)
+    ->Arg(50'000)
+    ->Arg(100'000)
     ->Unit(benchmark::kMillisecond);
 
-void BM_StartUp(benchmark::State& state) {
+void BM_StartUp(benchmark::State& state)
+{
     const int entries = int(state.range(0));
     ProgramFolder folder;
     folder.catalogue(entries);
@@ -84,7 +94,8 @@ BENCHMARK(BM_StartUp)->Arg(250)->Arg(500)->Arg(1'000)->Arg(2'000)->Unit(benchmar
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

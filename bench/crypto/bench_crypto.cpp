@@ -33,7 +33,8 @@ const std::string& RandomMiB()
     static const std::string data = [] {
         std::mt19937 rng(1);
         std::string s(kMiB, '\0');
-        for (char& c : s) c = char(rng());
+        for (char& c : s)
+            c = char(rng());
         return s;
     }();
     return data;
@@ -48,7 +49,8 @@ DocumentText MakeDocument(std::size_t totalBytes, std::size_t lineCount)
     std::string line;
     for (std::size_t i = 0; i < lineCount; ++i) {
         line.resize(std::uniform_int_distribution<std::size_t>(0, 2 * average)(rng));
-        for (char& c : line) c = char(std::uniform_int_distribution<int>(' ', '~')(rng));
+        for (char& c : line)
+            c = char(std::uniform_int_distribution<int>(' ', '~')(rng));
         doc.appendLine(line);
     }
     doc.endsWithLineBreak = true;
@@ -111,21 +113,24 @@ void Zh_Sha1(benchmark::State& state)
 
 void Zh_Base64Encode(benchmark::State& state)
 {
-    for (auto _ : state) benchmark::DoNotOptimize(EncodeBase64Text(RandomMiB()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EncodeBase64Text(RandomMiB()));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kMiB));
 }
 
 void Zh_Base64Decode(benchmark::State& state)
 {
     const std::string text = EncodeBase64Text(RandomMiB());
-    for (auto _ : state) benchmark::DoNotOptimize(DecodeBase64Text(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecodeBase64Text(text));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kMiB));
 }
 
 void Zh_DocumentEncrypt(benchmark::State& state)
 {
     const DocumentText& doc = Document5MiB();
-    for (auto _ : state) benchmark::DoNotOptimize(EncryptDocument(doc, kKeyText));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EncryptDocument(doc, kKeyText));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(PlainBytes(doc)));
 }
 
@@ -133,7 +138,8 @@ void Zh_DocumentDecrypt(benchmark::State& state)
 {
     const DocumentText& doc = Document5MiB();
     const std::string file = EncryptDocument(doc, kKeyText);
-    for (auto _ : state) benchmark::DoNotOptimize(DecryptDocument(file, kKeyText));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecryptDocument(file, kKeyText));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(PlainBytes(doc)));
 }
 
@@ -142,7 +148,8 @@ void Zh_DocumentDecryptText(benchmark::State& state)
 {
     const DocumentText& doc = Document5MiB();
     const std::string file = EncryptDocument(doc, kKeyText);
-    for (auto _ : state) benchmark::DoNotOptimize(DecryptPlainText(file, kKeyText));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecryptPlainText(file, kKeyText));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(PlainBytes(doc)));
 }
 
@@ -192,7 +199,8 @@ struct OpenSslCipher {
     void Run(const void* in, void* out, std::size_t n)
     {
         int written = 0;
-        EVP_CipherUpdate(ctx, static_cast<unsigned char*>(out), &written, static_cast<const unsigned char*>(in), int(n));
+        EVP_CipherUpdate(ctx, static_cast<unsigned char*>(out), &written,
+                         static_cast<const unsigned char*>(in), int(n));
     }
 };
 
@@ -223,13 +231,15 @@ void OpenSsl_Cfb8(benchmark::State& state)
 
 void OpenSsl_Sha1(benchmark::State& state)
 {
-    for (auto _ : state) benchmark::DoNotOptimize(test::OpenSslSha1(RandomMiB()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(test::OpenSslSha1(RandomMiB()));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kMiB));
 }
 
 void OpenSsl_Base64Encode(benchmark::State& state)
 {
-    for (auto _ : state) benchmark::DoNotOptimize(test::OpenSslBase64(RandomMiB()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(test::OpenSslBase64(RandomMiB()));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kMiB));
 }
 
@@ -237,7 +247,8 @@ std::size_t OpenSslDecodeBase64(const char* in, std::size_t n, unsigned char* ou
 {
     const int written = EVP_DecodeBlock(out, reinterpret_cast<const unsigned char*>(in), int(n));
     std::size_t pads = 0;
-    while (pads < 2 && pads < n && in[n - 1 - pads] == '=') ++pads;
+    while (pads < 2 && pads < n && in[n - 1 - pads] == '=')
+        ++pads;
     return std::size_t(written) - pads;
 }
 
@@ -258,7 +269,8 @@ void OpenSsl_DocumentEncrypt(benchmark::State& state)
         const test::DocumentKey key(kKeyText);
         OpenSslCipher aes(EVP_aes_192_cfb8(), key.key, key.iv, true);
         std::size_t size = 0;
-        for (const std::string_view line : doc) size += Base64EncodedSize(line.size()) + 2;
+        for (const std::string_view line : doc)
+            size += Base64EncodedSize(line.size()) + 2;
         std::string file;
         file.reserve(size);
         std::string scratch;
@@ -289,8 +301,8 @@ void OpenSsl_DocumentDecrypt(benchmark::State& state)
         while (start < file.size()) {
             const std::size_t end = file.find("\r\n", start);
             plain.appendLine((end - start) / 4 * 3 + 1, [&](char* line) {
-                const std::size_t n =
-                    OpenSslDecodeBase64(file.data() + start, end - start, reinterpret_cast<unsigned char*>(line));
+                const std::size_t n = OpenSslDecodeBase64(file.data() + start, end - start,
+                                                          reinterpret_cast<unsigned char*>(line));
                 aes.Run(line, line, n);
                 return n;
             });
@@ -325,7 +337,8 @@ int MeasureMemory(std::size_t mib)
         std::string line;
         while (plainBytes < mib * kMiB) {
             line.resize(std::uniform_int_distribution<std::size_t>(0, 104)(rng));
-            for (char& c : line) c = char(std::uniform_int_distribution<int>(' ', '~')(rng));
+            for (char& c : line)
+                c = char(std::uniform_int_distribution<int>(' ', '~')(rng));
             file += cipher.EncryptText(line);
             file += "\r\n";
             plainBytes += line.size();
@@ -342,7 +355,8 @@ int MeasureMemory(std::size_t mib)
     std::printf("peak with the file and DecryptPlainText's result: %ld MiB\n", PeakMiB());
     {
         const DocumentText read = DecryptDocument(file, kKeyText);
-        std::printf("peak with the file and DecryptDocument's %zu lines: %ld MiB\n", read.lineCount(), PeakMiB());
+        std::printf("peak with the file and DecryptDocument's %zu lines: %ld MiB\n", read.lineCount(),
+                    PeakMiB());
         const std::string again = EncryptDocument(read, kKeyText);
         same = same && again == file;
         std::printf("peak with the file, the lines and EncryptDocument's result: %ld MiB\n", PeakMiB());

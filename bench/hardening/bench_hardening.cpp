@@ -44,7 +44,10 @@ struct ProgramFolder : bench::ProgramFolderBase {
     // Encrypts the plain text into doc.vl and returns the file's size.
     qint64 document(const QByteArray& plain) { return encryptInto("doc.vl", plain); }
 
-    std::unique_ptr<TFmain> start(ScriptedDialogs& dialogs) { return ProgramFolderBase::start(dialogs, kPassword); }
+    std::unique_ptr<TFmain> start(ScriptedDialogs& dialogs)
+    {
+        return ProgramFolderBase::start(dialogs, kPassword);
+    }
 };
 
 // Lines of 0 to 104 printable bytes until the plain text reaches `bytes`.
@@ -72,7 +75,12 @@ QByteArray RandomBytes(qsizetype size)
     return bytes;
 }
 
-enum Content { kLines, kOneLine, kRandomBytes, kEmptyLines };
+enum Content {
+    kLines,
+    kOneLine,
+    kRandomBytes,
+    kEmptyLines
+};
 
 // A click on the entry shows the document: file read, decrypted, put into the memo.
 void BM_ShowDocument(benchmark::State& state)
@@ -119,8 +127,8 @@ void BM_RefuseLargeDocument(benchmark::State& state)
     const qsizetype mib = state.range(1);
     ProgramFolder folder;
     const qint64 fileBytes = content == kEmptyLines
-                                 ? folder.document(QByteArray("\r\n").repeated((mib << 20) / 2))
-                                 : folder.document(PlainLines((mib << 20) / 4 * 3));
+        ? folder.document(QByteArray("\r\n").repeated((mib << 20) / 2))
+        : folder.document(PlainLines((mib << 20) / 4 * 3));
     const bench::PeakMemory peak;
     ScriptedDialogs dialogs;
     auto window = folder.start(dialogs);  // refuses the document once, with a message
@@ -133,8 +141,8 @@ void BM_RefuseLargeDocument(benchmark::State& state)
             ++refused;
         }
     }
-    if (dialogs.messages.size() != 1 || refused != qint64(state.iterations())
-        || !window->memo()->document()->isEmpty())
+    if (dialogs.messages.size() != 1 || refused != qint64(state.iterations()) ||
+        !window->memo()->document()->isEmpty())
         state.SkipWithError("the document was not refused");
     ReportPeak(state, peak, double(fileBytes));
     state.SetBytesProcessed(state.iterations() * fileBytes);
@@ -182,11 +190,11 @@ void BM_StartUpLargeCatalogue(benchmark::State& state)
     folder.document("Inhalt\r\n");
     QByteArray text = "[Config]\r\nWidth=200\r\n";
     for (int h = 0; h < 26; ++h) {
-        text += '[' + QByteArray(1, char('A' + h)) + "]\r\nRoot=Rubrik " + QByteArray(1, char('A' + h)) + "\r\n";
+        text +=
+            '[' + QByteArray(1, char('A' + h)) + "]\r\nRoot=Rubrik " + QByteArray(1, char('A' + h)) + "\r\n";
         for (int n = 0; n < entries / 26 + (h < entries % 26 ? 1 : 0); ++n) {
             const QByteArray number = QByteArray::number(n);
-            text += number + "b=Eintrag " + number.rightJustified(5, '0') + "\r\n" + number
-                    + "d=doc.vl\r\n";
+            text += number + "b=Eintrag " + number.rightJustified(5, '0') + "\r\n" + number + "d=doc.vl\r\n";
         }
     }
     folder.put("content.txt", text);
@@ -199,7 +207,11 @@ void BM_StartUpLargeCatalogue(benchmark::State& state)
     ReportPeak(state, peak, double(text.size()));
     state.counters["entries"] = entries;
 }
-BENCHMARK(BM_StartUpLargeCatalogue)->ArgName("entries")->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StartUpLargeCatalogue)
+    ->ArgName("entries")
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 

@@ -28,7 +28,10 @@ using namespace zh;
 
 constexpr qint64 kMiB = 1024 * 1024;
 
-QString In(const char* folder, const char* name) { return QString::fromLocal8Bit(folder) + u'/' + QLatin1String(name); }
+QString In(const char* folder, const char* name)
+{
+    return QString::fromLocal8Bit(folder) + u'/' + QLatin1String(name);
+}
 
 // Writes a document of plain lines made by nextLine(line) until the file
 // holds `bytes`; the stream runs on across lines as in the document format.
@@ -37,13 +40,16 @@ void WriteDocument(const QString& path, const QByteArray& keySequence, qint64 by
                    NextLine&& nextLine)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write");
     TZH_rijndael cipher;
-    cipher.SetKeyFromText<TZH_sha1>(std::string_view(keySequence.constData(), std::size_t(keySequence.size())));
+    cipher.SetKeyFromText<TZH_sha1>(
+        std::string_view(keySequence.constData(), std::size_t(keySequence.size())));
     std::string line, out;
     qint64 written = 0;
     while (written < bytes) {
-        if (!nextLine(line, bytes - written)) break;
+        if (!nextLine(line, bytes - written))
+            break;
         out += cipher.EncryptText(line);
         out += lineBreak;
         if (out.size() > 1 << 20) {
@@ -80,9 +86,11 @@ void Make(const char* folder)
 
     // A million sections of one key each, the catalogue's own ones first.
     QFile catalogue(In(folder, "content.txt"));
-    if (!catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write");
+    if (!catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write");
     QByteArray text = "[Config]\r\nWidth=200\r\n[A]\r\nRoot=Rubrik\r\n0b=Dokument\r\n0d=lines60.vl\r\n";
-    for (int i = 0; i < 1'000'000; ++i) text += "[S" + QByteArray::number(i) + "]\r\nk=1\r\n";
+    for (int i = 0; i < 1'000'000; ++i)
+        text += "[S" + QByteArray::number(i) + "]\r\nk=1\r\n";
     catalogue.write(text);
 }
 
@@ -98,8 +106,9 @@ int main(int argc, char** argv)
         const auto contents = ReadKeyFile(In(argv[2], "zettelhort.ovl"));
         const QByteArray bytes = ReadWholeFile(In(argv[2], argv[3]), kDocumentReadLimit);
         const QByteArray& key = contents->keySequence;
-        const DocumentText plain = DecryptDocument(std::string_view(bytes.constData(), std::size_t(bytes.size())),
-                                                   std::string_view(key.constData(), std::size_t(key.size())));
+        const DocumentText plain =
+            DecryptDocument(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                            std::string_view(key.constData(), std::size_t(key.size())));
         std::printf("%s\n", plain.endsWithLineBreak ? "ends with a line break" : "ends without a line break");
     } else if (command == "catalogue") {
         const Catalogue catalogue = ReadCatalogue(In(argv[2], "content.txt"));

@@ -68,7 +68,11 @@ void BM_IniLoadAndReadAll(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * fixture.size);
     state.SetComplexityN(entries);
 }
-BENCHMARK(BM_IniLoadAndReadAll)->RangeMultiplier(4)->Range(125, 2000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_IniLoadAndReadAll)
+    ->RangeMultiplier(4)
+    ->Range(125, 2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 // Load, replace one key, save atomically (fsync included).
 void BM_IniWriteOneKey(benchmark::State& state)
@@ -84,7 +88,11 @@ void BM_IniWriteOneKey(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * fixture.size);
     state.SetComplexityN(entries);
 }
-BENCHMARK(BM_IniWriteOneKey)->RangeMultiplier(4)->Range(125, 2000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_IniWriteOneKey)
+    ->RangeMultiplier(4)
+    ->Range(125, 2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 QByteArray AllBytes(qsizetype size)
 {

@@ -49,7 +49,8 @@ constexpr int kMostBytesRead =
 
 QString NotRegularKeyFileMessage(const QString& path)
 {
-    return QStringLiteral("Die Schlüsseldatei %1 ist keine gewöhnliche Datei").arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("Die Schlüsseldatei %1 ist keine gewöhnliche Datei")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 // The file's bytes, with the key file's errors. A path that something
@@ -63,20 +64,17 @@ QByteArray ReadKeyFileBytes(const QString& path)
     } catch (const FileReadError& error) {
         switch (error.failure()) {
         case ReadFailure::Missing:
-        case ReadFailure::NotRegular:
-            throw KeyFileError(NotRegularKeyFileMessage(path), error.osError());
+        case ReadFailure::NotRegular: throw KeyFileError(NotRegularKeyFileMessage(path), error.osError());
         case ReadFailure::TooLarge:
             throw KeyFileError(QStringLiteral("Die Schlüsseldatei %1 ist größer als %2")
                                    .arg(QDir::toNativeSeparators(path), SizeLimitText(kKeyFileReadLimit)),
                                0);
-        case ReadFailure::Incomplete:
-            ThrowSystemError(EIO);
+        case ReadFailure::Incomplete: ThrowSystemError(EIO);
         case ReadFailure::NotOpened:
             if (error.osError() == ELOOP)  // a circle of links
                 throw KeyFileError(NotRegularKeyFileMessage(path), error.osError());
             break;
-        case ReadFailure::ReadFailed:
-            break;
+        case ReadFailure::ReadFailed: break;
         }
         ThrowSystemError(error.osError());
     }
@@ -225,8 +223,8 @@ void WriteProtectedKeyFile(const QString& path, const ProtectedKeyFile& file)
     WriteKeyFileBytes(path, bytes);
 }
 
-QByteArray WriteKeyFile(const QString& path, const Tpass& pass,
-                        const QByteArray& currentKeySequence, bool renew)
+QByteArray WriteKeyFile(const QString& path, const Tpass& pass, const QByteArray& currentKeySequence,
+                        bool renew)
 {
     for (const QByteArray& password : pass.Passwords) {
         if (password.size() > kMaxKeyFileValueLength)

@@ -29,7 +29,10 @@ struct Tpass {
 
 // Plain: the key file of old, everything readable. Protected: the key
 // sequence only sealed, once for each password (protected_key_file.h).
-enum class KeyFileFormat { Plain, Protected };
+enum class KeyFileFormat {
+    Plain,
+    Protected
+};
 
 // What a key file holds before any password is known: a plain file's key
 // sequence and passwords, or a protected file's sealed slots (keySequence
@@ -87,7 +90,7 @@ void WriteProtectedKeyFile(const QString& path, const ProtectedKeyFile& file);
 // holds; the caller takes it into use only after this returns, so a failed
 // write leaves the old file and the old key sequence in force. A value longer
 // than 255 bytes is refused with KeyFileError before anything is written.
-QByteArray WriteKeyFile(const QString& path, const Tpass& pass,
-                        const QByteArray& currentKeySequence, bool renew);
+QByteArray WriteKeyFile(const QString& path, const Tpass& pass, const QByteArray& currentKeySequence,
+                        bool renew);
 
 }  // namespace zh

@@ -1,7 +1,7 @@
 #include "access/password_change.h"
 
-#include "platform/secret_bytes.h"
 #include "platform/cp1252.h"
+#include "platform/secret_bytes.h"
 
 #include <algorithm>
 
@@ -16,8 +16,7 @@ QString EmptyPasswordMessage()
 
 }  // namespace
 
-PasswordChangeStart BeginPasswordChange(const QString& keyFilePath,
-                                        const QByteArray& keySequenceInForce,
+PasswordChangeStart BeginPasswordChange(const QString& keyFilePath, const QByteArray& keySequenceInForce,
                                         std::optional<KeyFileFormat> loginFormat)
 {
     std::optional<KeyFileContents> stored = ReadKeyFile(keyFilePath);
@@ -73,8 +72,8 @@ TypedPasswords EncodeNewPasswords(QStringView read, QStringView author, QStringV
 {
     TypedPasswords result;
     const std::array<QStringView, 3> typed = {read, author, administrator};
-    if (!emptyKeepsSlot
-        && std::any_of(typed.begin(), typed.end(), [](QStringView text) { return text.isEmpty(); })) {
+    if (!emptyKeepsSlot &&
+        std::any_of(typed.begin(), typed.end(), [](QStringView text) { return text.isEmpty(); })) {
         result.problem = EmptyPasswordMessage();
         return result;
     }
@@ -103,7 +102,8 @@ QByteArray CommitPasswordChange(const QString& keyFilePath, const Tpass& pass,
 
     QByteArray keySequence = start.renew ? NewKeySequence() : start.keySequence;
     try {
-        WriteProtectedKeyFile(keyFilePath, SealKeySequence(keySequence, pass, start.kept, keyFilePath, start.newFileCost));
+        WriteProtectedKeyFile(keyFilePath,
+                              SealKeySequence(keySequence, pass, start.kept, keyFilePath, start.newFileCost));
     } catch (...) {
         if (start.renew)
             WipeSecret(keySequence);

@@ -14,9 +14,9 @@
 namespace zh {
 
 struct PasswordChangeStart {
-    Tpass pass;              // a plain file's passwords; empty otherwise
-    QByteArray keySequence;  // the key sequence in force from now on
-    bool renew = false;      // a new key sequence is made: the first start
+    Tpass pass;                // a plain file's passwords; empty otherwise
+    QByteArray keySequence;    // the key sequence in force from now on
+    bool renew = false;        // a new key sequence is made: the first start
     bool fileMissing = false;  // the key file vanished; it is written anew from keySequence
     KeyFileFormat format = KeyFileFormat::Plain;  // the format written
     // A protected file's slots. Its passwords are not known, so the fields
@@ -35,8 +35,7 @@ struct PasswordChangeStart {
 // format the login read. A plain file gives its passwords and key sequence;
 // a protected file keeps the key sequence in force and offers its slots.
 // Throws KeyFileError when the key file cannot be read.
-PasswordChangeStart BeginPasswordChange(const QString& keyFilePath,
-                                        const QByteArray& keySequenceInForce,
+PasswordChangeStart BeginPasswordChange(const QString& keyFilePath, const QByteArray& keySequenceInForce,
                                         std::optional<KeyFileFormat> loginFormat);
 
 // The dialog's line when the key file vanished while the program ran.

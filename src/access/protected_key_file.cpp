@@ -47,8 +47,8 @@ QByteArray Checksum(QByteArrayView covered)
 {
     QByteArray sum(kChecksumSize, '\0');
     crypto_generichash(reinterpret_cast<unsigned char*>(sum.data()), kChecksumSize,
-                       reinterpret_cast<const unsigned char*>(covered.data()),
-                       std::size_t(covered.size()), nullptr, 0);
+                       reinterpret_cast<const unsigned char*>(covered.data()), std::size_t(covered.size()),
+                       nullptr, 0);
     return sum;
 }
 
@@ -78,9 +78,10 @@ QByteArray AssociatedData(const ProtectedKeyFile& file, int slot)
 
 bool CostInRange(KeyDerivationCost cost)
 {
-    return cost.passes >= kMinimumKeyDerivationCost.passes && cost.passes <= kMaximumKeyDerivationCost.passes
-        && cost.memoryKiB >= kMinimumKeyDerivationCost.memoryKiB
-        && cost.memoryKiB <= kMaximumKeyDerivationCost.memoryKiB;
+    return cost.passes >= kMinimumKeyDerivationCost.passes &&
+        cost.passes <= kMaximumKeyDerivationCost.passes &&
+        cost.memoryKiB >= kMinimumKeyDerivationCost.memoryKiB &&
+        cost.memoryKiB <= kMaximumKeyDerivationCost.memoryKiB;
 }
 
 QString DerivationFailedMessage(const QString& keyFilePath)
@@ -100,11 +101,11 @@ bool StartsAsProtectedKeyFile(QByteArrayView bytes)
 std::optional<ProtectedKeyFile> ParseProtectedKeyFile(QByteArrayView bytes)
 {
     EnsureSodium();
-    if (bytes.size() != kProtectedKeyFileSize || !StartsAsProtectedKeyFile(bytes)
-        || std::memcmp(bytes.data() + 1, kMagic, sizeof kMagic) != 0
-        || static_cast<unsigned char>(bytes[6]) != kVersion
-        || static_cast<unsigned char>(bytes[7]) != kProtectedSlotCount
-        || GetLittleEndian(bytes, 8, 2) != std::uint32_t(kSlotSize))
+    if (bytes.size() != kProtectedKeyFileSize || !StartsAsProtectedKeyFile(bytes) ||
+        std::memcmp(bytes.data() + 1, kMagic, sizeof kMagic) != 0 ||
+        static_cast<unsigned char>(bytes[6]) != kVersion ||
+        static_cast<unsigned char>(bytes[7]) != kProtectedSlotCount ||
+        GetLittleEndian(bytes, 8, 2) != std::uint32_t(kSlotSize))
         return std::nullopt;
     if (Checksum(bytes.first(kChecksumAt)) != bytes.sliced(kChecksumAt, kChecksumSize))
         return std::nullopt;
@@ -136,16 +137,14 @@ ProtectedKeyFile NewProtectedKeyFile(KeyDerivationCost cost)
     return file;
 }
 
-SecureBuffer DeriveSlotKey(QByteArrayView password, const ProtectedKeyFile& file,
-                           const QString& keyFilePath)
+SecureBuffer DeriveSlotKey(QByteArrayView password, const ProtectedKeyFile& file, const QString& keyFilePath)
 {
     SecureBuffer key(kKeySize);
     // An empty view may have no data pointer, which the library must not get.
     const char* bytes = password.isEmpty() ? "" : password.data();
-    if (crypto_pwhash(key.data(), key.size(), bytes, std::size_t(password.size()),
-                      file.salt.data(), file.cost.passes, std::size_t(file.cost.memoryKiB) * 1024,
-                      crypto_pwhash_ALG_ARGON2ID13)
-        != 0)
+    if (crypto_pwhash(key.data(), key.size(), bytes, std::size_t(password.size()), file.salt.data(),
+                      file.cost.passes, std::size_t(file.cost.memoryKiB) * 1024,
+                      crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw KeyFileError(DerivationFailedMessage(keyFilePath), 0);
     return key;
 }
@@ -157,10 +156,9 @@ std::optional<QByteArray> OpenSlot(const ProtectedKeyFile& file, int slot, const
     SecureBuffer plain(kSlotPlainSize);
     unsigned long long plainSize = 0;
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            plain.data(), &plainSize, nullptr, sealed.data() + kSlotNonceSize,
-            kSlotPlainSize + kSlotTagSize, reinterpret_cast<const unsigned char*>(ad.data()),
-            std::size_t(ad.size()), sealed.data(), key.data())
-        != 0)
+            plain.data(), &plainSize, nullptr, sealed.data() + kSlotNonceSize, kSlotPlainSize + kSlotTagSize,
+            reinterpret_cast<const unsigned char*>(ad.data()), std::size_t(ad.size()), sealed.data(),
+            key.data()) != 0)
         return std::nullopt;
     return QByteArray(reinterpret_cast<const char*>(plain.data()) + 1, plain.data()[0]);
 }
@@ -177,19 +175,19 @@ void SealSlot(ProtectedKeyFile& file, int slot, const SecureBuffer& key, QByteAr
         std::memcpy(plain.data() + 1, keySequence.data(), std::size_t(keySequence.size()));
     randombytes_buf(sealed.data(), kSlotNonceSize);
     const QByteArray ad = AssociatedData(file, slot);
-    crypto_aead_xchacha20poly1305_ietf_encrypt(
-        sealed.data() + kSlotNonceSize, nullptr, plain.data(), kSlotPlainSize,
-        reinterpret_cast<const unsigned char*>(ad.data()), std::size_t(ad.size()), nullptr,
-        sealed.data(), key.data());
+    crypto_aead_xchacha20poly1305_ietf_encrypt(sealed.data() + kSlotNonceSize, nullptr, plain.data(),
+                                               kSlotPlainSize,
+                                               reinterpret_cast<const unsigned char*>(ad.data()),
+                                               std::size_t(ad.size()), nullptr, sealed.data(), key.data());
 }
 
 ProtectedKeyFile SealKeySequence(QByteArrayView keySequence, const Tpass& pass,
-                                 const std::optional<ProtectedKeyFile>& kept,
-                                 const QString& keyFilePath, KeyDerivationCost cost)
+                                 const std::optional<ProtectedKeyFile>& kept, const QString& keyFilePath,
+                                 KeyDerivationCost cost)
 {
-    const bool keepsASlot =
-        kept && std::any_of(pass.Passwords.begin(), pass.Passwords.end(),
-                            [](const QByteArray& password) { return password.isEmpty(); });
+    const bool keepsASlot = kept &&
+        std::any_of(pass.Passwords.begin(), pass.Passwords.end(),
+                    [](const QByteArray& password) { return password.isEmpty(); });
     ProtectedKeyFile file = keepsASlot ? *kept : NewProtectedKeyFile(cost);
     for (int slot = 1; slot <= kProtectedSlotCount; ++slot) {
         const QByteArray& password = pass.slot(slot);

@@ -75,8 +75,7 @@ ProtectedKeyFile NewProtectedKeyFile(KeyDerivationCost cost);
 // The key a password gives for this file's salt and cost, in locked memory.
 // Throws KeyFileError naming keyFilePath when the derivation fails (too
 // little memory).
-SecureBuffer DeriveSlotKey(QByteArrayView password, const ProtectedKeyFile& file,
-                           const QString& keyFilePath);
+SecureBuffer DeriveSlotKey(QByteArrayView password, const ProtectedKeyFile& file, const QString& keyFilePath);
 
 // The key sequence sealed in slot 1 to 3, or nothing when the key does not
 // open it (a wrong password, or a damaged salt or slot).
@@ -88,8 +87,7 @@ void SealSlot(ProtectedKeyFile& file, int slot, const SecureBuffer& key, QByteAr
 // its slot of `kept` (whose salt and cost then stay); with all three given,
 // or nothing kept, the file gets a fresh salt and the default cost.
 ProtectedKeyFile SealKeySequence(QByteArrayView keySequence, const Tpass& pass,
-                                 const std::optional<ProtectedKeyFile>& kept,
-                                 const QString& keyFilePath,
+                                 const std::optional<ProtectedKeyFile>& kept, const QString& keyFilePath,
                                  KeyDerivationCost cost = kDefaultKeyDerivationCost);
 
 }  // namespace zh

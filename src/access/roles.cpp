@@ -1,7 +1,7 @@
 #include "access/roles.h"
 
-#include "platform/secret_bytes.h"
 #include "platform/cp1252.h"
+#include "platform/secret_bytes.h"
 
 namespace zh {
 
@@ -37,19 +37,16 @@ AccessRole RoleForTypedPassword(QStringView typed, const Tpass& pass)
 AccessRole RequiredRole(Command command)
 {
     switch (command) {
-    case Command::ReadDocuments:
-        return AccessRole::ReadOnly;
+    case Command::ReadDocuments: return AccessRole::ReadOnly;
     case Command::EditDocument:
     case Command::SaveDocument:
     case Command::EditCatalogue:
     case Command::NewDocument:
     case Command::DeleteDocument:
     case Command::RenameDocument:
-    case Command::ImportDocument:
-        return AccessRole::Author;
+    case Command::ImportDocument: return AccessRole::Author;
     case Command::CreateDataDirectory:
-    case Command::ChangePasswords:
-        return AccessRole::Administrator;
+    case Command::ChangePasswords: return AccessRole::Administrator;
     }
     return AccessRole::Administrator;
 }

@@ -4,7 +4,8 @@
 
 namespace zh {
 
-QString VersionInfoText(const VersionResource& resource) {
+QString VersionInfoText(const VersionResource& resource)
+{
     auto value = [&resource](QStringView key) {
         return resource.value(kGermanStringBlock.toString() + key.toString());
     };
@@ -12,11 +13,11 @@ QString VersionInfoText(const VersionResource& resource) {
     const QString legal = value(u"LegalCopyright");
     const QString description = value(u"FileDescription");
     const QString lineBreak = QStringLiteral("\r\n");
-    return QStringLiteral("Version: %1 %2(%3)%4%5")
-        .arg(version, lineBreak, description, lineBreak, legal);
+    return QStringLiteral("Version: %1 %2(%3)%4%5").arg(version, lineBreak, description, lineBreak, legal);
 }
 
-void ShowVersionInfo(Dialogs& dialogs, const VersionResource& resource) {
+void ShowVersionInfo(Dialogs& dialogs, const VersionResource& resource)
+{
     if (!resource.exists())
         return;
     ShowInformation(dialogs, VersionInfoText(resource));

@@ -1,10 +1,10 @@
 #include "app/document_commands.h"
 
 #include "access/roles.h"
-#include "documents/document_names.h"
 #include "app/main_window.h"
 #include "app/program_commands.h"
 #include "documents/document_files.h"
+#include "documents/document_names.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
 
@@ -41,9 +41,8 @@ void NewDocumentInPattern(TFmain& window)
 
     QString name;
     for (;;) {
-        const std::optional<QString> answer =
-            dialogs.askText(QStringLiteral("Neue Datei anlegen"),
-                            QStringLiteral("Name (beginnt mit %1)").arg(prefix), name);
+        const std::optional<QString> answer = dialogs.askText(
+            QStringLiteral("Neue Datei anlegen"), QStringLiteral("Name (beginnt mit %1)").arg(prefix), name);
         if (!answer)
             return;
         name = *answer;
@@ -66,14 +65,14 @@ void RenameDocument(TFmain& window)
     if (!PermittedFor(window, Command::RenameDocument) || !HasSelectedTab(window))
         return;
     const QString oldName = window.selectedTabCaption();
-    const std::optional<QString> answer = window.dialogs().askText(
-        QStringLiteral("Datei umbenennen"), QStringLiteral("Neuer Name"), QString());
+    const std::optional<QString> answer =
+        window.dialogs().askText(QStringLiteral("Datei umbenennen"), QStringLiteral("Neuer Name"), QString());
     if (!answer)
         return;
     // QFile::rename never replaces an existing file; a name that would lead
     // out of the data directory is not valid.
-    const bool renamed = !FileNameProblem(*answer)
-                         && QFile::rename(DocumentPath(window, oldName), DocumentPath(window, *answer));
+    const bool renamed = !FileNameProblem(*answer) &&
+        QFile::rename(DocumentPath(window, oldName), DocumentPath(window, *answer));
     if (!renamed)
         ShowNote(window.dialogs(), QStringLiteral("Umbenennung konnte nicht durchgeführt werden!"));
     window.TreeClick();

@@ -10,19 +10,18 @@ namespace {
 
 QString ProgramHelp()
 {
-    return QStringLiteral(
-        "Aufruf: zettelhort [DOKUMENT]\n"
-        "\n"
-        "Bewahrt vertrauliche Textdokumente verschlüsselt auf und zeigt sie erst nach der\n"
-        "Anmeldung mit einem der drei Passwörter (Nur lesen, Autor, Administrator).\n"
-        "\n"
-        "Ohne Argument zeigt das Programm die Übersicht des Katalogs. Nennt das einzige\n"
-        "Argument eine vorhandene Datei, zeigt es nur dieses Dokument, ohne Übersicht;\n"
-        "es wird zuerst im Datenverzeichnis gesucht, dann als Pfad.\n"
-        "\n"
-        "Optionen:\n"
-        "  --help     diese Hilfe\n"
-        "  --version  Version anzeigen\n");
+    return QStringLiteral("Aufruf: zettelhort [DOKUMENT]\n"
+                          "\n"
+                          "Bewahrt vertrauliche Textdokumente verschlüsselt auf und zeigt sie erst nach der\n"
+                          "Anmeldung mit einem der drei Passwörter (Nur lesen, Autor, Administrator).\n"
+                          "\n"
+                          "Ohne Argument zeigt das Programm die Übersicht des Katalogs. Nennt das einzige\n"
+                          "Argument eine vorhandene Datei, zeigt es nur dieses Dokument, ohne Übersicht;\n"
+                          "es wird zuerst im Datenverzeichnis gesucht, dann als Pfad.\n"
+                          "\n"
+                          "Optionen:\n"
+                          "  --help     diese Hilfe\n"
+                          "  --version  Version anzeigen\n");
 }
 
 }  // namespace

@@ -57,8 +57,9 @@ void ChangeDataFolder(TFmain& window)
     if (chosen.isEmpty())
         return;
     if (!IsFolderWithin(chosen, root)) {
-        ShowError(window.dialogs(), QStringLiteral("Das Datenverzeichnis muss in %1 liegen.")
-                                        .arg(QDir::toNativeSeparators(root)));
+        ShowError(
+            window.dialogs(),
+            QStringLiteral("Das Datenverzeichnis muss in %1 liegen.").arg(QDir::toNativeSeparators(root)));
         return;
     }
     window.useDataFolder(chosen);

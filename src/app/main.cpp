@@ -1,11 +1,11 @@
 // The program entry: the application title, the main window and its start-up.
 
-#include "ui/dialogs.h"
 #include "app/early_answer.h"
 #include "app/main_window.h"
 #include "app/program_commands.h"
 #include "platform/process_protection.h"
 #include "platform/qt_translation.h"
+#include "ui/dialogs.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,7 +13,8 @@
 
 #include <cstdio>
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     zh::ProtectProcessMemory();
 
     QStringList arguments;

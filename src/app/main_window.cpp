@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
-#include "platform/secret_bytes.h"
 #include "access/secure_memory.h"
+#include "platform/secret_bytes.h"
 #include "ui/command_icons.h"
 
 #include <QAction>
@@ -40,7 +40,8 @@ const QColor kTreeDisabledTextColour(80, 80, 80);
 const QColor kTreeHighlightColour(0, 0, 128);
 const QColor kTreeHighlightedTextColour(Qt::white);
 
-QAction* Separator(QObject* parent, const QString& name) {
+QAction* Separator(QObject* parent, const QString& name)
+{
     auto* separator = new QAction(parent);
     separator->setSeparator(true);
     separator->setObjectName(name);
@@ -50,7 +51,10 @@ QAction* Separator(QObject* parent, const QString& name) {
 }  // namespace
 
 TFmain::TFmain(Dialogs& dialogs, StartOptions options, WindowCommands commands)
-    : dialogs_(dialogs), options_(std::move(options)), commands_(std::move(commands)) {
+    : dialogs_(dialogs)
+    , options_(std::move(options))
+    , commands_(std::move(commands))
+{
     setObjectName(QStringLiteral("Fmain"));
     setWindowTitle(QStringLiteral("Passwort-Verwaltung"));
     buildWindow();
@@ -59,11 +63,13 @@ TFmain::TFmain(Dialogs& dialogs, StartOptions options, WindowCommands commands)
     applyRoleVisibility();
 }
 
-TFmain::~TFmain() {
+TFmain::~TFmain()
+{
     UnlockAndWipeSecret(KeySequence);
 }
 
-void TFmain::buildWindow() {
+void TFmain::buildWindow()
+{
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -184,19 +190,20 @@ void TFmain::buildWindow() {
     StatusPanels[1]->setAlignment(Qt::AlignCenter);
 }
 
-QAction* TFmain::makeAction(const QString& name, const QString& text, void (TFmain::*handler)()) {
+QAction* TFmain::makeAction(const QString& name, const QString& text, void (TFmain::*handler)())
+{
     auto* action = new QAction(text, this);
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     return action;
 }
 
-void TFmain::buildCommands() {
+void TFmain::buildCommands()
+{
     const QStyle* style = this->style();
     auto icon = [style](CommandPicture picture) { return CommandIcon(picture, style); };
 
-    btdir = makeAction(QStringLiteral("btdir"), QStringLiteral("&Verzeichnis wechseln"),
-                       &TFmain::btdirClick);
+    btdir = makeAction(QStringLiteral("btdir"), QStringLiteral("&Verzeichnis wechseln"), &TFmain::btdirClick);
     btdir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     btdir->setIcon(icon(CommandPicture::ChangeFolder));
     btverzneu = makeAction(QStringLiteral("btverzneu"), QStringLiteral("Verzeichnis &erstellen"),
@@ -209,19 +216,17 @@ void TFmain::buildCommands() {
     // Ctrl+E belongs to this command; "&Bearbeiten" only shows it.
     bteditbaum->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     bteditbaum->setIcon(icon(CommandPicture::EditCatalogue));
-    Beenden1 = makeAction(QStringLiteral("Beenden1"), QStringLiteral("Beenden"),
-                          &TFmain::Beenden1Click);
+    Beenden1 = makeAction(QStringLiteral("Beenden1"), QStringLiteral("Beenden"), &TFmain::Beenden1Click);
     Beenden1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     Beenden1->setIcon(icon(CommandPicture::Quit));
 
     // The text after a tab shows in the menu's shortcut column without being a shortcut.
     btedit = makeAction(QStringLiteral("btedit"),
-                        QStringLiteral("&Bearbeiten\t")
-                            + QKeySequence(Qt::CTRL | Qt::Key_E).toString(QKeySequence::NativeText),
+                        QStringLiteral("&Bearbeiten\t") +
+                            QKeySequence(Qt::CTRL | Qt::Key_E).toString(QKeySequence::NativeText),
                         &TFmain::bteditClick);
     btedit->setIcon(icon(CommandPicture::Edit));
-    btsave = makeAction(QStringLiteral("btsave"), QStringLiteral("&Speichern"),
-                        &TFmain::btsaveClickCommand);
+    btsave = makeAction(QStringLiteral("btsave"), QStringLiteral("&Speichern"), &TFmain::btsaveClickCommand);
     btsave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     btsave->setIcon(icon(CommandPicture::Save));
     btcopy = makeAction(QStringLiteral("btcopy"), QStringLiteral("In die Zwischenablage &kopieren"),
@@ -233,49 +238,45 @@ void TFmain::buildCommands() {
     btedit1 = makeAction(QStringLiteral("btedit1"), QStringLiteral("Bearbeiten"), &TFmain::bteditClick);
     btedit1->setToolTip(QStringLiteral("Memo bearbeiten"));
     btedit1->setIcon(btedit->icon());
-    btsave1 = makeAction(QStringLiteral("btsave1"), QStringLiteral("Speichern"),
-                         &TFmain::btsaveClickCommand);
+    btsave1 = makeAction(QStringLiteral("btsave1"), QStringLiteral("Speichern"), &TFmain::btsaveClickCommand);
     btsave1->setToolTip(QStringLiteral("Memo speichern und verschlüsseln"));
     btsave1->setIcon(btsave->icon());
-    btDateineu = makeAction(QStringLiteral("btDateineu"), QStringLiteral("Neue Datei"),
-                            &TFmain::btDateineuClick);
+    btDateineu =
+        makeAction(QStringLiteral("btDateineu"), QStringLiteral("Neue Datei"), &TFmain::btDateineuClick);
     btDateineu->setToolTip(QStringLiteral("Neue Datei anlegen"));
     btDateineu->setIcon(icon(CommandPicture::NewDocument));
     btDateineu->setVisible(false);
     btDateineu->setEnabled(false);
-    btcopy1 = makeAction(QStringLiteral("btcopy1"), QStringLiteral("Zwischenablage"),
-                         &TFmain::btcopyClick);
+    btcopy1 = makeAction(QStringLiteral("btcopy1"), QStringLiteral("Zwischenablage"), &TFmain::btcopyClick);
     btcopy1->setToolTip(QStringLiteral("Memo in die Zwischenablage kopieren"));
     btcopy1->setIcon(btcopy->icon());
 
-    EingabeRckgngig1 = makeAction(QStringLiteral("EingabeRckgngig1"),
-                                  QStringLiteral("&Eingabe Rückgängig"),
+    EingabeRckgngig1 = makeAction(QStringLiteral("EingabeRckgngig1"), QStringLiteral("&Eingabe Rückgängig"),
                                   &TFmain::EingabeRckgngig1Click);
     EingabeRckgngig1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace));
     EingabeRckgngig1->setShortcutContext(Qt::WidgetShortcut);  // while the memo has the focus
     EingabeRckgngig1->setIcon(icon(CommandPicture::Undo));
     Memo->addAction(EingabeRckgngig1);
-    indieZwischenablagekopieren1 = makeAction(QStringLiteral("indieZwischenablagekopieren1"),
-                                              QStringLiteral("in die &Zwischenablage kopieren"),
-                                              &TFmain::btcopyClick);
+    indieZwischenablagekopieren1 =
+        makeAction(QStringLiteral("indieZwischenablagekopieren1"),
+                   QStringLiteral("in die &Zwischenablage kopieren"), &TFmain::btcopyClick);
     indieZwischenablagekopieren1->setIcon(btcopy->icon());
-    ausderZwischenablage1 = makeAction(QStringLiteral("ausderZwischenablage1"),
-                                       QStringLiteral("&aus der Zwischenablage einfügen"),
-                                       &TFmain::ausderZwischenablage1Click);
+    ausderZwischenablage1 =
+        makeAction(QStringLiteral("ausderZwischenablage1"),
+                   QStringLiteral("&aus der Zwischenablage einfügen"), &TFmain::ausderZwischenablage1Click);
     ausderZwischenablage1->setIcon(icon(CommandPicture::Paste));
 
-    mnRename = makeAction(QStringLiteral("mnRename"), QStringLiteral("&Datei umbenennen"),
-                          &TFmain::mnRenameClick);
+    mnRename =
+        makeAction(QStringLiteral("mnRename"), QStringLiteral("&Datei umbenennen"), &TFmain::mnRenameClick);
     mnRename->setIcon(icon(CommandPicture::Rename));
-    MnDelete = makeAction(QStringLiteral("MnDelete"), QStringLiteral("Datei löschen"),
-                          &TFmain::MnDeleteClick);
+    MnDelete =
+        makeAction(QStringLiteral("MnDelete"), QStringLiteral("Datei löschen"), &TFmain::MnDeleteClick);
     MnDelete->setIcon(icon(CommandPicture::Delete));
     filenamebottom = new QAction(QStringLiteral("Dateinamen unten anzeigen"), this);
     filenamebottom->setObjectName(QStringLiteral("filenamebottom"));
     filenamebottom->setCheckable(true);
     // Choosing the item inverts its check mark; the tabs follow it.
-    connect(filenamebottom, &QAction::triggered, this,
-            [this](bool checked) { setTabsAtBottom(checked); });
+    connect(filenamebottom, &QAction::triggered, this, [this](bool checked) { setTabsAtBottom(checked); });
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
@@ -290,8 +291,8 @@ void TFmain::buildCommands() {
     N4->setObjectName(QStringLiteral("N4"));
     N4->addAction(ber1);
 
-    ToolBar1->addActions({btedit1, btsave1, btDateineu, Separator(this, QStringLiteral("ToolButton4")),
-                          btcopy1});
+    ToolBar1->addActions(
+        {btedit1, btsave1, btDateineu, Separator(this, QStringLiteral("ToolButton4")), btcopy1});
 
     MenuMemo = new QMenu(this);
     MenuMemo->setObjectName(QStringLiteral("MenuMemo"));
@@ -309,11 +310,13 @@ void TFmain::buildCommands() {
     setSaveCommandsEnabled(false);
 }
 
-bool TFmain::allowed(const QAction* command) {
+bool TFmain::allowed(const QAction* command)
+{
     return command->isVisible() && command->isEnabled();
 }
 
-void TFmain::guarded(const std::function<void()>& command) {
+void TFmain::guarded(const std::function<void()>& command)
+{
     try {
         command();
     } catch (const std::exception& error) {
@@ -324,37 +327,44 @@ void TFmain::guarded(const std::function<void()>& command) {
     }
 }
 
-void TFmain::endProgram() {
+void TFmain::endProgram()
+{
     ended_ = true;
     dialogs_.endProgram();
 }
 
-QString TFmain::statusText(int panel) const {
+QString TFmain::statusText(int panel) const
+{
     return StatusPanels[panel]->text();
 }
 
-void TFmain::setStatusText(int panel, const QString& text) {
+void TFmain::setStatusText(int panel, const QString& text)
+{
     StatusPanels[panel]->setText(text);
 }
 
-void TFmain::setEditCommandsEnabled(bool enabled) {
+void TFmain::setEditCommandsEnabled(bool enabled)
+{
     btedit->setEnabled(enabled);
     btedit1->setEnabled(enabled);
 }
 
-void TFmain::setSaveCommandsEnabled(bool enabled) {
+void TFmain::setSaveCommandsEnabled(bool enabled)
+{
     btsave->setEnabled(enabled);
     btsave1->setEnabled(enabled);
 }
 
-int TFmain::ColorDepth() const {
+int TFmain::ColorDepth() const
+{
     if (options_.colorDepth)
         return options_.colorDepth();
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->depth() : 0;
 }
 
-bool TFmain::eventFilter(QObject* watched, QEvent* event) {
+bool TFmain::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == Memo && event->type() == QEvent::KeyPress) {
         MemoKeyDown();
     } else if (watched == Tree && event->type() == QEvent::KeyPress) {
@@ -368,8 +378,8 @@ bool TFmain::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == Tree->viewport()) {
         const QEvent::Type type = event->type();
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
-            || type == QEvent::MouseButtonDblClick) {
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+            type == QEvent::MouseButtonDblClick) {
             // Only the left button selects and shows an entry; the others
             // leave the tree and what is shown as they are.
             if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
@@ -382,51 +392,76 @@ bool TFmain::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TFmain::onTreeClicked() {
+void TFmain::onTreeClicked()
+{
     if (!ended_)
         guarded([this] { TreeClick(); });
 }
 
-void TFmain::MemoKeyDown() {
+void TFmain::MemoKeyDown()
+{
     // Every key counts while editing, also one that changes nothing.
     if (!Memo->isReadOnly())
         Modified = true;
 }
 
-void TFmain::MemoChange() {
+void TFmain::MemoChange()
+{
     // Any change of the text counts while editing, also one made with the
     // mouse: a drop, a middle-button paste, the pop-up menu's paste and undo.
     if (!Memo->isReadOnly() && !fillingMemo_)
         Modified = true;
 }
 
-void TFmain::fillMemo(const QString& text) {
+void TFmain::fillMemo(const QString& text)
+{
     const QScopedValueRollback filling(fillingMemo_, true);
     Memo->setPlainText(text);
 }
 
 // --- The commands of other windows -----------------------------------------
 
-void TFmain::runWindowCommand(const QAction* command, const std::function<void(TFmain&)>& work) {
+void TFmain::runWindowCommand(const QAction* command, const std::function<void(TFmain&)>& work)
+{
     if (!allowed(command) || !work)
         return;
     guarded([this, &work] { work(*this); });
 }
 
-void TFmain::bteditbaumClick() { runWindowCommand(bteditbaum, commands_.editCatalogue); }
-void TFmain::btDateineuClick() { runWindowCommand(btDateineu, commands_.newDocument); }
-void TFmain::mnRenameClick() { runWindowCommand(mnRename, commands_.renameDocument); }
-void TFmain::MnDeleteClick() { runWindowCommand(MnDelete, commands_.deleteDocument); }
-void TFmain::btdirClick() { runWindowCommand(btdir, commands_.changeFolder); }
-void TFmain::btverzneuClick() { runWindowCommand(btverzneu, commands_.createFolder); }
+void TFmain::bteditbaumClick()
+{
+    runWindowCommand(bteditbaum, commands_.editCatalogue);
+}
+void TFmain::btDateineuClick()
+{
+    runWindowCommand(btDateineu, commands_.newDocument);
+}
+void TFmain::mnRenameClick()
+{
+    runWindowCommand(mnRename, commands_.renameDocument);
+}
+void TFmain::MnDeleteClick()
+{
+    runWindowCommand(MnDelete, commands_.deleteDocument);
+}
+void TFmain::btdirClick()
+{
+    runWindowCommand(btdir, commands_.changeFolder);
+}
+void TFmain::btverzneuClick()
+{
+    runWindowCommand(btverzneu, commands_.createFolder);
+}
 
 // --- Tab position ------------------------------------------------------------
 
-void TFmain::filenamebottomClick() {
+void TFmain::filenamebottomClick()
+{
     filenamebottom->trigger();
 }
 
-void TFmain::setTabsAtBottom(bool bottom) {
+void TFmain::setTabsAtBottom(bool bottom)
+{
     auto* layout = static_cast<QVBoxLayout*>(MemoBox->layout());
     layout->removeWidget(control);
     layout->insertWidget(bottom ? layout->indexOf(Memo) + 1 : layout->indexOf(Memo), control);

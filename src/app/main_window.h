@@ -31,8 +31,8 @@ class TFmain;
 // What the window is started with. Tests give their own program path, so
 // nothing reads the real program's folder.
 struct StartOptions {
-    QString programPath;     // the program file; settings and key file lie beside it
-    QStringList arguments;   // the command line without the program itself
+    QString programPath;              // the program file; settings and key file lie beside it
+    QStringList arguments;            // the command line without the program itself
     std::function<int()> colorDepth;  // bits per pixel of the screen; default: the primary screen
     QString versionResourceRoot;      // a version resource laid out as files; default: the program's
 };
@@ -171,7 +171,7 @@ private:
     // The run's state.
     QString ImportDir;
     QString CatalogueFile;
-    QString DataDir;       // always ends with the directory separator after start-up
+    QString DataDir;  // always ends with the directory separator after start-up
     QString KeyFile;
     QByteArray KeySequence;
     // The format of the key file the login read, which a password change

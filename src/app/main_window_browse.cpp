@@ -4,9 +4,9 @@
 #include "app/main_window.h"
 
 #include "access/roles.h"
+#include "crypto/document.h"
 #include "documents/document_names.h"
 #include "documents/memo_text.h"
-#include "crypto/document.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
 #include "platform/read_file.h"
@@ -24,33 +24,38 @@
 
 namespace zh {
 
-std::optional<Tdaten> TFmain::selectedRecord() const {
+std::optional<Tdaten> TFmain::selectedRecord() const
+{
     const QList<QTreeWidgetItem*> selected = Tree->selectedItems();
     if (selected.isEmpty())
         return std::nullopt;
     return RecordOf(selected.front());
 }
 
-QString TFmain::selectedTabCaption() const {
+QString TFmain::selectedTabCaption() const
+{
     const int index = control->currentIndex();
     return index < 0 ? QString() : control->tabData(index).toString();
 }
 
-QStringList TFmain::tabCaptions() const {
+QStringList TFmain::tabCaptions() const
+{
     QStringList captions;
     for (int i = 0; i < control->count(); ++i)
         captions.append(control->tabData(i).toString());
     return captions;
 }
 
-void TFmain::clearTabs() {
+void TFmain::clearTabs()
+{
     const QSignalBlocker quiet(control);
     while (control->count() > 0)
         control->removeTab(control->count() - 1);
     shownTab_ = -1;
 }
 
-void TFmain::addTab(const QString& caption) {
+void TFmain::addTab(const QString& caption)
+{
     const QSignalBlocker quiet(control);
     QString shown = caption;
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));  // no mnemonics in file names
@@ -58,7 +63,8 @@ void TFmain::addTab(const QString& caption) {
     control->setTabData(index, caption);
 }
 
-void TFmain::TreeClick() {
+void TFmain::TreeClick()
+{
     if (ended_ || !MayRun(AccessRole(Role), Command::ReadDocuments))
         return;
     btDateineu->setEnabled(false);
@@ -82,7 +88,8 @@ void TFmain::TreeClick() {
     controlChange();
 }
 
-void TFmain::onTabChosen(int index) {
+void TFmain::onTabChosen(int index)
+{
     if (ended_ || index == shownTab_)
         return;
     guarded([this, index] {
@@ -108,7 +115,8 @@ void TFmain::onTabChosen(int index) {
     });
 }
 
-void TFmain::controlChange() {
+void TFmain::controlChange()
+{
     fillMemo(QString());
     shownTab_ = control->currentIndex();
     if (shownTab_ < 0) {
@@ -121,7 +129,8 @@ void TFmain::controlChange() {
         enterNoDocumentState();
 }
 
-bool TFmain::ShowDocument(const QString& name) {
+bool TFmain::ShowDocument(const QString& name)
+{
     // The message about the data directory stays only when the name itself
     // is no file either.
     const std::optional<QString> path = FindDocumentFile(DataDir, name);
@@ -142,7 +151,8 @@ bool TFmain::ShowDocument(const QString& name) {
     return true;
 }
 
-void TFmain::DecryptIntoMemo(const QString& path) {
+void TFmain::DecryptIntoMemo(const QString& path)
+{
     const QByteArray bytes = ReadWholeFile(path, kDocumentReadLimit);
     const DocumentText plain =
         DecryptDocument(std::string_view(bytes.constData(), std::size_t(bytes.size())),
@@ -153,14 +163,16 @@ void TFmain::DecryptIntoMemo(const QString& path) {
     fillMemo(MemoTextFromDocument(plain));
 }
 
-void TFmain::EndEditing() {
+void TFmain::EndEditing()
+{
     Memo->setReadOnly(true);
     setSaveCommandsEnabled(false);
     setEditCommandsEnabled(true);
     Modified = false;
 }
 
-void TFmain::enterNoDocumentState() {
+void TFmain::enterNoDocumentState()
+{
     fillMemo(QString());
     Memo->setReadOnly(true);
     setSaveCommandsEnabled(false);

@@ -3,8 +3,8 @@
 #include "app/main_window.h"
 
 #include "access/roles.h"
-#include "documents/memo_text.h"
 #include "crypto/document.h"
+#include "documents/memo_text.h"
 #include "platform/atomic_file.h"
 
 #include <QAction>
@@ -22,13 +22,15 @@ namespace {
 
 // The memo's text as the user sees it; unlike toPlainText() this keeps
 // no-break spaces, which are characters of the document like any other.
-QString RawMemoText(const QPlainTextEdit* memo) {
+QString RawMemoText(const QPlainTextEdit* memo)
+{
     return memo->document()->toRawText();
 }
 
 }  // namespace
 
-void TFmain::bteditClick() {
+void TFmain::bteditClick()
+{
     if (!allowed(btedit) || !MayRun(AccessRole(Role), Command::EditDocument))
         return;
     setSaveCommandsEnabled(true);
@@ -37,13 +39,15 @@ void TFmain::bteditClick() {
     setStatusText(1, QStringLiteral("Bearbeitung"));
 }
 
-void TFmain::btsaveClickCommand() {
+void TFmain::btsaveClickCommand()
+{
     if (!allowed(btsave))
         return;
     guarded([this] { btsaveClick(); });
 }
 
-bool TFmain::btsaveClick() {
+bool TFmain::btsaveClick()
+{
     // Saving belongs to editing: a read-only memo holds nothing to save.
     if (Memo->isReadOnly() || !MayRun(AccessRole(Role), Command::SaveDocument))
         return false;
@@ -69,7 +73,8 @@ bool TFmain::btsaveClick() {
     return true;
 }
 
-std::optional<QString> TFmain::EncryptMemoToFile(const QString& path) {
+std::optional<QString> TFmain::EncryptMemoToFile(const QString& path)
+{
     auto converted = DocumentFromMemoText(RawMemoText(Memo));
     if (const auto* refused = std::get_if<UnstorableCharacter>(&converted))
         return UnstorableCharacterMessage(*refused);
@@ -80,7 +85,8 @@ std::optional<QString> TFmain::EncryptMemoToFile(const QString& path) {
     return std::nullopt;
 }
 
-bool TFmain::AskToSave() {
+bool TFmain::AskToSave()
+{
     if (!Modified)
         return true;
     if (!AskYesNo(dialogs_, QStringLiteral("Sollen die Änderungen gespeichert werden?")))
@@ -88,7 +94,8 @@ bool TFmain::AskToSave() {
     return btsaveClick();
 }
 
-void TFmain::btcopyClick() {
+void TFmain::btcopyClick()
+{
     Memo->selectAll();
     QString text = RawMemoText(Memo);
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
@@ -96,11 +103,13 @@ void TFmain::btcopyClick() {
 }
 
 // Both change the text while editing, and so mark it as changed (MemoChange).
-void TFmain::EingabeRckgngig1Click() {
+void TFmain::EingabeRckgngig1Click()
+{
     Memo->undo();
 }
 
-void TFmain::ausderZwischenablage1Click() {
+void TFmain::ausderZwischenablage1Click()
+{
     if (!Memo->isReadOnly())
         Memo->paste();
 }

@@ -3,25 +3,25 @@
 #include "app/main_window.h"
 
 #include "access/key_file.h"
-#include "app/about_box.h"
 #include "access/roles.h"
-#include "platform/secret_bytes.h"
 #include "access/secure_memory.h"
 #include "access/ui/security_dialog.h"
 #include "access/unlock.h"
+#include "app/about_box.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_sizing.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
+#include "platform/secret_bytes.h"
 #include "platform/settings.h"
 #include "platform/temp_files.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QTabBar>
-#include <QDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -37,19 +37,22 @@ constexpr int kPathRole = Qt::UserRole + 1;
 
 }  // namespace
 
-std::optional<Tdaten> RecordOf(const QTreeWidgetItem* node) {
+std::optional<Tdaten> RecordOf(const QTreeWidgetItem* node)
+{
     if (!node || !node->parent())
         return std::nullopt;  // headings carry no record
     return Tdaten{node->data(0, kFileRole).toByteArray(), node->data(0, kPathRole).toByteArray()};
 }
 
-void TFmain::useDataFolder(const QString& folder) {
+void TFmain::useDataFolder(const QString& folder)
+{
     DataDir = WithTrailingSeparator(QDir::toNativeSeparators(folder));
     CatalogueFile = DataDir + QStringLiteral("content.txt");
     btdir->setToolTip(DataDir);
 }
 
-bool TFmain::FormCreate() {
+bool TFmain::FormCreate()
+{
     try {
         if (ColorDepth() == 8) {
             QPalette palette = Tree->palette();
@@ -97,7 +100,8 @@ bool TFmain::FormCreate() {
     return !ended_;
 }
 
-void TFmain::Login() {
+void TFmain::Login()
+{
     KeyFile = ProgramPaths(options_.programPath).keyFile();
     std::optional<KeyFileContents> stored = ReadKeyFile(KeyFile);
     if (!stored) {
@@ -130,7 +134,8 @@ void TFmain::Login() {
     applyRoleVisibility();
 }
 
-void TFmain::FirstStart() {
+void TFmain::FirstStart()
+{
     try {
         // No login read a key file in this run: the first start makes one.
         pwchangeclick(dialogs_, KeyFile, KeySequence, std::nullopt, this);
@@ -141,7 +146,8 @@ void TFmain::FirstStart() {
     endProgram();
 }
 
-void TFmain::applyRoleVisibility() {
+void TFmain::applyRoleVisibility()
+{
     const AccessRole role = AccessRole(Role);
     for (const RoleControl& entry : kRoleControls) {
         if (auto* action = findChild<QAction*>(QLatin1String(entry.objectName)))
@@ -149,7 +155,8 @@ void TFmain::applyRoleVisibility() {
     }
 }
 
-void TFmain::LoadTree() {
+void TFmain::LoadTree()
+{
     const Catalogue catalogue = ReadCatalogue(CatalogueFile);
     if (!catalogue.unreadable.isEmpty())
         ShowApplicationError(dialogs_, catalogue.unreadable);
@@ -174,7 +181,8 @@ void TFmain::LoadTree() {
     Tree->expandAll();
 }
 
-void TFmain::enterSingleFileMode(const QString& file) {
+void TFmain::enterSingleFileMode(const QString& file)
+{
     singleFileMode_ = true;
     singleFile_ = file;
     treebox->hide();
@@ -190,14 +198,16 @@ void TFmain::enterSingleFileMode(const QString& file) {
     });
 }
 
-void TFmain::closeEvent(QCloseEvent* event) {
+void TFmain::closeEvent(QCloseEvent* event)
+{
     if (ended_ || FormCloseQuery())
         event->accept();
     else
         event->ignore();
 }
 
-bool TFmain::FormCloseQuery() {
+bool TFmain::FormCloseQuery()
+{
     try {
         WriteFileNamesAtBottom(ProgramPaths(options_.programPath).settingsFile(),
                                filenamebottom->isChecked());
@@ -210,19 +220,23 @@ bool TFmain::FormCloseQuery() {
     return close;
 }
 
-QString TFmain::programFolder() const {
+QString TFmain::programFolder() const
+{
     return ProgramPaths(options_.programPath).programFolder();
 }
 
-void TFmain::ber1Click() {
+void TFmain::ber1Click()
+{
     guarded([this] {
-        ShowVersionInfo(dialogs_, options_.versionResourceRoot.isEmpty()
-                                      ? VersionResource::ofProgram()
-                                      : VersionResource(options_.versionResourceRoot));
+        ShowVersionInfo(dialogs_,
+                        options_.versionResourceRoot.isEmpty()
+                            ? VersionResource::ofProgram()
+                            : VersionResource(options_.versionResourceRoot));
     });
 }
 
-void TFmain::Beenden1Click() {
+void TFmain::Beenden1Click()
+{
     // Ends at once: no save question, the tab option is not written.
     endProgram();
 }

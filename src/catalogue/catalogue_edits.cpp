@@ -52,8 +52,8 @@ int NewEntryNumber(const QString& cataloguePath, char section)
     return n;
 }
 
-EntrySave SaveEntry(const QString& cataloguePath, char section, int number,
-                    QByteArrayView caption, QByteArrayView file)
+EntrySave SaveEntry(const QString& cataloguePath, char section, int number, QByteArrayView caption,
+                    QByteArrayView file)
 {
     if (caption.isEmpty())
         return EntrySave::RefusedEmptyCaption;

@@ -23,12 +23,15 @@ std::optional<char> AddHeading(const QString& cataloguePath, QByteArrayView capt
 // <n>b nor a key <n>d, so that saving it overwrites no entry.
 int NewEntryNumber(const QString& cataloguePath, char section);
 
-enum class EntrySave { Saved, RefusedEmptyCaption };
+enum class EntrySave {
+    Saved,
+    RefusedEmptyCaption
+};
 
 // Writes <n>d, then <n>b. An empty caption is refused, since it would end
 // the heading's entries and hide this entry and every later one.
-EntrySave SaveEntry(const QString& cataloguePath, char section, int number,
-                    QByteArrayView caption, QByteArrayView file);
+EntrySave SaveEntry(const QString& cataloguePath, char section, int number, QByteArrayView caption,
+                    QByteArrayView file);
 
 // Writes the caption as "root", replacing the heading's Root line in place.
 void SaveHeading(const QString& cataloguePath, char section, QByteArrayView caption);

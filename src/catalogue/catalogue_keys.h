@@ -33,7 +33,10 @@ inline constexpr char kCaptionKey = 'b';
 inline constexpr char kDocumentKey = 'd';
 inline constexpr char kPathKey = 'p';
 
-inline QByteArray SectionName(char letter) { return QByteArray(1, letter); }
+inline QByteArray SectionName(char letter)
+{
+    return QByteArray(1, letter);
+}
 
 // "<n>" in decimal without leading zeros, then the kind letter: "12b".
 inline QByteArray EntryKey(int number, char kind)

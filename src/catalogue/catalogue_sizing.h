@@ -23,8 +23,8 @@ struct EditorGeometry {
 namespace sizing_detail {
 constexpr int Saturate(std::int64_t value)
 {
-    return int(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                        std::numeric_limits<int>::max()));
+    return int(
+        std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 }  // namespace sizing_detail
 

@@ -32,11 +32,14 @@ OperandCount OperandsOf(CliCommand command)
     }
 }
 
-bool TakesRaw(CliCommand command) { return command == CliCommand::Show || command == CliCommand::Import; }
+bool TakesRaw(CliCommand command)
+{
+    return command == CliCommand::Show || command == CliCommand::Import;
+}
 
 // "--name VALUE" or "--name=VALUE"; returns false when argument is not this option.
-bool TakeValueOption(const QString& name, const QStringList& arguments, qsizetype& i,
-                     QString& value, CliCommand command)
+bool TakeValueOption(const QString& name, const QStringList& arguments, qsizetype& i, QString& value,
+                     CliCommand command)
 {
     const QString& argument = arguments[i];
     if (argument == name) {
@@ -107,10 +110,10 @@ Arguments ParseArguments(const QStringList& arguments)
         else if (argument == u"--yes")
             sawYes = true;
         else if (!TakeValueOption(QStringLiteral("--program-dir"), arguments, i, result.programDir,
-                                  result.command)
-                 && !TakeValueOption(QStringLiteral("--data-dir"), arguments, i, result.dataDir,
-                                     result.command)
-                 && firstError.isEmpty())
+                                  result.command) &&
+                 !TakeValueOption(QStringLiteral("--data-dir"), arguments, i, result.dataDir,
+                                  result.command) &&
+                 firstError.isEmpty())
             firstError = QStringLiteral("Unbekannte Option: %1").arg(argument);
     }
 
@@ -131,8 +134,9 @@ Arguments ParseArguments(const QStringList& arguments)
     }};
     for (const auto& [seen, owner, option] : onlyFor) {
         if (seen && result.command != owner)
-            throw UsageError(result.command, QStringLiteral("%1 kennt die Option %2 nicht.")
-                                                 .arg(CommandName(result.command), QLatin1String(option)));
+            throw UsageError(result.command,
+                             QStringLiteral("%1 kennt die Option %2 nicht.")
+                                 .arg(CommandName(result.command), QLatin1String(option)));
     }
     const OperandCount count = OperandsOf(result.command);
     if (positional.size() < count.least)

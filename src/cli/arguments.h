@@ -10,7 +10,16 @@
 
 namespace zh::cli {
 
-enum class CliCommand { None, Init, Tree, Show, Import, Passwd, Protect, Unprotect };
+enum class CliCommand {
+    None,
+    Init,
+    Tree,
+    Show,
+    Import,
+    Passwd,
+    Protect,
+    Unprotect
+};
 
 struct Arguments {
     CliCommand command = CliCommand::None;
@@ -19,8 +28,8 @@ struct Arguments {
     QString programDir;  // empty: the folder of the executable
     QString dataDir;     // empty: from the settings file
     bool passwordStdin = false;
-    bool raw = false;           // show, import
-    bool deleteSource = false;  // import
+    bool raw = false;              // show, import
+    bool deleteSource = false;     // import
     bool protectedFormat = false;  // init --protected
     bool yes = false;              // unprotect --yes: no question on a terminal
     QStringList operands;
@@ -30,7 +39,10 @@ struct Arguments {
 class UsageError : public CliError {
 public:
     UsageError(CliCommand command, const QString& message)
-        : CliError(ExitCode::Usage, message), command_(command) {}
+        : CliError(ExitCode::Usage, message)
+        , command_(command)
+    {
+    }
     CliCommand command() const { return command_; }
 
 private:

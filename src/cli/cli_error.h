@@ -18,7 +18,11 @@ enum ExitCode : int {
 class CliError : public std::runtime_error {
 public:
     CliError(ExitCode code, const QString& message)
-        : std::runtime_error(message.toStdString()), code_(code), message_(message) {}
+        : std::runtime_error(message.toStdString())
+        , code_(code)
+        , message_(message)
+    {
+    }
 
     ExitCode code() const { return code_; }
     const QString& message() const { return message_; }

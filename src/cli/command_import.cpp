@@ -5,8 +5,8 @@
 #include "cli/document_lookup.h"
 #include "platform/secret_bytes.h"
 
-#include "documents/document_files.h"
 #include "crypto/document.h"
+#include "documents/document_files.h"
 #include "platform/read_file.h"
 
 #include <QDir>
@@ -33,7 +33,8 @@ void RunImport(CommandContext& context)
     if (const std::optional<QString> problem = ImportNameProblem(name))
         throw CliError(ExitCode::Error, *problem);
 
-    const std::unique_ptr<Login> login = LogIn(context.where.keyFile, context.passwords, Command::ImportDocument);
+    const std::unique_ptr<Login> login =
+        LogIn(context.where.keyFile, context.passwords, Command::ImportDocument);
     const QString target = context.where.dataDir + name;
     if (PathTaken(target))
         throw CliError(ExitCode::Error, ExistsAlreadyMessage(target));
@@ -41,9 +42,10 @@ void RunImport(CommandContext& context)
     QByteArray bytes = ReadWholeFile(source, kDocumentReadLimit);
     WipeOnExit wipeBytes(bytes);
     if (!arguments.raw && !IsUtf8Text(bytes))
-        throw CliError(ExitCode::Error, NotUtf8Message(source) + QStringLiteral("; Windows-1252-Bytes liest --raw."));
-    DocumentText plain =
-        PlainTextLines(bytes, arguments.raw ? PlainTextEncoding::Windows1252 : PlainTextEncoding::Utf8, source);
+        throw CliError(ExitCode::Error,
+                       NotUtf8Message(source) + QStringLiteral("; Windows-1252-Bytes liest --raw."));
+    DocumentText plain = PlainTextLines(
+        bytes, arguments.raw ? PlainTextEncoding::Windows1252 : PlainTextEncoding::Utf8, source);
     // Another import may have taken the name meanwhile: the document is only ever new.
     EncryptPlainFile(plain, target, login->keySequence());
 

@@ -68,8 +68,9 @@ void RefuseFormat(const QString& keyFile, KeyFileFormat format, KeyFileFormat re
 {
     if (format == refused)
         throw CliError(ExitCode::Error,
-                       (refused == KeyFileFormat::Protected ? QStringLiteral("Die Schlüsseldatei %1 ist schon geschützt.")
-                                                            : QStringLiteral("Die Schlüsseldatei %1 ist nicht geschützt."))
+                       (refused == KeyFileFormat::Protected
+                            ? QStringLiteral("Die Schlüsseldatei %1 ist schon geschützt.")
+                            : QStringLiteral("Die Schlüsseldatei %1 ist nicht geschützt."))
                            .arg(QDir::toNativeSeparators(keyFile)));
 }
 
@@ -92,7 +93,8 @@ void RunInit(CommandContext& context)
 
 void RunPasswd(CommandContext& context)
 {
-    const std::unique_ptr<Login> login = LogIn(context.where.keyFile, context.passwords, Command::ChangePasswords);
+    const std::unique_ptr<Login> login =
+        LogIn(context.where.keyFile, context.passwords, Command::ChangePasswords);
     Tpass pass = AskNewPasswords(context.passwords);
     // The key sequence stays, so every document stays readable; so does the format.
     StorePasswords(context.where.keyFile, pass, KeepingTheKeySequence(*login, login->stored().format()));
@@ -120,8 +122,8 @@ void RunUnprotect(CommandContext& context)
     RefuseFormat(keyFile, login->stored().format(), KeyFileFormat::Plain);
     // The slots hold no passwords: the three to store are asked as passwd asks them.
     Tpass pass = AskNewPasswords(context.passwords);
-    if (!context.arguments.yes
-        && !context.passwords.confirm(
+    if (!context.arguments.yes &&
+        !context.passwords.confirm(
             QStringLiteral("Die Schlüsseldatei wird ungeschützt geschrieben: Wer sie lesen kann, kennt dann "
                            "alle Passwörter und kann jedes Dokument entschlüsseln. Fortfahren? [j/N]"))) {
         pass.wipe();

@@ -6,10 +6,10 @@
 #include "cli/output.h"
 #include "platform/secret_bytes.h"
 
-#include "documents/document_names.h"
-#include "documents/memo_text.h"
 #include "crypto/document.h"
 #include "crypto/secure_wipe.h"
+#include "documents/document_names.h"
+#include "documents/memo_text.h"
 #include "platform/read_file.h"
 
 namespace zh::cli {
@@ -32,15 +32,18 @@ void WriteRaw(const DocumentText& plain)
         piece.clear();
     };
     for (std::size_t i = 0; i < plain.lineCount(); ++i) {
-        if (i > 0) piece += "\r\n";
+        if (i > 0)
+            piece += "\r\n";
         const std::string_view line = plain.line(i);
-        if (piece.size() + line.size() > kPieceBytes) flush();
+        if (piece.size() + line.size() > kPieceBytes)
+            flush();
         if (line.size() > kPieceBytes)
             WriteOut(QByteArrayView(line.data(), qsizetype(line.size())));
         else
             piece += line;
     }
-    if (plain.endsWithLineBreak && !plain.empty()) piece += "\r\n";
+    if (plain.endsWithLineBreak && !plain.empty())
+        piece += "\r\n";
     flush();
 }
 
@@ -60,16 +63,20 @@ void WriteAsMemo(const DocumentText& plain)
         piece.resize(0);
     };
     for (std::size_t i = 0; i < plain.lineCount(); ++i) {
-        if (i > 0) piece += QLatin1Char('\n');
+        if (i > 0)
+            piece += QLatin1Char('\n');
         for (std::string_view rest = plain.line(i); !rest.empty();) {
             const std::string_view part = rest.substr(0, kPieceBytes);
             AppendMemoLine(piece, part);
             rest.remove_prefix(part.size());
-            if (std::size_t(piece.size()) >= kPieceBytes) flush();
+            if (std::size_t(piece.size()) >= kPieceBytes)
+                flush();
         }
-        if (std::size_t(piece.size()) >= kPieceBytes) flush();
+        if (std::size_t(piece.size()) >= kPieceBytes)
+            flush();
     }
-    if (plain.endsWithLineBreak && !plain.empty()) piece += QLatin1Char('\n');
+    if (plain.endsWithLineBreak && !plain.empty())
+        piece += QLatin1Char('\n');
     flush();
 }
 
@@ -77,7 +84,8 @@ void WriteAsMemo(const DocumentText& plain)
 
 void RunShow(CommandContext& context)
 {
-    const std::unique_ptr<Login> login = LogIn(context.where.keyFile, context.passwords, Command::ReadDocuments);
+    const std::unique_ptr<Login> login =
+        LogIn(context.where.keyFile, context.passwords, Command::ReadDocuments);
     const QString name = DocumentFileName(context.arguments.operands.at(0));
     const std::optional<QString> path = FindDocumentFile(context.where.dataDir, name);
     if (!path)

@@ -11,7 +11,8 @@ namespace zh::cli {
 
 void RunTree(CommandContext& context)
 {
-    const std::unique_ptr<Login> login = LogIn(context.where.keyFile, context.passwords, Command::ReadDocuments);
+    const std::unique_ptr<Login> login =
+        LogIn(context.where.keyFile, context.passwords, Command::ReadDocuments);
     const Catalogue catalogue = ReadCatalogue(context.where.catalogueFile);
     if (!catalogue.unreadable.isEmpty())
         WriteMessage(catalogue.unreadable);

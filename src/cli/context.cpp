@@ -1,13 +1,13 @@
 #include "cli/context.h"
 
-#include "cli/cli_error.h"
-#include "cli/output.h"
 #include "access/secure_memory.h"
 #include "access/unlock.h"
-#include "platform/secret_bytes.h"
+#include "cli/cli_error.h"
+#include "cli/output.h"
 #include "cli/text_encoding.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
+#include "platform/secret_bytes.h"
 #include "platform/settings.h"
 
 #include <QCoreApplication>
@@ -52,7 +52,9 @@ std::optional<QByteArray> StoredFormOfPassword(const std::string& typed)
 }
 
 Login::Login(AccessRole role, QByteArray keySequence, KeyFileContents stored)
-    : role_(role), keySequence_(std::move(keySequence)), stored_(std::move(stored))
+    : role_(role)
+    , keySequence_(std::move(keySequence))
+    , stored_(std::move(stored))
 {
     LockSecret(keySequence_);
 }
@@ -68,9 +70,10 @@ std::unique_ptr<Login> LogIn(const QString& keyFile, PasswordInput& input, Comma
 {
     std::optional<KeyFileContents> stored = ReadKeyFile(keyFile);
     if (!stored)
-        throw CliError(ExitCode::Error,
-                       QStringLiteral("Die Schlüsseldatei %1 gibt es nicht; \"zettelhort-cli init\" legt sie an.")
-                           .arg(QDir::toNativeSeparators(keyFile)));
+        throw CliError(
+            ExitCode::Error,
+            QStringLiteral("Die Schlüsseldatei %1 gibt es nicht; \"zettelhort-cli init\" legt sie an.")
+                .arg(QDir::toNativeSeparators(keyFile)));
     std::string typed = input.ask(QStringLiteral("Passwort:"));
     std::optional<QByteArray> password = StoredFormOfPassword(typed);
     WipeSecret(typed);
@@ -85,8 +88,8 @@ std::unique_ptr<Login> LogIn(const QString& keyFile, PasswordInput& input, Comma
     if (role == AccessRole::None)
         throw CliError(ExitCode::AccessDenied, QStringLiteral("Falsches Passwort."));
     if (!MayRun(role, command))
-        throw CliError(ExitCode::AccessDenied, QStringLiteral("%1 Angemeldet als: %2")
-                                                    .arg(CommandRefusedMessage(), RoleName(role)));
+        throw CliError(ExitCode::AccessDenied,
+                       QStringLiteral("%1 Angemeldet als: %2").arg(CommandRefusedMessage(), RoleName(role)));
     return login;
 }
 

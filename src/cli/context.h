@@ -4,9 +4,9 @@
 
 #include "access/key_file.h"
 #include "access/roles.h"
-#include "platform/secret_bytes.h"
 #include "cli/arguments.h"
 #include "cli/password_input.h"
+#include "platform/secret_bytes.h"
 
 #include <QByteArray>
 #include <QString>

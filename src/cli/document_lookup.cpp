@@ -19,8 +19,8 @@ QStringList DocumentsOfEntry(const QString& dataDir, const QString& file)
 
 std::optional<QString> ChosenDocumentName(const QString& name)
 {
-    if (name.isEmpty() || name == u"." || name == u".." || name.contains(QLatin1Char('/'))
-        || name.contains(QLatin1Char('\\')))
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(QLatin1Char('/')) ||
+        name.contains(QLatin1Char('\\')))
         return std::nullopt;
     return name.endsWith(kDocumentExtension) ? name : name + kDocumentExtension;
 }

@@ -1,8 +1,8 @@
 #include "cli/password_input.h"
 
 #include "cli/cli_error.h"
-#include "platform/secret_bytes.h"
 #include "cli/terminal_echo.h"
+#include "platform/secret_bytes.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -14,9 +14,8 @@ const char* const kCommonOptions =
     "  --help                diese Hilfe\n"
     "  --version             Version anzeigen\n";
 
-const char* const kExitCodes =
-    "Exit-Codes: 0 erledigt, 1 Fehler, 2 falscher Aufruf,\n"
-    "            3 falsches Passwort oder Rolle zu niedrig\n";
+const char* const kExitCodes = "Exit-Codes: 0 erledigt, 1 Fehler, 2 falscher Aufruf,\n"
+                               "            3 falsches Passwort oder Rolle zu niedrig\n";
 
 const char* Body(CliCommand command)
 {
@@ -73,8 +72,7 @@ const char* Body(CliCommand command)
                "Administrator-Passwort, dann die drei zu speichernden Passwörter (wie passwd)\n"
                "und am Terminal eine Bestätigung; ohne Terminal nur mit --yes.\n"
                "Mit --password-stdin: vier Zeilen wie bei passwd. Rolle: Administrator.\n";
-    case CliCommand::None:
-        break;
+    case CliCommand::None: break;
     }
     return "Aufruf: zettelhort-cli [OPTIONEN] BEFEHL [ARGUMENTE]\n"
            "\n"
@@ -94,8 +92,8 @@ const char* Body(CliCommand command)
 
 QString UsageText(CliCommand command)
 {
-    return QString::fromUtf8(Body(command)) + u'\n' + QString::fromUtf8(kCommonOptions) + u'\n'
-        + QString::fromUtf8(kExitCodes);
+    return QString::fromUtf8(Body(command)) + u'\n' + QString::fromUtf8(kCommonOptions) + u'\n' +
+        QString::fromUtf8(kExitCodes);
 }
 
 }  // namespace zh::cli

@@ -22,7 +22,8 @@ struct KeySchedule {
     __m128i k[Rounds + 1];
     explicit KeySchedule(const std::uint32_t* keys)
     {
-        for (unsigned r = 0; r <= Rounds; ++r) k[r] = LoadKey(keys, r);
+        for (unsigned r = 0; r <= Rounds; ++r)
+            k[r] = LoadKey(keys, r);
     }
     ~KeySchedule()
     {
@@ -35,7 +36,8 @@ struct KeySchedule {
     __m128i Encrypt(__m128i b) const
     {
         b = _mm_xor_si128(b, k[0]);
-        for (unsigned r = 1; r < Rounds; ++r) b = _mm_aesenc_si128(b, k[r]);
+        for (unsigned r = 1; r < Rounds; ++r)
+            b = _mm_aesenc_si128(b, k[r]);
         return _mm_aesenclast_si128(b, k[Rounds]);
     }
 };
@@ -45,7 +47,8 @@ void EncryptBlockImpl(const std::uint32_t* enc, const std::uint8_t* in, std::uin
 {
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     b = _mm_xor_si128(b, LoadKey(enc, 0));
-    for (unsigned r = 1; r < Rounds; ++r) b = _mm_aesenc_si128(b, LoadKey(enc, r));
+    for (unsigned r = 1; r < Rounds; ++r)
+        b = _mm_aesenc_si128(b, LoadKey(enc, r));
     b = _mm_aesenclast_si128(b, LoadKey(enc, Rounds));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), b);
 }
@@ -57,7 +60,8 @@ void DecryptBlockImpl(const std::uint32_t* dec, const std::uint8_t* in, std::uin
 {
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     b = _mm_xor_si128(b, LoadKey(dec, Rounds));
-    for (unsigned r = Rounds - 1; r >= 1; --r) b = _mm_aesdec_si128(b, LoadKey(dec, r));
+    for (unsigned r = Rounds - 1; r >= 1; --r)
+        b = _mm_aesdec_si128(b, LoadKey(dec, r));
     b = _mm_aesdeclast_si128(b, LoadKey(dec, 0));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), b);
 }
@@ -70,8 +74,8 @@ inline __m128i ShiftIn(__m128i chain, std::uint8_t byte)
 // Each step needs the previous cipher byte, so encryption runs one block at a
 // time with the round keys held in registers.
 template <unsigned Rounds>
-void EncryptCfb8Impl(const std::uint32_t* enc, std::uint8_t* chainBytes, const std::uint8_t* in, std::uint8_t* out,
-                     std::size_t count)
+void EncryptCfb8Impl(const std::uint32_t* enc, std::uint8_t* chainBytes, const std::uint8_t* in,
+                     std::uint8_t* out, std::size_t count)
 {
     const KeySchedule<Rounds> ks(enc);
     __m128i chain = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chainBytes));
@@ -99,10 +103,13 @@ inline __m128i DecryptCfb8Eight(const KeySchedule<Rounds>& ks, __m128i chain, __
                     _mm_alignr_epi8(next, chain, 5),
                     _mm_alignr_epi8(next, chain, 6),
                     _mm_alignr_epi8(next, chain, 7)};
-    for (int j = 0; j < 8; ++j) b[j] = _mm_xor_si128(b[j], ks.k[0]);
+    for (int j = 0; j < 8; ++j)
+        b[j] = _mm_xor_si128(b[j], ks.k[0]);
     for (unsigned r = 1; r < Rounds; ++r)
-        for (int j = 0; j < 8; ++j) b[j] = _mm_aesenc_si128(b[j], ks.k[r]);
-    for (int j = 0; j < 8; ++j) b[j] = _mm_aesenclast_si128(b[j], ks.k[Rounds]);
+        for (int j = 0; j < 8; ++j)
+            b[j] = _mm_aesenc_si128(b[j], ks.k[r]);
+    for (int j = 0; j < 8; ++j)
+        b[j] = _mm_aesenclast_si128(b[j], ks.k[Rounds]);
     // Byte 0 of each block, gathered into one 64-bit key stream word.
     const __m128i b01 = _mm_unpacklo_epi8(b[0], b[1]);
     const __m128i b23 = _mm_unpacklo_epi8(b[2], b[3]);
@@ -113,8 +120,8 @@ inline __m128i DecryptCfb8Eight(const KeySchedule<Rounds>& ks, __m128i chain, __
 }
 
 template <unsigned Rounds>
-void DecryptCfb8Impl(const std::uint32_t* enc, std::uint8_t* chainBytes, const std::uint8_t* in, std::uint8_t* out,
-                     std::size_t count)
+void DecryptCfb8Impl(const std::uint32_t* enc, std::uint8_t* chainBytes, const std::uint8_t* in,
+                     std::uint8_t* out, std::size_t count)
 {
     const KeySchedule<Rounds> ks(enc);
     __m128i chain = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chainBytes));
@@ -137,20 +144,24 @@ void DecryptCfb8Impl(const std::uint32_t* enc, std::uint8_t* chainBytes, const s
         // block starts rest bytes in.
         alignas(16) std::uint8_t window[32] = {};
         _mm_store_si128(reinterpret_cast<__m128i*>(window), chain);
-        for (std::size_t j = 0; j < rest; ++j) window[16 + j] = in[i + j];
+        for (std::size_t j = 0; j < rest; ++j)
+            window[16 + j] = in[i + j];
         const __m128i next = _mm_load_si128(reinterpret_cast<const __m128i*>(window + 16));
         alignas(16) std::uint8_t plain[16];
         _mm_store_si128(reinterpret_cast<__m128i*>(plain), DecryptCfb8Eight(ks, chain, next));
-        for (std::size_t j = 0; j < rest; ++j) out[i + j] = plain[j];
+        for (std::size_t j = 0; j < rest; ++j)
+            out[i + j] = plain[j];
         chain = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + rest));
-        for (std::size_t j = 0; j < 16; ++j) reinterpret_cast<volatile std::uint8_t*>(plain)[j] = 0;
+        for (std::size_t j = 0; j < 16; ++j)
+            reinterpret_cast<volatile std::uint8_t*>(plain)[j] = 0;
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(chainBytes), chain);
 }
 
 }  // namespace
 
-void HardwareEncryptBlock(const std::uint32_t* enc, unsigned rounds, const std::uint8_t* in, std::uint8_t* out)
+void HardwareEncryptBlock(const std::uint32_t* enc, unsigned rounds, const std::uint8_t* in,
+                          std::uint8_t* out)
 {
     switch (rounds) {
     case 10: EncryptBlockImpl<10>(enc, in, out); break;
@@ -160,7 +171,8 @@ void HardwareEncryptBlock(const std::uint32_t* enc, unsigned rounds, const std::
     }
 }
 
-void HardwareDecryptBlock(const std::uint32_t* dec, unsigned rounds, const std::uint8_t* in, std::uint8_t* out)
+void HardwareDecryptBlock(const std::uint32_t* dec, unsigned rounds, const std::uint8_t* in,
+                          std::uint8_t* out)
 {
     switch (rounds) {
     case 10: DecryptBlockImpl<10>(dec, in, out); break;
@@ -170,8 +182,8 @@ void HardwareDecryptBlock(const std::uint32_t* dec, unsigned rounds, const std::
     }
 }
 
-void HardwareEncryptCfb8(const std::uint32_t* enc, unsigned rounds, std::uint8_t* chain, const std::uint8_t* in,
-                         std::uint8_t* out, std::size_t count)
+void HardwareEncryptCfb8(const std::uint32_t* enc, unsigned rounds, std::uint8_t* chain,
+                         const std::uint8_t* in, std::uint8_t* out, std::size_t count)
 {
     switch (rounds) {
     case 10: EncryptCfb8Impl<10>(enc, chain, in, out, count); break;
@@ -181,8 +193,8 @@ void HardwareEncryptCfb8(const std::uint32_t* enc, unsigned rounds, std::uint8_t
     }
 }
 
-void HardwareDecryptCfb8(const std::uint32_t* enc, unsigned rounds, std::uint8_t* chain, const std::uint8_t* in,
-                         std::uint8_t* out, std::size_t count)
+void HardwareDecryptCfb8(const std::uint32_t* enc, unsigned rounds, std::uint8_t* chain,
+                         const std::uint8_t* in, std::uint8_t* out, std::size_t count)
 {
     switch (rounds) {
     case 10: DecryptCfb8Impl<10>(enc, chain, in, out, count); break;
@@ -201,8 +213,14 @@ void HardwareDecryptCfb8(const std::uint32_t* enc, unsigned rounds, std::uint8_t
 // Without the instructions the hardware path is never selected.
 namespace zh::aes {
 
-void HardwareEncryptBlock(const std::uint32_t*, unsigned, const std::uint8_t*, std::uint8_t*) { std::abort(); }
-void HardwareDecryptBlock(const std::uint32_t*, unsigned, const std::uint8_t*, std::uint8_t*) { std::abort(); }
+void HardwareEncryptBlock(const std::uint32_t*, unsigned, const std::uint8_t*, std::uint8_t*)
+{
+    std::abort();
+}
+void HardwareDecryptBlock(const std::uint32_t*, unsigned, const std::uint8_t*, std::uint8_t*)
+{
+    std::abort();
+}
 void HardwareEncryptCfb8(const std::uint32_t*, unsigned, std::uint8_t*, const std::uint8_t*, std::uint8_t*,
                          std::size_t)
 {

@@ -9,7 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#if !defined(ZH_NO_AES_HW) && (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#if !defined(ZH_NO_AES_HW) && (defined(__x86_64__) || defined(__i386__)) &&                                  \
+    (defined(__GNUC__) || defined(__clang__))
 #define ZH_AES_HW 1
 #else
 #define ZH_AES_HW 0
@@ -21,11 +22,13 @@ namespace zh::aes {
 // path also uses).
 bool HardwareAesSupported();
 
-void HardwareEncryptBlock(const std::uint32_t* enc, unsigned rounds, const std::uint8_t* in, std::uint8_t* out);
-void HardwareDecryptBlock(const std::uint32_t* dec, unsigned rounds, const std::uint8_t* in, std::uint8_t* out);
-void HardwareEncryptCfb8(const std::uint32_t* enc, unsigned rounds, std::uint8_t* chain, const std::uint8_t* in,
-                         std::uint8_t* out, std::size_t count);
-void HardwareDecryptCfb8(const std::uint32_t* enc, unsigned rounds, std::uint8_t* chain, const std::uint8_t* in,
-                         std::uint8_t* out, std::size_t count);
+void HardwareEncryptBlock(const std::uint32_t* enc, unsigned rounds, const std::uint8_t* in,
+                          std::uint8_t* out);
+void HardwareDecryptBlock(const std::uint32_t* dec, unsigned rounds, const std::uint8_t* in,
+                          std::uint8_t* out);
+void HardwareEncryptCfb8(const std::uint32_t* enc, unsigned rounds, std::uint8_t* chain,
+                         const std::uint8_t* in, std::uint8_t* out, std::size_t count);
+void HardwareDecryptCfb8(const std::uint32_t* enc, unsigned rounds, std::uint8_t* chain,
+                         const std::uint8_t* in, std::uint8_t* out, std::size_t count);
 
 }  // namespace zh::aes

@@ -35,11 +35,15 @@ std::atomic<AesPath>& Selection()
 
 bool SelectAesPath(AesPath path)
 {
-    if (path == AesPath::Hardware && !aes::HardwareAesSupported()) return false;
+    if (path == AesPath::Hardware && !aes::HardwareAesSupported())
+        return false;
     Selection().store(path);
     return true;
 }
 
-AesPath SelectedAesPath() { return Selection().load(); }
+AesPath SelectedAesPath()
+{
+    return Selection().load();
+}
 
 }  // namespace zh

@@ -6,7 +6,10 @@
 
 namespace zh {
 
-enum class AesPath { Table, Hardware };
+enum class AesPath {
+    Table,
+    Hardware
+};
 
 // Returns false, and changes nothing, when the hardware path is asked for on
 // a processor without it.

@@ -10,7 +10,8 @@ namespace {
 
 inline std::uint32_t LoadColumn(const std::uint8_t* p)
 {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+        (std::uint32_t{p[3]} << 24);
 }
 
 inline void StoreColumn(std::uint8_t* p, std::uint32_t v)
@@ -21,15 +22,27 @@ inline void StoreColumn(std::uint8_t* p, std::uint32_t v)
     p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
-inline std::uint32_t B0(std::uint32_t w) { return w & 0xff; }
-inline std::uint32_t B1(std::uint32_t w) { return (w >> 8) & 0xff; }
-inline std::uint32_t B2(std::uint32_t w) { return (w >> 16) & 0xff; }
-inline std::uint32_t B3(std::uint32_t w) { return w >> 24; }
+inline std::uint32_t B0(std::uint32_t w)
+{
+    return w & 0xff;
+}
+inline std::uint32_t B1(std::uint32_t w)
+{
+    return (w >> 8) & 0xff;
+}
+inline std::uint32_t B2(std::uint32_t w)
+{
+    return (w >> 16) & 0xff;
+}
+inline std::uint32_t B3(std::uint32_t w)
+{
+    return w >> 24;
+}
 
 std::uint32_t SubWord(std::uint32_t w)
 {
-    return std::uint32_t{Sbox[B0(w)]} | (std::uint32_t{Sbox[B1(w)]} << 8) | (std::uint32_t{Sbox[B2(w)]} << 16) |
-           (std::uint32_t{Sbox[B3(w)]} << 24);
+    return std::uint32_t{Sbox[B0(w)]} | (std::uint32_t{Sbox[B1(w)]} << 8) |
+        (std::uint32_t{Sbox[B2(w)]} << 16) | (std::uint32_t{Sbox[B3(w)]} << 24);
 }
 
 // Td<r>[S[x]] is InvMixColumns applied to x standing in row r.
@@ -61,12 +74,13 @@ inline State EncryptMiddleRounds(const std::uint32_t* rk, State s)
 template <unsigned Rounds>
 void EncryptBlockImpl(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t* out)
 {
-    State s{LoadColumn(in) ^ rk[0], LoadColumn(in + 4) ^ rk[1], LoadColumn(in + 8) ^ rk[2], LoadColumn(in + 12) ^ rk[3]};
+    State s{LoadColumn(in) ^ rk[0], LoadColumn(in + 4) ^ rk[1], LoadColumn(in + 8) ^ rk[2],
+            LoadColumn(in + 12) ^ rk[3]};
     s = EncryptMiddleRounds<Rounds>(rk, s);
     const std::uint32_t* k = rk + Rounds * RowWords;
     auto last = [](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-        return std::uint32_t{Sbox[B0(a)]} | (std::uint32_t{Sbox[B1(b)]} << 8) | (std::uint32_t{Sbox[B2(c)]} << 16) |
-               (std::uint32_t{Sbox[B3(d)]} << 24);
+        return std::uint32_t{Sbox[B0(a)]} | (std::uint32_t{Sbox[B1(b)]} << 8) |
+            (std::uint32_t{Sbox[B2(c)]} << 16) | (std::uint32_t{Sbox[B3(d)]} << 24);
     };
     StoreColumn(out, last(s.s0, s.s1, s.s2, s.s3) ^ k[0]);
     StoreColumn(out + 4, last(s.s1, s.s2, s.s3, s.s0) ^ k[1]);
@@ -90,7 +104,7 @@ void DecryptBlockImpl(const std::uint32_t* dk, const std::uint8_t* in, std::uint
     }
     auto last = [](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
         return std::uint32_t{InvSbox[B0(a)]} | (std::uint32_t{InvSbox[B1(b)]} << 8) |
-               (std::uint32_t{InvSbox[B2(c)]} << 16) | (std::uint32_t{InvSbox[B3(d)]} << 24);
+            (std::uint32_t{InvSbox[B2(c)]} << 16) | (std::uint32_t{InvSbox[B3(d)]} << 24);
     };
     StoreColumn(out, last(s0, s3, s2, s1) ^ dk[0]);
     StoreColumn(out + 4, last(s1, s0, s3, s2) ^ dk[1]);
@@ -102,8 +116,8 @@ void DecryptBlockImpl(const std::uint32_t* dk, const std::uint8_t* in, std::uint
 // Only column 0 of the second-last round and byte 0 of the last round are
 // computed.
 template <unsigned Rounds>
-inline std::uint8_t EncryptFirstByte(const std::uint32_t* rk, std::uint32_t c0, std::uint32_t c1, std::uint32_t c2,
-                                     std::uint32_t c3)
+inline std::uint8_t EncryptFirstByte(const std::uint32_t* rk, std::uint32_t c0, std::uint32_t c1,
+                                     std::uint32_t c2, std::uint32_t c3)
 {
     State s = EncryptMiddleRounds<Rounds - 1>(rk, State{c0 ^ rk[0], c1 ^ rk[1], c2 ^ rk[2], c3 ^ rk[3]});
     const std::uint32_t* k = rk + (Rounds - 1) * RowWords;
@@ -136,8 +150,8 @@ void Cfb8Impl(const std::uint32_t* rk, std::uint8_t* chain, const std::uint8_t* 
 }
 
 template <bool Decrypt>
-void Cfb8(const std::uint32_t* rk, unsigned rounds, std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out,
-          std::size_t count)
+void Cfb8(const std::uint32_t* rk, unsigned rounds, std::uint8_t* chain, const std::uint8_t* in,
+          std::uint8_t* out, std::size_t count)
 {
     switch (rounds) {
     case 10: Cfb8Impl<10, Decrypt>(rk, chain, in, out, count); break;
@@ -152,7 +166,8 @@ void Cfb8(const std::uint32_t* rk, unsigned rounds, std::uint8_t* chain, const s
 unsigned ExpandKey(const std::uint8_t* key, std::size_t keyBytes, std::uint32_t* enc, std::uint32_t* dec)
 {
     std::uint8_t work[32] = {};
-    if (keyBytes > sizeof work) keyBytes = sizeof work;
+    if (keyBytes > sizeof work)
+        keyBytes = sizeof work;
     std::memcpy(work, key, keyBytes);
 
     const unsigned nk = keyBytes <= 16 ? 4 : keyBytes <= 24 ? 6 : 8;
@@ -160,7 +175,8 @@ unsigned ExpandKey(const std::uint8_t* key, std::size_t keyBytes, std::uint32_t*
     const unsigned total = 4 * (rounds + 1);
 
     std::uint32_t w[60];
-    for (unsigned i = 0; i < nk; ++i) w[i] = LoadColumn(work + 4 * i);
+    for (unsigned i = 0; i < nk; ++i)
+        w[i] = LoadColumn(work + 4 * i);
     std::uint32_t rcon = 1;
     for (unsigned i = nk; i < total; ++i) {
         std::uint32_t temp = w[i - 1];
@@ -175,7 +191,8 @@ unsigned ExpandKey(const std::uint8_t* key, std::size_t keyBytes, std::uint32_t*
 
     std::memset(enc, 0, Rows * RowWords * sizeof *enc);
     std::memset(dec, 0, Rows * RowWords * sizeof *dec);
-    for (unsigned i = 0; i < total; ++i) enc[(i / 4) * RowWords + i % 4] = w[i];
+    for (unsigned i = 0; i < total; ++i)
+        enc[(i / 4) * RowWords + i % 4] = w[i];
     for (unsigned row = 0; row <= rounds; ++row) {
         for (unsigned col = 0; col < 4; ++col) {
             const std::uint32_t k = enc[row * RowWords + col];

@@ -36,7 +36,8 @@ constexpr std::uint8_t Times(std::uint8_t x, std::uint8_t factor)
 {
     std::uint8_t product = 0;
     while (factor != 0) {
-        if (factor & 1) product ^= x;
+        if (factor & 1)
+            product ^= x;
         x = static_cast<std::uint8_t>((x << 1) ^ ((x & 0x80) ? 0x1b : 0));
         factor >>= 1;
     }
@@ -45,7 +46,8 @@ constexpr std::uint8_t Times(std::uint8_t x, std::uint8_t factor)
 
 constexpr std::uint32_t Column(std::uint8_t r0, std::uint8_t r1, std::uint8_t r2, std::uint8_t r3)
 {
-    return std::uint32_t{r0} | (std::uint32_t{r1} << 8) | (std::uint32_t{r2} << 16) | (std::uint32_t{r3} << 24);
+    return std::uint32_t{r0} | (std::uint32_t{r1} << 8) | (std::uint32_t{r2} << 16) |
+        (std::uint32_t{r3} << 24);
 }
 
 constexpr std::uint32_t RotateRows(std::uint32_t column, int rows)
@@ -56,7 +58,8 @@ constexpr std::uint32_t RotateRows(std::uint32_t column, int rows)
 constexpr std::array<std::uint8_t, 256> MakeInvSbox()
 {
     std::array<std::uint8_t, 256> inv{};
-    for (int x = 0; x < 256; ++x) inv[Sbox[x]] = static_cast<std::uint8_t>(x);
+    for (int x = 0; x < 256; ++x)
+        inv[Sbox[x]] = static_cast<std::uint8_t>(x);
     return inv;
 }
 

@@ -7,14 +7,16 @@ namespace zh {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr std::uint8_t kPad = 255;    // the value of "="
-constexpr std::uint8_t kKeep = 64;    // a character outside the alphabet: the slot keeps its value
+constexpr std::uint8_t kPad = 255;  // the value of "="
+constexpr std::uint8_t kKeep = 64;  // a character outside the alphabet: the slot keeps its value
 
 constexpr std::array<std::uint8_t, 256> MakeDecodeTable()
 {
     std::array<std::uint8_t, 256> table{};
-    for (auto& v : table) v = kKeep;
-    for (std::uint8_t i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = i;
+    for (auto& v : table)
+        v = kKeep;
+    for (std::uint8_t i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(kAlphabet[i])] = i;
     table['='] = kPad;
     return table;
 }
@@ -62,15 +64,21 @@ std::size_t DecodeBase64Bytes(const char* in, void* out, std::size_t count)
         if ((v0 | v1 | v2 | v3) < 64) {  // four alphabet characters: the common case
             q[0] = v0, q[1] = v1, q[2] = v2, q[3] = v3;
         } else {
-            if (v0 != kKeep) q[0] = v0;
-            if (v1 != kKeep) q[1] = v1;
-            if (v2 != kKeep) q[2] = v2;
-            if (v3 != kKeep) q[3] = v3;
+            if (v0 != kKeep)
+                q[0] = v0;
+            if (v1 != kKeep)
+                q[1] = v1;
+            if (v2 != kKeep)
+                q[2] = v2;
+            if (v3 != kKeep)
+                q[3] = v3;
         }
         o[written++] = static_cast<std::uint8_t>((q[0] << 2) | (q[1] >> 4));
-        if (q[2] == kPad) continue;
+        if (q[2] == kPad)
+            continue;
         o[written++] = static_cast<std::uint8_t>((q[1] << 4) | (q[2] >> 2));
-        if (q[3] == kPad) continue;
+        if (q[3] == kPad)
+            continue;
         o[written++] = static_cast<std::uint8_t>((q[2] << 6) | q[3]);
     }
     return written;

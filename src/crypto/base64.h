@@ -21,6 +21,9 @@ std::size_t DecodeBase64Bytes(const char* in, void* out, std::size_t count);
 std::string EncodeBase64Text(std::string_view bytes);
 std::string DecodeBase64Text(std::string_view text);
 
-constexpr std::size_t Base64EncodedSize(std::size_t byteCount) { return 4 * ((byteCount + 2) / 3); }
+constexpr std::size_t Base64EncodedSize(std::size_t byteCount)
+{
+    return 4 * ((byteCount + 2) / 3);
+}
 
 }  // namespace zh

@@ -7,19 +7,29 @@
 namespace zh {
 namespace {
 
-inline const std::uint8_t* Bytes(const void* p) { return static_cast<const std::uint8_t*>(p); }
-inline std::uint8_t* Bytes(void* p) { return static_cast<std::uint8_t*>(p); }
+inline const std::uint8_t* Bytes(const void* p)
+{
+    return static_cast<const std::uint8_t*>(p);
+}
+inline std::uint8_t* Bytes(void* p)
+{
+    return static_cast<std::uint8_t*>(p);
+}
 
 inline void XorBlock(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(a[i] ^ b[i]);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<std::uint8_t>(a[i] ^ b[i]);
 }
 
 constexpr std::size_t kB = TZH_blockcipher128::BlockBytes;
 
 }  // namespace
 
-TZH_blockcipher128::~TZH_blockcipher128() { WipeOwnFields(); }
+TZH_blockcipher128::~TZH_blockcipher128()
+{
+    WipeOwnFields();
+}
 
 void TZH_blockcipher128::WipeOwnFields()
 {
@@ -35,7 +45,8 @@ void TZH_blockcipher128::Wipe()
 
 void TZH_blockcipher128::RequireKey() const
 {
-    if (!KeyReady()) throw EZH_blockcipher("Cipher not initialized");
+    if (!KeyReady())
+        throw EZH_blockcipher("Cipher not initialized");
 }
 
 void TZH_blockcipher128::SetKey(const void* key, std::uint32_t sizeBits, const void* initVector)
@@ -73,7 +84,8 @@ void TZH_blockcipher128::ReadChainBlock(void* out) const
 void TZH_blockcipher128::StepCounter()
 {
     for (int i = static_cast<int>(kB) - 1; i >= 0; --i)
-        if (++ChainBlock[static_cast<std::size_t>(i)] != 0) break;
+        if (++ChainBlock[static_cast<std::size_t>(i)] != 0)
+            break;
 }
 
 void TZH_blockcipher128::XorWithNextChain(const std::uint8_t* in, std::uint8_t* out, std::size_t count)
@@ -92,7 +104,8 @@ void TZH_blockcipher128::EncryptCbc(const void* inVoid, void* outVoid, std::size
         EncryptBlock(ChainBlock.data(), ChainBlock.data());
         std::memcpy(out, ChainBlock.data(), kB);
     }
-    if (count > 0) XorWithNextChain(in, out, count);
+    if (count > 0)
+        XorWithNextChain(in, out, count);
 }
 
 void TZH_blockcipher128::DecryptCbc(const void* inVoid, void* outVoid, std::size_t count)
@@ -109,7 +122,8 @@ void TZH_blockcipher128::DecryptCbc(const void* inVoid, void* outVoid, std::size
         ChainBlock = cipher;
         SecureWipe(plain.data(), kB);
     }
-    if (count > 0) XorWithNextChain(in, out, count);
+    if (count > 0)
+        XorWithNextChain(in, out, count);
 }
 
 // CFB with 8-bit segments: one block encryption per byte, and the cipher
@@ -130,8 +144,14 @@ void TZH_blockcipher128::RunCfb8(const void* inVoid, void* outVoid, std::size_t 
     }
 }
 
-void TZH_blockcipher128::EncryptCfb8(const void* in, void* out, std::size_t count) { RunCfb8(in, out, count, false); }
-void TZH_blockcipher128::DecryptCfb8(const void* in, void* out, std::size_t count) { RunCfb8(in, out, count, true); }
+void TZH_blockcipher128::EncryptCfb8(const void* in, void* out, std::size_t count)
+{
+    RunCfb8(in, out, count, false);
+}
+void TZH_blockcipher128::DecryptCfb8(const void* in, void* out, std::size_t count)
+{
+    RunCfb8(in, out, count, true);
+}
 
 // CFB with whole blocks: the chaining block is encrypted, XORed with the
 // input, and the cipher block becomes the next chaining block.
@@ -147,7 +167,8 @@ void TZH_blockcipher128::RunCfbBlock(const void* inVoid, void* outVoid, std::siz
         XorBlock(input.data(), ChainBlock.data(), out, kB);
         std::memcpy(ChainBlock.data(), decrypt ? input.data() : out, kB);
     }
-    if (count > 0) XorWithNextChain(in, out, count);
+    if (count > 0)
+        XorWithNextChain(in, out, count);
 }
 
 void TZH_blockcipher128::EncryptCfbBlock(const void* in, void* out, std::size_t count)
@@ -174,7 +195,10 @@ void TZH_blockcipher128::EncryptOfb(const void* inVoid, void* outVoid, std::size
     }
 }
 
-void TZH_blockcipher128::DecryptOfb(const void* in, void* out, std::size_t count) { EncryptOfb(in, out, count); }
+void TZH_blockcipher128::DecryptOfb(const void* in, void* out, std::size_t count)
+{
+    EncryptOfb(in, out, count);
+}
 
 void TZH_blockcipher128::EncryptCtr(const void* inVoid, void* outVoid, std::size_t count)
 {
@@ -193,6 +217,9 @@ void TZH_blockcipher128::EncryptCtr(const void* inVoid, void* outVoid, std::size
     }
 }
 
-void TZH_blockcipher128::DecryptCtr(const void* in, void* out, std::size_t count) { EncryptCtr(in, out, count); }
+void TZH_blockcipher128::DecryptCtr(const void* in, void* out, std::size_t count)
+{
+    EncryptCtr(in, out, count);
+}
 
 }  // namespace zh

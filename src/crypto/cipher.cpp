@@ -28,32 +28,42 @@ std::string DecryptFromBase64(std::string_view text, Run&& run)
 
 }  // namespace
 
-TZH_cipher::~TZH_cipher() { keyReady_ = false; }
+TZH_cipher::~TZH_cipher()
+{
+    keyReady_ = false;
+}
 
 void TZH_cipher::SetKey(const void* /*key*/, std::uint32_t sizeBits, const void* /*initVector*/)
 {
-    if (keyReady_) Wipe();
+    if (keyReady_)
+        Wipe();
     if (sizeBits == 0 || sizeBits % 4 != 0 || MaxKeySize() < 0 ||
         sizeBits > static_cast<std::uint32_t>(MaxKeySize()))
         throw EZH_cipher("Invalid key size");
     keyReady_ = true;
 }
 
-void TZH_cipher::Wipe() { keyReady_ = false; }
+void TZH_cipher::Wipe()
+{
+    keyReady_ = false;
+}
 
 std::string TZH_cipher::EncryptText(std::string_view text)
 {
-    return EncryptToBase64(text, [this](const void* in, void* out, std::size_t n) { EncryptBytes(in, out, n); });
+    return EncryptToBase64(text,
+                           [this](const void* in, void* out, std::size_t n) { EncryptBytes(in, out, n); });
 }
 
 std::string TZH_cipher::DecryptText(std::string_view text)
 {
-    return DecryptFromBase64(text, [this](const void* in, void* out, std::size_t n) { DecryptBytes(in, out, n); });
+    return DecryptFromBase64(text,
+                             [this](const void* in, void* out, std::size_t n) { DecryptBytes(in, out, n); });
 }
 
 void TZH_cipher::SetKeyFromText(std::string_view text, const TZH_hashclass& hashClass)
 {
-    if (keyReady_) Wipe();
+    if (keyReady_)
+        Wipe();
     try {
         const int hashBits = hashClass.HashSize;
         std::vector<std::uint8_t> digest(hashBits > 0 ? static_cast<std::size_t>(hashBits) / 8 : 0);
@@ -98,12 +108,14 @@ void TZH_blockcipher::DecryptBytes(const void* in, void* out, std::size_t count)
 
 std::string TZH_blockcipher::EncryptText(std::string_view text)
 {
-    return EncryptToBase64(text, [this](const void* in, void* out, std::size_t n) { EncryptCfb8(in, out, n); });
+    return EncryptToBase64(text,
+                           [this](const void* in, void* out, std::size_t n) { EncryptCfb8(in, out, n); });
 }
 
 std::string TZH_blockcipher::DecryptText(std::string_view text)
 {
-    return DecryptFromBase64(text, [this](const void* in, void* out, std::size_t n) { DecryptCfb8(in, out, n); });
+    return DecryptFromBase64(text,
+                             [this](const void* in, void* out, std::size_t n) { DecryptCfb8(in, out, n); });
 }
 
 }  // namespace zh

@@ -26,7 +26,13 @@ public:
     using EZH_cipher::EZH_cipher;
 };
 
-enum TZH_ciphermode : std::uint8_t { cmCBC, cmCFB8bit, cmCFBblock, cmOFB, cmCTR };
+enum TZH_ciphermode : std::uint8_t {
+    cmCBC,
+    cmCFB8bit,
+    cmCFBblock,
+    cmOFB,
+    cmCTR
+};
 
 class TZH_cipher {
 public:

@@ -108,7 +108,8 @@ bool DecryptLines(std::string_view fileBytes, std::string_view keySequence, Sink
 {
     DocumentCipher key(keySequence);
     LineDecryptor<std::remove_reference_t<Sink>> decryptor(key.cipher, sink);
-    const bool endsWithLineBreak = ForEachLine(fileBytes, [&](std::string_view line) { decryptor.Add(line); });
+    const bool endsWithLineBreak =
+        ForEachLine(fileBytes, [&](std::string_view line) { decryptor.Add(line); });
     decryptor.Flush();
     return endsWithLineBreak;
 }
@@ -124,7 +125,8 @@ std::size_t JoinedSize(ForEach&& forEach, bool endsWithLineBreak, LineSize&& lin
         size += lineSize(line);
         ++count;
     });
-    if (count == 0) return 0;
+    if (count == 0)
+        return 0;
     return size + kLineBreak.size() * (count - 1 + (endsWithLineBreak ? 1 : 0));
 }
 
@@ -139,10 +141,12 @@ std::string EncryptLines(ForEach&& forEach, bool endsWithLineBreak, std::string_
     DocumentCipher key(keySequence);
     std::size_t index = 0;
     forEach([&](std::string_view line) {
-        if (index++ > 0) out += kLineBreak;
+        if (index++ > 0)
+            out += kLineBreak;
         AppendEncryptedLine(key.cipher, line, out);
     });
-    if (index > 0 && endsWithLineBreak) out += kLineBreak;
+    if (index > 0 && endsWithLineBreak)
+        out += kLineBreak;
     return out;
 }
 
@@ -159,15 +163,18 @@ DocumentText SplitLines(std::string_view text)
 
 std::string JoinLines(const DocumentText& text)
 {
-    if (text.empty()) return {};
+    if (text.empty())
+        return {};
     std::string out;
     out.reserve(text.bytes().size() +
                 kLineBreak.size() * (text.lineCount() - 1 + (text.endsWithLineBreak ? 1 : 0)));
     for (std::size_t i = 0; i < text.lineCount(); ++i) {
-        if (i > 0) out += kLineBreak;
+        if (i > 0)
+            out += kLineBreak;
         out += text.line(i);
     }
-    if (text.endsWithLineBreak) out += kLineBreak;
+    if (text.endsWithLineBreak)
+        out += kLineBreak;
     return out;
 }
 
@@ -185,14 +192,16 @@ DocumentText DecryptDocument(std::string_view fileBytes, std::string_view keySeq
     std::size_t decrypted = 0;
     const auto decryptUpToEnd = [&] {
         const std::size_t end = result.bytes().size();
-        if (end == decrypted) return;
+        if (end == decrypted)
+            return;
         key.cipher.DecryptCfb8(result.data() + decrypted, result.data() + decrypted, end - decrypted);
         decrypted = end;
     };
     result.endsWithLineBreak = ForEachLine(fileBytes, [&](std::string_view stored) {
         result.appendLine(stored.size() / 4 * 3,
                           [&](char* at) { return DecodeBase64Bytes(stored.data(), at, stored.size()); });
-        if (result.bytes().size() - decrypted >= kRun) decryptUpToEnd();
+        if (result.bytes().size() - decrypted >= kRun)
+            decryptUpToEnd();
     });
     decryptUpToEnd();
     return result;
@@ -202,7 +211,8 @@ std::string EncryptDocument(const DocumentText& plain, std::string_view keySeque
 {
     return EncryptLines(
         [&](auto&& visit) {
-            for (const std::string_view line : plain) visit(line);
+            for (const std::string_view line : plain)
+                visit(line);
         },
         plain.endsWithLineBreak, keySequence);
 }
@@ -222,10 +232,12 @@ std::string DecryptPlainText(std::string_view fileBytes, std::string_view keySeq
     out.reserve(CutAtZero(fileBytes).size());
     std::size_t index = 0;
     DecryptLines(fileBytes, keySequence, [&](std::string_view line) {
-        if (index++ > 0) out += kLineBreak;
+        if (index++ > 0)
+            out += kLineBreak;
         out += line;
     });
-    if (index > 0 && endsWithLineBreak) out += kLineBreak;
+    if (index > 0 && endsWithLineBreak)
+        out += kLineBreak;
     return out;
 }
 

@@ -12,31 +12,37 @@ DocumentText::DocumentText(std::initializer_list<std::string_view> lines, bool e
     : endsWithLineBreak(endsWithLineBreak)
 {
     std::size_t bytes = 0;
-    for (const std::string_view line : lines) bytes += line.size();
+    for (const std::string_view line : lines)
+        bytes += line.size();
     reserve(lines.size(), bytes);
-    for (const std::string_view line : lines) appendLine(line);
+    for (const std::string_view line : lines)
+        appendLine(line);
 }
 
-DocumentText::DocumentText(const DocumentText& other) : endsWithLineBreak(other.endsWithLineBreak), ends_(other.ends_)
+DocumentText::DocumentText(const DocumentText& other)
+    : endsWithLineBreak(other.endsWithLineBreak)
+    , ends_(other.ends_)
 {
     growBytes(other.size_);
-    if (other.size_ > 0) std::memcpy(bytes_.get(), other.bytes_.get(), other.size_);
+    if (other.size_ > 0)
+        std::memcpy(bytes_.get(), other.bytes_.get(), other.size_);
     size_ = other.size_;
 }
 
 DocumentText::DocumentText(DocumentText&& other) noexcept
-    : endsWithLineBreak(other.endsWithLineBreak),
-      bytes_(std::move(other.bytes_)),
-      size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)),
-      ends_(std::move(other.ends_))
+    : endsWithLineBreak(other.endsWithLineBreak)
+    , bytes_(std::move(other.bytes_))
+    , size_(std::exchange(other.size_, 0))
+    , capacity_(std::exchange(other.capacity_, 0))
+    , ends_(std::move(other.ends_))
 {
     other.ends_.clear();
 }
 
 DocumentText& DocumentText::operator=(const DocumentText& other)
 {
-    if (this != &other) *this = DocumentText(other);
+    if (this != &other)
+        *this = DocumentText(other);
     return *this;
 }
 
@@ -54,18 +60,23 @@ DocumentText& DocumentText::operator=(DocumentText&& other) noexcept
     return *this;
 }
 
-DocumentText::~DocumentText() { release(); }
+DocumentText::~DocumentText()
+{
+    release();
+}
 
 void DocumentText::reserve(std::size_t lines, std::size_t bytes)
 {
     ends_.reserve(lines);
-    if (bytes > size_) growBytes(bytes - size_);
+    if (bytes > size_)
+        growBytes(bytes - size_);
 }
 
 void DocumentText::appendLine(std::string_view line)
 {
     appendLine(line.size(), [&](char* at) {
-        if (!line.empty()) std::memcpy(at, line.data(), line.size());
+        if (!line.empty())
+            std::memcpy(at, line.data(), line.size());
         return line.size();
     });
 }
@@ -79,11 +90,13 @@ void DocumentText::clear()
 
 void DocumentText::growBytes(std::size_t more)
 {
-    if (capacity_ - size_ >= more) return;
+    if (capacity_ - size_ >= more)
+        return;
     // Not initialised: pages that are reserved but never written cost no memory.
     const std::size_t capacity = std::max({size_ + more, capacity_ * 2, std::size_t(64)});
     std::unique_ptr<char[]> grown(new char[capacity]);
-    if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
+    if (size_ > 0)
+        std::memcpy(grown.get(), bytes_.get(), size_);
     SecureWipe(bytes_.get(), size_);
     bytes_ = std::move(grown);
     capacity_ = capacity;

@@ -76,7 +76,10 @@ public:
             ++index_;
             return before;
         }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.index_ == b.index_; }
+        friend bool operator==(const const_iterator& a, const const_iterator& b)
+        {
+            return a.index_ == b.index_;
+        }
 
     private:
         const DocumentText* text_ = nullptr;

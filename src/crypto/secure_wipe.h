@@ -9,13 +9,15 @@ namespace zh {
 
 inline void SecureWipe(void* data, std::size_t size, unsigned char value = 0)
 {
-    if (size == 0) return;
+    if (size == 0)
+        return;
     std::memset(data, value, size);
 #if defined(__GNUC__) || defined(__clang__)
     __asm__ __volatile__("" : : "r"(data) : "memory");
 #else
     auto* volatile p = static_cast<volatile unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) p[i] = value;
+    for (std::size_t i = 0; i < size; ++i)
+        p[i] = value;
 #endif
 }
 

@@ -36,7 +36,8 @@ inline std::size_t FindLineBreak(const char* data, std::size_t i, std::size_t si
     for (; i + 16 <= size; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
         const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-        if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+        if (mask != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
     }
 #endif
     if constexpr (std::endian::native == std::endian::little) {
@@ -47,7 +48,8 @@ inline std::size_t FindLineBreak(const char* data, std::size_t i, std::size_t si
                 return i + static_cast<std::size_t>(std::countr_zero(hits) / 8);
         }
     }
-    while (i < size && data[i] != '\r' && data[i] != '\n') ++i;
+    while (i < size && data[i] != '\r' && data[i] != '\n')
+        ++i;
     return i;
 }
 
@@ -69,9 +71,11 @@ bool ForEachLine(std::string_view text, Visit&& visit)
     std::size_t start = 0;
     for (;;) {
         std::size_t i = FindLineBreak(data, start, size);
-        if (i >= size) break;
+        if (i >= size)
+            break;
         visit(text.substr(start, i - start));
-        if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') ++i;
+        if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')
+            ++i;
         start = i + 1;
     }
     if (start < size) {

@@ -1,12 +1,12 @@
 #include "documents/document_files.h"
 
 #include "documents/document_names.h"
-#include "platform/secret_bytes.h"
 #include "platform/atomic_file.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
 #include "platform/paths.h"
 #include "platform/read_file.h"
+#include "platform/secret_bytes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,9 +116,10 @@ DocumentText PlainTextLines(QByteArrayView bytes, PlainTextEncoding encoding, co
     Cp1252Encoding encoded = EncodeCp1252(*text);
     WipeOnExit wipeEncoded(encoded.bytes);
     if (!encoded.ok())
-        throw FileError(Cp1252RefusalMessage(encoded.badCharacter, QStringLiteral("Zeile %1 der Datei %2")
-                                                                       .arg(LineAt(*text, encoded.badPosition))
-                                                                       .arg(Native(path))),
+        throw FileError(Cp1252RefusalMessage(encoded.badCharacter,
+                                             QStringLiteral("Zeile %1 der Datei %2")
+                                                 .arg(LineAt(*text, encoded.badPosition))
+                                                 .arg(Native(path))),
                         0);
     return SplitLines(std::string_view(encoded.bytes.constData(), std::size_t(encoded.bytes.size())));
 }

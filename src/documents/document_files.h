@@ -36,7 +36,10 @@ QString ExistsAlreadyMessage(const QString& path);
 bool PathTaken(const QString& path);
 
 // How the bytes of a plain text file are read.
-enum class PlainTextEncoding { Windows1252, Utf8 };
+enum class PlainTextEncoding {
+    Windows1252,
+    Utf8
+};
 
 // Writes the new document `path` atomically. A name that is taken, also by a
 // file made meanwhile, is never replaced: FileExistsError with the text of

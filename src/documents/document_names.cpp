@@ -6,7 +6,8 @@
 
 namespace zh {
 
-QString ExtensionOf(const QString& name) {
+QString ExtensionOf(const QString& name)
+{
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return {};
@@ -18,14 +19,16 @@ QString ExtensionOf(const QString& name) {
     return name.mid(dot);
 }
 
-QString CaptionOf(const QString& name) {
+QString CaptionOf(const QString& name)
+{
     const QString extension = ExtensionOf(name);
     if (extension.isEmpty())
         return {};
     return name.left(name.indexOf(extension));
 }
 
-QStringList EntryTabCaptions(const QString& dataDir, const QString& file) {
+QStringList EntryTabCaptions(const QString& dataDir, const QString& file)
+{
     if (!file.contains(QLatin1Char('*')))
         return {CaptionOf(file)};
     QString pattern = file;
@@ -37,7 +40,8 @@ QStringList EntryTabCaptions(const QString& dataDir, const QString& file) {
     return captions;
 }
 
-std::optional<QString> FindDocumentFile(const QString& dataDir, const QString& name) {
+std::optional<QString> FindDocumentFile(const QString& dataDir, const QString& name)
+{
     const auto isFile = [](const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); };
     if (const QString inDataDir = dataDir + name; isFile(inDataDir))
         return inDataDir;

@@ -9,13 +9,15 @@ namespace zh {
 
 namespace {
 
-bool IsLineBreak(QChar c) {
+bool IsLineBreak(QChar c)
+{
     return c == QLatin1Char('\n') || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
 }
 
 }  // namespace
 
-void AppendMemoLine(QString& text, std::string_view bytes) {
+void AppendMemoLine(QString& text, std::string_view bytes)
+{
     const qsizetype start = text.size();
     text += DecodeCp1252(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     for (qsizetype k = start; k < text.size(); ++k) {
@@ -29,7 +31,8 @@ void AppendMemoLine(QString& text, std::string_view bytes) {
     }
 }
 
-QString MemoTextFromDocument(const DocumentText& document) {
+QString MemoTextFromDocument(const DocumentText& document)
+{
     QString text;
     text.reserve(qsizetype(document.bytes().size() + document.lineCount()));
     for (std::size_t i = 0; i < document.lineCount(); ++i) {
@@ -42,7 +45,8 @@ QString MemoTextFromDocument(const DocumentText& document) {
     return text;
 }
 
-std::variant<DocumentText, UnstorableCharacter> DocumentFromMemoText(QStringView text) {
+std::variant<DocumentText, UnstorableCharacter> DocumentFromMemoText(QStringView text)
+{
     DocumentText document;
     QString line;
     qsizetype start = 0;
@@ -76,7 +80,8 @@ std::variant<DocumentText, UnstorableCharacter> DocumentFromMemoText(QStringView
     return document;
 }
 
-std::optional<QString> TooLargeForMemo(const DocumentText& document, const QString& path) {
+std::optional<QString> TooLargeForMemo(const DocumentText& document, const QString& path)
+{
     const auto message = [&](std::size_t count, const char* unit, std::size_t most) {
         return QStringLiteral("Datei %1 ist zu groß für die Anzeige (%2 %3, höchstens %4)")
             .arg(QDir::toNativeSeparators(path))
@@ -91,7 +96,8 @@ std::optional<QString> TooLargeForMemo(const DocumentText& document, const QStri
     return std::nullopt;
 }
 
-QString UnstorableCharacterMessage(const UnstorableCharacter& refused) {
+QString UnstorableCharacterMessage(const UnstorableCharacter& refused)
+{
     return Cp1252RefusalMessage(refused.character.toUcs4().value(0),
                                 QStringLiteral("Zeile %1").arg(refused.line));
 }

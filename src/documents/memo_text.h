@@ -39,7 +39,7 @@ std::optional<QString> TooLargeForMemo(const DocumentText& document, const QStri
 
 // A character the user typed that Windows-1252 cannot hold.
 struct UnstorableCharacter {
-    QString character;  // one code point (two UTF-16 units for a surrogate pair)
+    QString character;   // one code point (two UTF-16 units for a surrogate pair)
     qsizetype line = 0;  // 1-based
 };
 

@@ -25,7 +25,8 @@ namespace {
 
 QString CannotCreate(const QString& path, const QString& cause)
 {
-    return QStringLiteral("Datei %1 kann nicht erstellt werden: %2").arg(QDir::toNativeSeparators(path), cause);
+    return QStringLiteral("Datei %1 kann nicht erstellt werden: %2")
+        .arg(QDir::toNativeSeparators(path), cause);
 }
 
 }  // namespace
@@ -37,7 +38,8 @@ namespace {
 void SaveFile(const QString& path, const QByteArray& bytes)
 {
     // Owner-only access on Windows comes from the folder's ACL.
-    QSaveFile file(QFileInfo(path).canonicalFilePath().isEmpty() ? path : QFileInfo(path).canonicalFilePath());
+    QSaveFile file(QFileInfo(path).canonicalFilePath().isEmpty() ? path
+                                                                 : QFileInfo(path).canonicalFilePath());
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw FileError(CannotCreate(path, file.errorString()), 0);
@@ -169,7 +171,10 @@ int WriteAll(int fd, const QByteArray& bytes)
     return 0;
 }
 
-enum class LastStep { Replace, CreateOnly };
+enum class LastStep {
+    Replace,
+    CreateOnly
+};
 
 // Writes the bytes to a temporary file beside `target` and moves it there.
 // `shown` is the path the caller named, for the messages.

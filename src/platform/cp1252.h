@@ -14,9 +14,9 @@ namespace zh {
 QString DecodeCp1252(QByteArrayView bytes);
 
 struct Cp1252Encoding {
-    QByteArray bytes;              // empty when a character could not be encoded
-    qsizetype badPosition = -1;    // index into the text of the first character that failed
-    char32_t badCharacter = 0;     // that character (a whole code point for a surrogate pair)
+    QByteArray bytes;            // empty when a character could not be encoded
+    qsizetype badPosition = -1;  // index into the text of the first character that failed
+    char32_t badCharacter = 0;   // that character (a whole code point for a surrogate pair)
 
     bool ok() const { return badPosition < 0; }
 };

@@ -28,8 +28,7 @@ public:
     using std::runtime_error::runtime_error;
 
     // osError: the operating system's error number (errno), 0 when there is none.
-    FileError(const QString& text, int osError)
-        : std::runtime_error(text.toStdString()), osError_(osError) {}
+    FileError(const QString& text, int osError) : std::runtime_error(text.toStdString()), osError_(osError) {}
 
     QString text() const { return QString::fromUtf8(what()); }
     int osError() const { return osError_; }

@@ -11,7 +11,13 @@
 namespace zh {
 namespace {
 
-enum class Kind { Literal, Star, Question, StarBeforeDot, Dot };
+enum class Kind {
+    Literal,
+    Star,
+    Question,
+    StarBeforeDot,
+    Dot
+};
 
 struct Token {
     Kind kind;
@@ -78,15 +84,9 @@ bool WildcardMatches(QStringView pattern, QStringView name)
             const bool more = j < n;
             bool result = false;
             switch (token.kind) {
-            case Kind::Literal:
-                result = more && SameCharacter(name[j], token.c) && at(i + 1, j + 1);
-                break;
-            case Kind::Star:
-                result = at(i + 1, j) || (more && at(i, j + 1));
-                break;
-            case Kind::StarBeforeDot:
-                result = at(i + 1, j) || (more && j != lastDot && at(i, j + 1));
-                break;
+            case Kind::Literal: result = more && SameCharacter(name[j], token.c) && at(i + 1, j + 1); break;
+            case Kind::Star: result = at(i + 1, j) || (more && at(i, j + 1)); break;
+            case Kind::StarBeforeDot: result = at(i + 1, j) || (more && j != lastDot && at(i, j + 1)); break;
             case Kind::Question:
                 if (more && name[j] != u'.') {
                     result = at(i + 1, j + 1);
@@ -97,9 +97,7 @@ bool WildcardMatches(QStringView pattern, QStringView name)
                     result = at(k, j);
                 }
                 break;
-            case Kind::Dot:
-                result = more ? name[j] == u'.' && at(i + 1, j + 1) : at(i + 1, j);
-                break;
+            case Kind::Dot: result = more ? name[j] == u'.' && at(i + 1, j + 1) : at(i + 1, j); break;
             }
             at(i, j) = result;
         }
@@ -123,8 +121,9 @@ QStringList FindMatchingFiles(const QString& folder, const QString& pattern)
     for (const QString& entry : entries)
         if (WildcardMatches(namePattern, entry))
             names.append(entry);
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return CompareCaptions(QStringView(a), QStringView(b)) < 0; });
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return CompareCaptions(QStringView(a), QStringView(b)) < 0;
+    });
     return names;
 }
 

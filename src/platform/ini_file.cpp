@@ -96,9 +96,9 @@ bool ParseInteger(QByteArrayView text, int& result)
     }
     if (text.isEmpty())
         return false;
-    const unsigned long long limit =
-        base == 16 ? 0xFFFFFFFFull
-                   : static_cast<unsigned long long>(std::numeric_limits<int>::max()) + (negative ? 1 : 0);
+    const unsigned long long limit = base == 16
+        ? 0xFFFFFFFFull
+        : static_cast<unsigned long long>(std::numeric_limits<int>::max()) + (negative ? 1 : 0);
     unsigned long long value = 0;
     for (char c : text) {
         const int digit = DigitValue(c);
@@ -154,8 +154,8 @@ void InsertName(std::vector<std::uint32_t>& cells, QByteArrayView name, std::siz
 // The first index whose name nameOf(index) matches and that accept(index)
 // takes; with linear probing, a name added earlier is met first.
 template <typename NameOf, typename Accept>
-std::optional<std::size_t> FindName(const std::vector<std::uint32_t>& cells, QByteArrayView name, NameOf&& nameOf,
-                                    Accept&& accept)
+std::optional<std::size_t> FindName(const std::vector<std::uint32_t>& cells, QByteArrayView name,
+                                    NameOf&& nameOf, Accept&& accept)
 {
     if (cells.empty())
         return std::nullopt;
@@ -175,7 +175,8 @@ constexpr std::size_t kScannedSectionLines = 16;
 void CheckName(QByteArrayView text, const char* what, char forbidden)
 {
     if (text.contains('\n') || text.contains('\r') || (forbidden && text.contains(forbidden)))
-        throw std::invalid_argument(std::string("INI ") + what + " holds a character that would break the file");
+        throw std::invalid_argument(std::string("INI ") + what +
+                                    " holds a character that would break the file");
 }
 
 }  // namespace
@@ -281,8 +282,7 @@ std::optional<std::size_t> IniFile::findKeyLine(std::size_t section, QByteArrayV
     return found ? std::optional<std::size_t>(first + *found) : std::nullopt;
 }
 
-QByteArray IniFile::readString(QByteArrayView section, QByteArrayView key,
-                               QByteArrayView defaultValue) const
+QByteArray IniFile::readString(QByteArrayView section, QByteArrayView key, QByteArrayView defaultValue) const
 {
     const std::optional<std::size_t> found = findSection(section);
     const std::optional<std::size_t> line = found ? findKeyLine(*found, key) : std::nullopt;

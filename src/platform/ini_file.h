@@ -38,8 +38,7 @@ public:
 
     // Key and value are taken without the blanks around them. The value is cut
     // to kMaxValueLength bytes.
-    QByteArray readString(QByteArrayView section, QByteArrayView key,
-                          QByteArrayView defaultValue = {}) const;
+    QByteArray readString(QByteArrayView section, QByteArrayView key, QByteArrayView defaultValue = {}) const;
     // Decimal, or hexadecimal after 0x / 0X / $ (an optional sign first); any
     // other text, and a number outside int, gives the default.
     int readInteger(QByteArrayView section, QByteArrayView key, int defaultValue) const;
@@ -98,10 +97,10 @@ private:
 
     QString path_;
     std::optional<FileReadError> readError_;  // why the file that exists could not be read
-    QByteArray text_;                // the file's bytes, then the text of lines written since
-    std::vector<Line> lines_;        // every line of the file in order
-    std::vector<Section> sections_;  // sections_[0] is the preamble
-    NameTable sectionTable_;         // the sections after the preamble, by name
+    QByteArray text_;                         // the file's bytes, then the text of lines written since
+    std::vector<Line> lines_;                 // every line of the file in order
+    std::vector<Section> sections_;           // sections_[0] is the preamble
+    NameTable sectionTable_;                  // the sections after the preamble, by name
     mutable std::unordered_map<std::size_t, NameTable> keyTables_;  // section -> its keys, made on demand
 };
 

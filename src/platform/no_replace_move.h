@@ -9,7 +9,11 @@ namespace zh {
 // link, which refuses one too, with the temporary name removed afterwards; and,
 // where the file system has neither, an empty file claimed with O_EXCL that
 // the temporary file is then renamed over.
-enum class NoReplaceMove { Rename, Link, Claim };
+enum class NoReplaceMove {
+    Rename,
+    Link,
+    Claim
+};
 
 // Moves `from` to `to`, starting with `first` and falling back to the next way
 // while the file system does not support one. Returns 0, or the errno:

@@ -8,8 +8,8 @@ namespace zh {
 bool InstallQtGerman(QCoreApplication& application, const QString& folder)
 {
     auto* translator = new QTranslator(&application);
-    if (!translator->load(QStringLiteral("qtbase_de"), folder)
-        || !QCoreApplication::installTranslator(translator)) {
+    if (!translator->load(QStringLiteral("qtbase_de"), folder) ||
+        !QCoreApplication::installTranslator(translator)) {
         delete translator;
         return false;
     }

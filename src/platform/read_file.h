@@ -13,8 +13,8 @@
 namespace zh {
 
 // The most each kind of file may hold before it is refused unread.
-inline constexpr qint64 kKeyFileReadLimit = qint64(64) << 10;    // 64 KiB; a key file holds about 1 KiB at most
-inline constexpr qint64 kSettingsReadLimit = qint64(1) << 20;    // 1 MiB
+inline constexpr qint64 kKeyFileReadLimit = qint64(64) << 10;  // 64 KiB; a key file holds about 1 KiB at most
+inline constexpr qint64 kSettingsReadLimit = qint64(1) << 20;  // 1 MiB
 inline constexpr qint64 kCatalogueReadLimit = qint64(64) << 20;  // 64 MiB
 inline constexpr qint64 kDocumentReadLimit = qint64(1) << 30;    // 1 GiB; documents and plain files to import
 
@@ -34,7 +34,10 @@ enum class ReadFailure {
 class FileReadError : public FileError {
 public:
     FileReadError(const QString& text, int osError, ReadFailure failure)
-        : FileError(text, osError), failure_(failure) {}
+        : FileError(text, osError)
+        , failure_(failure)
+    {
+    }
 
     ReadFailure failure() const { return failure_; }
 

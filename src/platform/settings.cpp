@@ -49,7 +49,8 @@ void WriteFileNamesAtBottom(const QString& settingsFile, bool atBottom)
         ini.writeString("Optionen", "DateiAnzeige", atBottom ? "1" : "0");
         ini.save();
     } catch (const FileError& error) {
-        QString text = QStringLiteral("In %1 kann nicht geschrieben werden").arg(QDir::toNativeSeparators(settingsFile));
+        QString text =
+            QStringLiteral("In %1 kann nicht geschrieben werden").arg(QDir::toNativeSeparators(settingsFile));
         if (error.osError() != 0)
             text += QStringLiteral(": ") + OsErrorText(error.osError());
         throw FileError(text, error.osError());

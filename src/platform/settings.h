@@ -15,7 +15,7 @@ struct Settings {
     QString importDir;      // as configured after the "*" rule; may be empty, no separator appended
     QString catalogueFile;  // dataDir + "content.txt"
     bool fileNamesAtBottom = false;
-    QString unreadable;     // why a settings file that exists could not be read; empty when read
+    QString unreadable;  // why a settings file that exists could not be read; empty when read
 };
 
 // Reads the settings file; a missing file or missing keys give the defaults:

@@ -68,8 +68,8 @@ std::uint32_t ThisHost()
 
 QByteArray TempFileName(std::uint32_t host, std::int64_t pid)
 {
-    return kPrefix.toByteArray() + QByteArray::number(host, 16).rightJustified(kHostDigits, '0') + '-'
-           + QByteArray::number(pid) + '-' + SecureRandomBytes(kRandomDigits / 2).toHex();
+    return kPrefix.toByteArray() + QByteArray::number(host, 16).rightJustified(kHostDigits, '0') + '-' +
+        QByteArray::number(pid) + '-' + SecureRandomBytes(kRandomDigits / 2).toHex();
 }
 
 QByteArray NewTempFileName()
@@ -87,8 +87,8 @@ std::optional<TempFileWriter> WriterOfTempFile(QByteArrayView name)
     const QByteArray& host = parts[0];
     const QByteArray& pid = parts[1];
     const QByteArray& random = parts[2];
-    if (host.size() != kHostDigits || !AllHex(host) || pid.isEmpty() || pid.size() > kMostPidDigits
-        || !AllDecimal(pid) || random.size() != kRandomDigits || !AllHex(random))
+    if (host.size() != kHostDigits || !AllHex(host) || pid.isEmpty() || pid.size() > kMostPidDigits ||
+        !AllDecimal(pid) || random.size() != kRandomDigits || !AllHex(random))
         return std::nullopt;
     return TempFileWriter{host.toUInt(nullptr, 16), pid.toLongLong()};
 }
@@ -105,8 +105,8 @@ void RemoveStaleTempFiles(const QString& folder)
         if (!writer)
             continue;
         const QString path = dir.filePath(name);
-        const bool gone = (writer->host == thisHost && ProcessEnded(writer->pid))
-                          || QFileInfo(path).lastModified() < dayAgo;
+        const bool gone = (writer->host == thisHost && ProcessEnded(writer->pid)) ||
+            QFileInfo(path).lastModified() < dayAgo;
         if (gone)
             (void)QFile::remove(path);
     }

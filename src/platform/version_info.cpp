@@ -11,7 +11,9 @@ VersionResource VersionResource::ofProgram()
     return VersionResource(QStringLiteral(":/zh_version"));
 }
 
-VersionResource::VersionResource(const QString& root) : root_(root) {}
+VersionResource::VersionResource(const QString& root) : root_(root)
+{
+}
 
 bool VersionResource::exists() const
 {

@@ -10,7 +10,8 @@ namespace zh {
 namespace {
 
 // Pictures the style has none for, drawn at 16 and 32 pixels.
-QIcon Painted(const std::function<void(QPainter&)>& draw) {
+QIcon Painted(const std::function<void(QPainter&)>& draw)
+{
     QIcon icon;
     for (int size : {16, 32}) {
         QPixmap pixmap(size, size);
@@ -25,7 +26,8 @@ QIcon Painted(const std::function<void(QPainter&)>& draw) {
     return icon;
 }
 
-void DrawPage(QPainter& p, QRectF page, QColor fill) {
+void DrawPage(QPainter& p, QRectF page, QColor fill)
+{
     p.setPen(QPen(QColor(70, 70, 70), 1));
     p.setBrush(fill);
     p.drawRect(page);
@@ -34,7 +36,8 @@ void DrawPage(QPainter& p, QRectF page, QColor fill) {
         p.drawLine(QPointF(page.left() + 2, y), QPointF(page.right() - 2, y));
 }
 
-QIcon EditIcon() {
+QIcon EditIcon()
+{
     return Painted([](QPainter& p) {
         DrawPage(p, QRectF(1.5, 1.5, 10, 13), Qt::white);
         // a pencil across the page
@@ -57,14 +60,16 @@ QIcon EditIcon() {
     });
 }
 
-QIcon CopyIcon() {
+QIcon CopyIcon()
+{
     return Painted([](QPainter& p) {
         DrawPage(p, QRectF(1.5, 1.5, 9, 11), QColor(235, 235, 235));
         DrawPage(p, QRectF(5.5, 4.5, 9, 11), Qt::white);
     });
 }
 
-QIcon PasteIcon() {
+QIcon PasteIcon()
+{
     return Painted([](QPainter& p) {
         p.setPen(QPen(QColor(90, 60, 20), 1));
         p.setBrush(QColor(200, 150, 80));
@@ -75,7 +80,8 @@ QIcon PasteIcon() {
     });
 }
 
-QIcon UndoIcon() {
+QIcon UndoIcon()
+{
     return Painted([](QPainter& p) {
         p.setPen(QPen(QColor(30, 90, 170), 2, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
@@ -94,7 +100,8 @@ QIcon UndoIcon() {
     });
 }
 
-QIcon RenameIcon() {
+QIcon RenameIcon()
+{
     return Painted([](QPainter& p) {
         p.setPen(QPen(QColor(70, 70, 70), 1));
         p.setBrush(Qt::white);
@@ -108,7 +115,8 @@ QIcon RenameIcon() {
 
 }  // namespace
 
-QIcon CommandIcon(CommandPicture picture, const QStyle* style) {
+QIcon CommandIcon(CommandPicture picture, const QStyle* style)
+{
     switch (picture) {
     case CommandPicture::Edit: return EditIcon();
     case CommandPicture::Save: return style->standardIcon(QStyle::SP_DialogSaveButton);

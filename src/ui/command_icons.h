@@ -8,8 +8,21 @@ class QStyle;
 
 namespace zh {
 
-enum class CommandPicture { Edit, Save, NewDocument, Copy, ChangeFolder, NewFolder, EditCatalogue,
-                            Quit, About, Undo, Paste, Rename, Delete };
+enum class CommandPicture {
+    Edit,
+    Save,
+    NewDocument,
+    Copy,
+    ChangeFolder,
+    NewFolder,
+    EditCatalogue,
+    Quit,
+    About,
+    Undo,
+    Paste,
+    Rename,
+    Delete
+};
 
 QIcon CommandIcon(CommandPicture picture, const QStyle* style);
 

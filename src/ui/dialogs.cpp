@@ -13,36 +13,45 @@
 
 namespace zh {
 
-void ShowNote(Dialogs& dialogs, const QString& text) {
+void ShowNote(Dialogs& dialogs, const QString& text)
+{
     dialogs.showMessage({kApplicationTitle, text, MessageIcon::None, {QStringLiteral("OK")}});
 }
 
-bool AskYesNo(Dialogs& dialogs, const QString& text) {
-    return dialogs.showMessage({QStringLiteral("Bestätigung"), text, MessageIcon::Question,
+bool AskYesNo(Dialogs& dialogs, const QString& text)
+{
+    return dialogs.showMessage({QStringLiteral("Bestätigung"),
+                                text,
+                                MessageIcon::Question,
                                 {QStringLiteral("&Ja"), QStringLiteral("&Nein")}}) == 0;
 }
 
-void ShowError(Dialogs& dialogs, const QString& text, const QString& button) {
+void ShowError(Dialogs& dialogs, const QString& text, const QString& button)
+{
     dialogs.showMessage({QStringLiteral("Fehler"), text, MessageIcon::Error, {button}});
 }
 
-void ShowInformation(Dialogs& dialogs, const QString& text) {
-    dialogs.showMessage({QStringLiteral("Information"), text, MessageIcon::Information,
-                         {QStringLiteral("OK")}});
+void ShowInformation(Dialogs& dialogs, const QString& text)
+{
+    dialogs.showMessage(
+        {QStringLiteral("Information"), text, MessageIcon::Information, {QStringLiteral("OK")}});
 }
 
-QString ApplicationErrorText(const QString& text) {
+QString ApplicationErrorText(const QString& text)
+{
     return AsSentence(text);
 }
 
-void ShowApplicationError(Dialogs& dialogs, const QString& text) {
-    dialogs.showMessage({kApplicationTitle, ApplicationErrorText(text), MessageIcon::Error,
-                         {QStringLiteral("OK")}});
+void ShowApplicationError(Dialogs& dialogs, const QString& text)
+{
+    dialogs.showMessage(
+        {kApplicationTitle, ApplicationErrorText(text), MessageIcon::Error, {QStringLiteral("OK")}});
 }
 
 namespace {
 
-QMessageBox::Icon ToQtIcon(MessageIcon icon) {
+QMessageBox::Icon ToQtIcon(MessageIcon icon)
+{
     switch (icon) {
     case MessageIcon::Information: return QMessageBox::Information;
     case MessageIcon::Question: return QMessageBox::Question;
@@ -55,7 +64,8 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon) {
 // Qt's own choosers speak Qt's German; a desktop's native one ignores it.
 constexpr QFileDialog::Option kQtOwnDialog = QFileDialog::DontUseNativeDialog;
 
-bool IsInside(const QString& folder, const QString& root) {
+bool IsInside(const QString& folder, const QString& root)
+{
     const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
     const QString cleanFolder = QDir::cleanPath(QDir(folder).absolutePath());
     return cleanFolder == cleanRoot || cleanFolder.startsWith(cleanRoot + QLatin1Char('/'));
@@ -63,7 +73,8 @@ bool IsInside(const QString& folder, const QString& root) {
 
 }  // namespace
 
-int QtDialogs::showMessage(const MessageRequest& request) {
+int QtDialogs::showMessage(const MessageRequest& request)
+{
     QMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     QList<QPushButton*> buttons;
@@ -77,8 +88,8 @@ int QtDialogs::showMessage(const MessageRequest& request) {
     return static_cast<int>(buttons.indexOf(static_cast<QPushButton*>(box.clickedButton())));
 }
 
-std::optional<QString> QtDialogs::askText(const QString& caption, const QString& prompt,
-                                          const QString& text) {
+std::optional<QString> QtDialogs::askText(const QString& caption, const QString& prompt, const QString& text)
+{
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
@@ -92,7 +103,8 @@ std::optional<QString> QtDialogs::askText(const QString& caption, const QString&
     return dialog.textValue().left(kMaxInputLength);
 }
 
-QString QtDialogs::chooseOpenFile(const OpenFileRequest& request) {
+QString QtDialogs::chooseOpenFile(const OpenFileRequest& request)
+{
     QFileDialog dialog(QApplication::activeWindow(), request.caption, request.folder, request.filter);
     dialog.setOption(kQtOwnDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -105,23 +117,25 @@ QString QtDialogs::chooseOpenFile(const OpenFileRequest& request) {
     return dialog.selectedFiles().front();
 }
 
-QString QtDialogs::chooseFolder(const QString& title, const QString& root) {
+QString QtDialogs::chooseFolder(const QString& title, const QString& root)
+{
     for (;;) {
-        const QString folder =
-            QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, root,
-                                              QFileDialog::ShowDirsOnly | kQtOwnDialog);
+        const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, root,
+                                                                 QFileDialog::ShowDirsOnly | kQtOwnDialog);
         if (folder.isEmpty() || IsInside(folder, root))
             return folder;
-        ShowError(*this, QStringLiteral("Bitte ein Verzeichnis in %1 wählen.")
-                             .arg(QDir::toNativeSeparators(root)));
+        ShowError(*this,
+                  QStringLiteral("Bitte ein Verzeichnis in %1 wählen.").arg(QDir::toNativeSeparators(root)));
     }
 }
 
-int QtDialogs::runModal(QDialog& dialog) {
+int QtDialogs::runModal(QDialog& dialog)
+{
     return dialog.exec();
 }
 
-void QtDialogs::endProgram() {
+void QtDialogs::endProgram()
+{
     ended_ = true;
     QCoreApplication::exit(0);
 }

@@ -14,7 +14,12 @@ class QDialog;
 
 namespace zh {
 
-enum class MessageIcon { None, Information, Question, Error };
+enum class MessageIcon {
+    None,
+    Information,
+    Question,
+    Error
+};
 
 struct MessageRequest {
     QString caption;

@@ -167,7 +167,8 @@ void KeyFileTest::fileCutShortFailsAtEveryBoundary()
             QCOMPARE(read->keySequence, QByteArray("schluessel"));
             QCOMPARE(read->pass.Passwords, pass.Passwords);
         } catch (const KeyFileError& error) {
-            QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Versuch hinter dem Dateiende zu lesen"));
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     QStringLiteral("Versuch hinter dem Dateiende zu lesen"));
             QVERIFY2(complete < 0, "a longer prefix failed after a shorter one was read");
         }
     }
@@ -309,7 +310,8 @@ void KeyFileTest::failedWriteKeepsOldFileAndKeySequence()
 void KeyFileTest::fileIsOwnerOnly()
 {
     WriteKeyFile(path(), Passwords("a", "b", "c"), "k", true);
-    const QFileDevice::Permissions ownerGroupOther(0x7077);  // without the "user" bits, which repeat one of them
+    const QFileDevice::Permissions ownerGroupOther(
+        0x7077);  // without the "user" bits, which repeat one of them
     QCOMPARE(QFile::permissions(path()) & ownerGroupOther, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

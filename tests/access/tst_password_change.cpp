@@ -89,15 +89,28 @@ void PasswordChangeTest::encodeNewPasswords_data()
 
     const QString empty = QStringLiteral("Passwörter dürfen nicht leer sein!");
     const QString tooLong = QStringLiteral("Passwörter dürfen höchstens 255 Zeichen lang sein!");
-    QTest::newRow("fine") << "l" << "a" << "d" << QString();
-    QTest::newRow("umlauts and euro") << "Grüße" << "€" << "ÿ" << QString();
-    QTest::newRow("255 characters") << QString(255, 'x') << "a" << "d" << QString();
-    QTest::newRow("read empty") << "" << "a" << "d" << empty;
-    QTest::newRow("author empty") << "l" << "" << "d" << empty;
-    QTest::newRow("administrator empty") << "l" << "a" << "" << empty;
-    QTest::newRow("256 characters") << "l" << "a" << QString(256, 'x') << tooLong;
-    QTest::newRow("outside Windows-1252") << "l" << "Ωmega" << "d"
-                                          << PasswordCharacterMessage();
+    QTest::newRow("fine") << "l"
+                          << "a"
+                          << "d" << QString();
+    QTest::newRow("umlauts and euro") << "Grüße"
+                                      << "€"
+                                      << "ÿ" << QString();
+    QTest::newRow("255 characters") << QString(255, 'x') << "a"
+                                    << "d" << QString();
+    QTest::newRow("read empty") << ""
+                                << "a"
+                                << "d" << empty;
+    QTest::newRow("author empty") << "l"
+                                  << ""
+                                  << "d" << empty;
+    QTest::newRow("administrator empty") << "l"
+                                         << "a"
+                                         << "" << empty;
+    QTest::newRow("256 characters") << "l"
+                                    << "a" << QString(256, 'x') << tooLong;
+    QTest::newRow("outside Windows-1252") << "l"
+                                          << "Ωmega"
+                                          << "d" << PasswordCharacterMessage();
 }
 
 void PasswordChangeTest::encodeNewPasswords()

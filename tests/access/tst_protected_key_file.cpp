@@ -103,8 +103,9 @@ void ProtectedKeyFileTest::wrongPasswordOpensNothing()
 void ProtectedKeyFileTest::equalPasswordsGiveTheHigherRole()
 {
     const QString path = dir_.filePath(QStringLiteral("gleich.ovl"));
-    WriteProtectedKeyFile(path, SealKeySequence("k", Passwords("same", "autor", "same"), std::nullopt, path,
-                                                kMinimumKeyDerivationCost));
+    WriteProtectedKeyFile(path,
+                          SealKeySequence("k", Passwords("same", "autor", "same"), std::nullopt, path,
+                                          kMinimumKeyDerivationCost));
     const QByteArray passwords[3] = {"same", "autor", "x"};
     QCOMPARE(RolesOf(path, passwords, "k"), QList<int>({3, 2, 0}));
 }
@@ -113,8 +114,8 @@ void ProtectedKeyFileTest::equalPasswordsGiveTheHigherRole()
 // wrong password and opens nothing (roles: what each fixture password gives).
 void ProtectedKeyFileTest::damagedRegion_data()
 {
-    QTest::addColumn<int>("at");      // the byte flipped; -1: none
-    QTest::addColumn<int>("length");  // the file's length afterwards
+    QTest::addColumn<int>("at");            // the byte flipped; -1: none
+    QTest::addColumn<int>("length");        // the file's length afterwards
     QTest::addColumn<QList<int>>("roles");  // empty: refused as damaged
 
     const int size = kProtectedKeyFileSize;
@@ -129,8 +130,10 @@ void ProtectedKeyFileTest::damagedRegion_data()
     QTest::newRow("a byte too many") << -1 << size + 1 << damaged;
     QTest::newRow("salt") << kSaltAt + 3 << size << QList<int>({0, 0, 0});
     QTest::newRow("nonce of the read slot") << kSlotsAt + 5 << size << QList<int>({0, 2, 3});
-    QTest::newRow("sealed key of the author slot") << kSlotsAt + kSlotSize + 100 << size << QList<int>({1, 0, 3});
-    QTest::newRow("tag of the administrator slot") << kSlotsAt + 3 * kSlotSize - 1 << size << QList<int>({1, 2, 0});
+    QTest::newRow("sealed key of the author slot")
+        << kSlotsAt + kSlotSize + 100 << size << QList<int>({1, 0, 3});
+    QTest::newRow("tag of the administrator slot")
+        << kSlotsAt + 3 * kSlotSize - 1 << size << QList<int>({1, 2, 0});
 }
 
 void ProtectedKeyFileTest::damagedRegion()
@@ -189,8 +192,9 @@ void ProtectedKeyFileTest::writtenAsReadAndNeverStartsPlain()
     QCOMPARE(SerializeProtectedKeyFile(*ParseProtectedKeyFile(fixture)), fixture);
 
     const QString path = dir_.filePath(QStringLiteral("neu.ovl"));
-    WriteProtectedKeyFile(path, SealKeySequence(kKeySequence, Passwords("a", "b", "c"), std::nullopt, path,
-                                                kMinimumKeyDerivationCost));
+    WriteProtectedKeyFile(path,
+                          SealKeySequence(kKeySequence, Passwords("a", "b", "c"), std::nullopt, path,
+                                          kMinimumKeyDerivationCost));
     const QByteArray written = ReadBytes(path);
     QCOMPARE(written.size(), kProtectedKeyFileSize);
     QCOMPARE(uchar(written[0]), uchar(0xFF));

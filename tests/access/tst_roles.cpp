@@ -63,7 +63,9 @@ void RolesTest::roleForPassword()
 void RolesTest::typedPasswordIsComparedAsStoredBytes()
 {
     Tpass pass;
-    pass.Passwords = {QByteArray("Gr\xFC\xDF" "e \x80"), QByteArray("a"), QByteArray("?")};  // "Grüße €"
+    pass.Passwords = {QByteArray("Gr\xFC\xDF"
+                                 "e \x80"),
+                      QByteArray("a"), QByteArray("?")};  // "Grüße €"
     QCOMPARE(RoleForTypedPassword(QStringLiteral("Grüße €"), pass), AccessRole::ReadOnly);
     // A character Windows-1252 cannot hold must not turn into "?" and match.
     QCOMPARE(RoleForTypedPassword(QStringLiteral("Ω"), pass), AccessRole::None);
@@ -83,11 +85,12 @@ void RolesTest::visibleControls_data()
 
     QTest::newRow("read only") << AccessRole::ReadOnly << QStringList();
     QTest::newRow("author") << AccessRole::Author
-                            << QStringList{"btedit", "btedit1", "btsave", "btsave1", "bteditbaum", "btDateineu",
-                                           "MnDelete", "mnRename"};
+                            << QStringList{"btedit",     "btedit1",    "btsave",   "btsave1",
+                                           "bteditbaum", "btDateineu", "MnDelete", "mnRename"};
     QTest::newRow("administrator") << AccessRole::Administrator
-                                   << QStringList{"btedit", "btedit1", "btsave", "btsave1", "bteditbaum",
-                                                  "btDateineu", "MnDelete", "mnRename", "btverzneu", "PWchange"};
+                                   << QStringList{"btedit",     "btedit1",    "btsave",   "btsave1",
+                                                  "bteditbaum", "btDateineu", "MnDelete", "mnRename",
+                                                  "btverzneu",  "PWchange"};
 }
 
 void RolesTest::visibleControls()

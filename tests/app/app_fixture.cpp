@@ -5,10 +5,10 @@
 #include "crypto/document.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QTest>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -17,19 +17,23 @@
 
 namespace zh::test {
 
-AppFixture::AppFixture() {
+AppFixture::AppFixture()
+{
     QVERIFY2(dir_.isValid(), "no temporary folder");
 }
 
-QString AppFixture::folder() const {
+QString AppFixture::folder() const
+{
     return dir_.path() + QLatin1Char('/');
 }
 
-QString AppFixture::programPath() const {
+QString AppFixture::programPath() const
+{
     return folder() + QStringLiteral("zettelhort");
 }
 
-void AppFixture::writeKeyFile() {
+void AppFixture::writeKeyFile()
+{
     Tpass pass;
     pass.slot(1) = kReadPassword;
     pass.slot(2) = kAuthorPassword;
@@ -37,31 +41,36 @@ void AppFixture::writeKeyFile() {
     keySequence = WriteKeyFile(path(QStringLiteral("zettelhort.ovl")), pass, {}, true);
 }
 
-void AppFixture::writeCatalogue(const QByteArray& text) {
+void AppFixture::writeCatalogue(const QByteArray& text)
+{
     writeFile(QStringLiteral("content.txt"), text);
 }
 
-void AppFixture::writeDocument(const QString& name, const QByteArray& plainText) {
+void AppFixture::writeDocument(const QString& name, const QByteArray& plainText)
+{
     const std::string bytes =
         EncryptPlainText(std::string_view(plainText.constData(), std::size_t(plainText.size())),
                          std::string_view(keySequence.constData(), std::size_t(keySequence.size())));
     writeFile(name, QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 
-void AppFixture::writeFile(const QString& name, const QByteArray& bytes) {
+void AppFixture::writeFile(const QString& name, const QByteArray& bytes)
+{
     QFile file(path(name));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QByteArray AppFixture::readFile(const QString& name) const {
+QByteArray AppFixture::readFile(const QString& name) const
+{
     QFile file(path(name));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
 }
 
-QByteArray AppFixture::decryptFile(const QString& name) const {
+QByteArray AppFixture::decryptFile(const QString& name) const
+{
     const QByteArray bytes = readFile(name);
     const std::string plain =
         DecryptPlainText(std::string_view(bytes.constData(), std::size_t(bytes.size())),
@@ -69,7 +78,8 @@ QByteArray AppFixture::decryptFile(const QString& name) const {
     return QByteArray(plain.data(), qsizetype(plain.size()));
 }
 
-void AppFixture::writeStandardSet() {
+void AppFixture::writeStandardSet()
+{
     writeKeyFile();
     writeCatalogue();
     writeDocument(QStringLiteral("giro.vl"), "Konto 4711\r\nPIN 1234\r\n");
@@ -78,7 +88,8 @@ void AppFixture::writeStandardSet() {
     writeDocument(QStringLiteral("mail.vl"), "mail@example.org\r\n");
 }
 
-void AppFixture::scriptLogin(const QByteArray& password) {
+void AppFixture::scriptLogin(const QByteArray& password)
+{
     dialogs.modalAnswers.push_back([password](QDialog& dialog) {
         auto& login = static_cast<TFSecurity&>(dialog);
         login.pwAutor->setText(QString::fromLatin1(password));
@@ -87,7 +98,8 @@ void AppFixture::scriptLogin(const QByteArray& password) {
     });
 }
 
-TFmain& AppFixture::start(const QStringList& arguments) {
+TFmain& AppFixture::start(const QStringList& arguments)
+{
     options.programPath = programPath();
     options.arguments = arguments;
     window_ = std::make_unique<TFmain>(dialogs, options, commands);
@@ -95,21 +107,24 @@ TFmain& AppFixture::start(const QStringList& arguments) {
     return *window_;
 }
 
-QTreeWidgetItem* AppFixture::node(const QString& caption) const {
+QTreeWidgetItem* AppFixture::node(const QString& caption) const
+{
     for (QTreeWidgetItemIterator it(window_->tree()); *it; ++it)
         if ((*it)->text(0) == caption)
             return *it;
     return nullptr;
 }
 
-void AppFixture::clickNode(const QString& caption) {
+void AppFixture::clickNode(const QString& caption)
+{
     QTreeWidgetItem* item = node(caption);
     QVERIFY2(item, qPrintable(caption));
     window_->tree()->setCurrentItem(item);
     window_->TreeClick();
 }
 
-void AppFixture::mouseClickNode(const QString& caption, Qt::MouseButton button) {
+void AppFixture::mouseClickNode(const QString& caption, Qt::MouseButton button)
+{
     QTreeWidgetItem* item = node(caption);
     QVERIFY2(item, qPrintable(caption));
     QTreeWidget* tree = window_->tree();
@@ -117,24 +132,27 @@ void AppFixture::mouseClickNode(const QString& caption, Qt::MouseButton button) 
     QCoreApplication::processEvents();  // the click shows the entry once the view has taken it
 }
 
-QString AppFixture::memoText() const {
-    return window_->memo()->document()->toRawText().replace(QChar::ParagraphSeparator,
-                                                            QLatin1Char('\n'));
+QString AppFixture::memoText() const
+{
+    return window_->memo()->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
-void RightClick(QWidget* widget, QPoint at) {
+void RightClick(QWidget* widget, QPoint at)
+{
     QWidget* top = widget->window();
     QVERIFY(QTest::qWaitForWindowExposed(top));
     QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, widget->mapTo(top, at));
 }
 
-void ChooseFromMenu(QMenu* menu, QAction* item) {
+void ChooseFromMenu(QMenu* menu, QAction* item)
+{
     QTRY_VERIFY(menu->isVisible());
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     QVERIFY(!menu->isVisible());
 }
 
-QStringList MessageTexts(const ScriptedDialogs& dialogs) {
+QStringList MessageTexts(const ScriptedDialogs& dialogs)
+{
     QStringList texts;
     for (const MessageRequest& message : dialogs.messages)
         texts.append(message.text);

@@ -1,9 +1,9 @@
 // The widget-free text rules of the windows: document names and tab captions,
 // the error box's full stop, and the memo text with its stand-ins.
 
-#include "ui/dialogs.h"
 #include "documents/document_names.h"
 #include "documents/memo_text.h"
+#include "ui/dialogs.h"
 
 #include <QTest>
 
@@ -22,21 +22,39 @@ private slots:
     void memoRefusesCharacter();
 };
 
-void AppTextTest::captions_data() {
+void AppTextTest::captions_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("plain") << "bank.vl" << ".vl" << "bank";
-    QTest::newRow("two dots") << "karte.alt.vl" << ".vl" << "karte.alt";
-    QTest::newRow("extension twice") << "a.vl.vl" << ".vl" << "a";
-    QTest::newRow("folder part") << "sub\\giro.vl" << ".vl" << "sub\\giro";
-    QTest::newRow("dot in folder") << "sub.d/giro" << "" << "";
-    QTest::newRow("none") << "geheim" << "" << "";
-    QTest::newRow("empty") << "" << "" << "";
-    QTest::newRow("only extension") << ".vl" << ".vl" << "";
+    QTest::newRow("plain") << "bank.vl"
+                           << ".vl"
+                           << "bank";
+    QTest::newRow("two dots") << "karte.alt.vl"
+                              << ".vl"
+                              << "karte.alt";
+    QTest::newRow("extension twice") << "a.vl.vl"
+                                     << ".vl"
+                                     << "a";
+    QTest::newRow("folder part") << "sub\\giro.vl"
+                                 << ".vl"
+                                 << "sub\\giro";
+    QTest::newRow("dot in folder") << "sub.d/giro"
+                                   << ""
+                                   << "";
+    QTest::newRow("none") << "geheim"
+                          << ""
+                          << "";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+    QTest::newRow("only extension") << ".vl"
+                                    << ".vl"
+                                    << "";
 }
 
-void AppTextTest::captions() {
+void AppTextTest::captions()
+{
     QFETCH(QString, name);
     QFETCH(QString, extension);
     QFETCH(QString, caption);
@@ -44,26 +62,35 @@ void AppTextTest::captions() {
     QCOMPARE(CaptionOf(name), caption);
 }
 
-void AppTextTest::applicationErrorText_data() {
+void AppTextTest::applicationErrorText_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     QTest::newRow("letter") << "Versuch hinter dem Dateiende zu lesen"
                             << "Versuch hinter dem Dateiende zu lesen.";
-    QTest::newRow("full stop") << "Fertig." << "Fertig.";
-    QTest::newRow("exclamation mark") << "Halt!" << "Halt!";
-    QTest::newRow("dash, sorts before") << "a -" << "a -";
-    QTest::newRow("slash, sorts after") << "a/" << "a/.";
-    QTest::newRow("umlaut") << "Größ" << "Größ.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("full stop") << "Fertig."
+                               << "Fertig.";
+    QTest::newRow("exclamation mark") << "Halt!"
+                                      << "Halt!";
+    QTest::newRow("dash, sorts before") << "a -"
+                                        << "a -";
+    QTest::newRow("slash, sorts after") << "a/"
+                                        << "a/.";
+    QTest::newRow("umlaut") << "Größ"
+                            << "Größ.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
-void AppTextTest::applicationErrorText() {
+void AppTextTest::applicationErrorText()
+{
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(ApplicationErrorText(text), shown);
 }
 
-void AppTextTest::memoLineBreaks_data() {
+void AppTextTest::memoLineBreaks_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<bool>("endsWithLineBreak");
@@ -76,7 +103,8 @@ void AppTextTest::memoLineBreaks_data() {
         << QStringLiteral("a\u2029b\u2028c") << QStringList{"a", "b", "c"} << false;
 }
 
-void AppTextTest::memoLineBreaks() {
+void AppTextTest::memoLineBreaks()
+{
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QFETCH(bool, endsWithLineBreak);
@@ -92,7 +120,8 @@ void AppTextTest::memoLineBreaks() {
         QCOMPARE(MemoTextFromDocument(document), text);
 }
 
-void AppTextTest::memoRefusesCharacter() {
+void AppTextTest::memoRefusesCharacter()
+{
     const auto result = DocumentFromMemoText(QStringLiteral("ok\nein \U0001F600 hier"));
     QVERIFY(std::holds_alternative<UnstorableCharacter>(result));
     const UnstorableCharacter& refused = std::get<UnstorableCharacter>(result);

@@ -3,8 +3,8 @@
 
 #include "app_fixture.h"
 
-#include "documents/memo_text.h"
 #include "../platform/test_files.h"
+#include "documents/memo_text.h"
 
 #include <QAction>
 #include <QDir>
@@ -22,11 +22,13 @@ using namespace zh::test;
 
 namespace {
 
-QByteArray OneEntryCatalogue(const QByteArray& file) {
+QByteArray OneEntryCatalogue(const QByteArray& file)
+{
     return "[A]\r\nRoot=Kopf\r\n0b=Eintrag\r\n0d=" + file + "\r\n";
 }
 
-bool EditCommandsEnabled(const TFmain& window) {
+bool EditCommandsEnabled(const TFmain& window)
+{
     return ControlOf(window, "btedit")->isEnabled() && ControlOf(window, "btedit1")->isEnabled();
 }
 
@@ -63,7 +65,8 @@ private slots:
     void colourDepth();
 };
 
-void BrowserTest::startShowsPositionOne() {
+void BrowserTest::startShowsPositionOne()
+{
     AppFixture app;
     app.writeStandardSet();
     app.scriptLogin(kAuthorPassword);
@@ -83,7 +86,8 @@ void BrowserTest::startShowsPositionOne() {
     QCOMPARE(ControlOf(window, "btdir")->toolTip(), QDir::toNativeSeparators(app.folder()));
 }
 
-void BrowserTest::startWithEmptyFirstHeading() {
+void BrowserTest::startWithEmptyFirstHeading()
+{
     AppFixture app;
     app.writeStandardSet();
     app.writeCatalogue("[A]\r\nRoot=Aaa\r\n[B]\r\nRoot=Bbb\r\n0b=Giro\r\n0d=giro.vl\r\n");
@@ -95,7 +99,8 @@ void BrowserTest::startWithEmptyFirstHeading() {
     QVERIFY(app.dialogs.messages.isEmpty());
 }
 
-void BrowserTest::catalogueNotCreatableEndsTheProgram() {
+void BrowserTest::catalogueNotCreatableEndsTheProgram()
+{
     AppFixture app;
     app.writeStandardSet();
     app.writeFile(QStringLiteral("zettelhort.ini"), "[System]\r\nData=*fehlt\r\n");
@@ -111,29 +116,32 @@ void BrowserTest::catalogueNotCreatableEndsTheProgram() {
              qPrintable(app.dialogs.messages.front().text));
 }
 
-void BrowserTest::entryTabs_data() {
+void BrowserTest::entryTabs_data()
+{
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("tabs");
     QTest::addColumn<QString>("memo");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("newDocumentEnabled");
-    QTest::newRow("single") << QByteArray("giro.vl") << QStringList{"giro"}
-                            << "Konto 4711\nPIN 1234\n" << QString() << false;
-    QTest::newRow("pattern") << QByteArray("karte*") << QStringList{"karte1", "karte2"}
-                             << "Karte eins\n" << QString() << true;
-    QTest::newRow("pattern with .vl") << QByteArray("karte*.vl") << QStringList{"karte1", "karte2"}
-                                      << "Karte eins\n" << QString() << true;
-    QTest::newRow("pattern in other case") << QByteArray("KARTE*.VL") << QStringList()
-                                           << QString() << QString() << true;
+    QTest::newRow("single") << QByteArray("giro.vl") << QStringList{"giro"} << "Konto 4711\nPIN 1234\n"
+                            << QString() << false;
+    QTest::newRow("pattern") << QByteArray("karte*") << QStringList{"karte1", "karte2"} << "Karte eins\n"
+                             << QString() << true;
+    QTest::newRow("pattern with .vl")
+        << QByteArray("karte*.vl") << QStringList{"karte1", "karte2"} << "Karte eins\n"
+        << QString() << true;
+    QTest::newRow("pattern in other case")
+        << QByteArray("KARTE*.VL") << QStringList() << QString() << QString() << true;
     QTest::newRow("missing") << QByteArray("fehlt.vl") << QStringList{"fehlt"} << QString()
                              << "Datei \"fehlt.vl\" existiert nicht" << false;
     QTest::newRow("no extension") << QByteArray("geheim") << QStringList{""} << QString()
                                   << "Datei \".vl\" existiert nicht" << false;
-    QTest::newRow("empty") << QByteArray() << QStringList{""} << QString()
-                           << "Datei \".vl\" existiert nicht" << false;
+    QTest::newRow("empty") << QByteArray() << QStringList{""} << QString() << "Datei \".vl\" existiert nicht"
+                           << false;
 }
 
-void BrowserTest::entryTabs() {
+void BrowserTest::entryTabs()
+{
     QFETCH(QByteArray, file);
     QFETCH(QStringList, tabs);
     QFETCH(QString, memo);
@@ -152,14 +160,15 @@ void BrowserTest::entryTabs() {
     QVERIFY(app.dialogs.messages.isEmpty());
 }
 
-void BrowserTest::headingClickKeepsTabs() {
+void BrowserTest::headingClickKeepsTabs()
+{
     AppFixture app;
     app.writeStandardSet();
     app.writeDocument(QStringLiteral("abs.vl"), "anderswo\r\n");
     QDir(app.folder()).mkdir(QStringLiteral("sub"));
     QVERIFY(QFile::rename(app.path(QStringLiteral("abs.vl")), app.path(QStringLiteral("sub/abs.vl"))));
-    app.writeCatalogue(kStandardCatalogue + "1b=Absolut\r\n1d=" + app.path(QStringLiteral("sub/abs.vl")).toUtf8()
-                       + "\r\n");
+    app.writeCatalogue(kStandardCatalogue +
+                       "1b=Absolut\r\n1d=" + app.path(QStringLiteral("sub/abs.vl")).toUtf8() + "\r\n");
     app.scriptLogin(kAuthorPassword);
     TFmain& window = app.start();
 
@@ -184,14 +193,16 @@ void BrowserTest::headingClickKeepsTabs() {
     QCOMPARE(app.memoText(), QStringLiteral("Karte eins\n"));
 }
 
-void BrowserTest::onlyLeftClickShowsEntry_data() {
+void BrowserTest::onlyLeftClickShowsEntry_data()
+{
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::newRow("left") << Qt::LeftButton;
     QTest::newRow("right") << Qt::RightButton;
     QTest::newRow("middle") << Qt::MiddleButton;
 }
 
-void BrowserTest::onlyLeftClickShowsEntry() {
+void BrowserTest::onlyLeftClickShowsEntry()
+{
     QFETCH(Qt::MouseButton, button);
     const bool shows = button == Qt::LeftButton;
     AppFixture app;
@@ -206,8 +217,10 @@ void BrowserTest::onlyLeftClickShowsEntry() {
 
     app.mouseClickNode(QStringLiteral("Mail"), button);
     QCOMPARE(app.dialogs.messages.size(), shows ? 1 : 0);
-    QCOMPARE(window.tree()->currentItem()->text(0), shows ? QStringLiteral("Mail") : QStringLiteral("Girokonto"));
-    QCOMPARE(app.memoText(), shows ? QStringLiteral("mail@example.org\n") : QStringLiteral("Konto 4711\nPIN 1234\n"));
+    QCOMPARE(window.tree()->currentItem()->text(0),
+             shows ? QStringLiteral("Mail") : QStringLiteral("Girokonto"));
+    QCOMPARE(app.memoText(),
+             shows ? QStringLiteral("mail@example.org\n") : QStringLiteral("Konto 4711\nPIN 1234\n"));
     QCOMPARE(window.memo()->isReadOnly(), shows);
     // Moving the selection by keyboard shows nothing new.
     const QString shown = app.memoText();
@@ -217,13 +230,15 @@ void BrowserTest::onlyLeftClickShowsEntry() {
     QCOMPARE(app.memoText(), shown);
 }
 
-void BrowserTest::tabMenuReachableWithoutTabs_data() {
+void BrowserTest::tabMenuReachableWithoutTabs_data()
+{
     QTest::addColumn<bool>("atBottom");
     QTest::newRow("tabs at the top") << false;
     QTest::newRow("tabs at the bottom") << true;
 }
 
-void BrowserTest::tabMenuReachableWithoutTabs() {
+void BrowserTest::tabMenuReachableWithoutTabs()
+{
     QFETCH(bool, atBottom);
     AppFixture app;
     app.writeStandardSet();
@@ -245,13 +260,13 @@ void BrowserTest::tabMenuReachableWithoutTabs() {
     QCOMPARE(ControlOf(window, "filenamebottom")->isChecked(), atBottom);
 }
 
-void BrowserTest::documentTooLargeForMemo_data() {
+void BrowserTest::documentTooLargeForMemo_data()
+{
     QTest::addColumn<QByteArray>("plainText");
     QTest::addColumn<QString>("refusal");  // empty: the memo shows the document
     const QByteArray emptyLines = QByteArray("\r\n").repeated(qsizetype(kMaxMemoLines));
     QTest::newRow("lines at the limit") << emptyLines << QString();
-    QTest::newRow("one line more")
-        << emptyLines + "x" << QStringLiteral("(100001 Zeilen, höchstens 100000)");
+    QTest::newRow("one line more") << emptyLines + "x" << QStringLiteral("(100001 Zeilen, höchstens 100000)");
     const QByteArray fullLines = (QByteArray(128, 'x') + "\r\n").repeated(qsizetype(kMaxMemoBytes) / 128);
     QTest::newRow("bytes at the limit") << fullLines << QString();
     QTest::newRow("one byte more") << fullLines + "x" << QStringLiteral("(8388609 Bytes, höchstens 8388608)");
@@ -259,7 +274,8 @@ void BrowserTest::documentTooLargeForMemo_data() {
 
 // A document beyond the memo's limits is refused with a message naming it,
 // and the window stays without a document, so nothing can be saved over it.
-void BrowserTest::documentTooLargeForMemo() {
+void BrowserTest::documentTooLargeForMemo()
+{
     QFETCH(QByteArray, plainText);
     QFETCH(QString, refusal);
     AppFixture app;
@@ -278,21 +294,24 @@ void BrowserTest::documentTooLargeForMemo() {
     QCOMPARE(app.dialogs.messages.size(), 1);
     const MessageRequest& box = app.dialogs.messages.front();
     QCOMPARE(box.icon, MessageIcon::Error);
-    QCOMPARE(box.text, QStringLiteral("Datei %1 ist zu groß für die Anzeige %2")
-                           .arg(QDir::toNativeSeparators(app.path(QStringLiteral("gross.vl"))), refusal));
+    QCOMPARE(box.text,
+             QStringLiteral("Datei %1 ist zu groß für die Anzeige %2")
+                 .arg(QDir::toNativeSeparators(app.path(QStringLiteral("gross.vl"))), refusal));
     QVERIFY(app.memoText().isEmpty());
     QVERIFY(!EditCommandsEnabled(window));
     QVERIFY(!ControlOf(window, "btsave")->isEnabled());
 }
 
-void BrowserTest::singleFileMode_data() {
+void BrowserTest::singleFileMode_data()
+{
     QTest::addColumn<QByteArray>("password");
     QTest::newRow("read") << kReadPassword;
     QTest::newRow("author") << kAuthorPassword;
     QTest::newRow("admin") << kAdminPassword;
 }
 
-void BrowserTest::singleFileMode() {
+void BrowserTest::singleFileMode()
+{
     QFETCH(QByteArray, password);
     AppFixture app;
     app.writeStandardSet();
@@ -301,29 +320,32 @@ void BrowserTest::singleFileMode() {
     QVERIFY(window.singleFileMode());
     QVERIFY(ControlOf<QGroupBox>(window, "treebox")->isHidden());
     QVERIFY(window.tabCaptions().isEmpty());
-    for (QAction* hidden : {ControlOf(window, "btDateineu"), ControlOf(window, "btdir"), ControlOf(window, "bteditbaum"), ControlOf(window, "btverzneu")})
+    for (QAction* hidden : {ControlOf(window, "btDateineu"), ControlOf(window, "btdir"),
+                            ControlOf(window, "bteditbaum"), ControlOf(window, "btverzneu")})
         QVERIFY2(!hidden->isVisible(), qPrintable(hidden->objectName()));
     QCOMPARE(app.memoText(), QStringLiteral("mail@example.org\n"));
     QCOMPARE(window.currentFile(), app.path(QStringLiteral("mail.vl")));
     QVERIFY(ControlOf(window, "ber1")->isVisible());
 }
 
-void BrowserTest::noSingleFileMode_data() {
+void BrowserTest::noSingleFileMode_data()
+{
     QTest::addColumn<int>("kind");
     QTest::newRow("two arguments") << 0;
     QTest::newRow("a folder") << 1;
     QTest::newRow("missing file") << 2;
 }
 
-void BrowserTest::noSingleFileMode() {
+void BrowserTest::noSingleFileMode()
+{
     QFETCH(int, kind);
     AppFixture app;
     app.writeStandardSet();
     app.scriptLogin(kAdminPassword);
     const QString mail = app.path(QStringLiteral("mail.vl"));
-    const QStringList arguments = kind == 0   ? QStringList{mail, mail}
-                                  : kind == 1 ? QStringList{app.folder()}
-                                              : QStringList{app.path(QStringLiteral("nix.vl"))};
+    const QStringList arguments = kind == 0 ? QStringList{mail, mail}
+        : kind == 1                         ? QStringList{app.folder()}
+                                            : QStringList{app.path(QStringLiteral("nix.vl"))};
     TFmain& window = app.start(arguments);
     QVERIFY(!window.singleFileMode());
     QVERIFY(!ControlOf<QGroupBox>(window, "treebox")->isHidden());
@@ -331,7 +353,8 @@ void BrowserTest::noSingleFileMode() {
     QCOMPARE(window.tabCaptions(), QStringList{QStringLiteral("giro")});
 }
 
-void BrowserTest::shortcutsFollowVisibility_data() {
+void BrowserTest::shortcutsFollowVisibility_data()
+{
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<bool>("singleFile");
     QTest::addColumn<bool>("catalogueEditor");
@@ -342,7 +365,8 @@ void BrowserTest::shortcutsFollowVisibility_data() {
     QTest::newRow("admin, single file") << kAdminPassword << true << false << false;
 }
 
-void BrowserTest::shortcutsFollowVisibility() {
+void BrowserTest::shortcutsFollowVisibility()
+{
     QFETCH(QByteArray, password);
     QFETCH(bool, singleFile);
     QFETCH(bool, catalogueEditor);
@@ -353,8 +377,7 @@ void BrowserTest::shortcutsFollowVisibility() {
     app.commands.editCatalogue = [&](TFmain&) { ++editorOpened; };
     app.commands.createFolder = [&](TFmain&) { ++folderCreated; };
     app.scriptLogin(password);
-    TFmain& window = app.start(singleFile ? QStringList{app.path(QStringLiteral("mail.vl"))}
-                                          : QStringList{});
+    TFmain& window = app.start(singleFile ? QStringList{app.path(QStringLiteral("mail.vl"))} : QStringList{});
     QObject::connect(ControlOf(window, "btedit"), &QAction::triggered, [&] { ++editStarted; });
     window.show();
     QApplication::setActiveWindow(&window);
@@ -377,7 +400,8 @@ void BrowserTest::shortcutsFollowVisibility() {
     }
 }
 
-void BrowserTest::aboutBox() {
+void BrowserTest::aboutBox()
+{
     AppFixture app;
     app.writeStandardSet();
     app.scriptLogin(kReadPassword);
@@ -395,7 +419,8 @@ void BrowserTest::aboutBox() {
     QVERIFY(!lines[2].isEmpty());
 }
 
-void BrowserTest::closeWritesTabOption() {
+void BrowserTest::closeWritesTabOption()
+{
     AppFixture app;
     app.writeStandardSet();
     app.scriptLogin(kReadPassword);
@@ -414,7 +439,8 @@ void BrowserTest::closeWritesTabOption() {
     QCOMPARE(app.start().tabs()->shape(), QTabBar::RoundedSouth);
 }
 
-void BrowserTest::quitWritesNothing() {
+void BrowserTest::quitWritesNothing()
+{
     AppFixture app;
     app.writeStandardSet();
     app.scriptLogin(kReadPassword);
@@ -428,7 +454,8 @@ void BrowserTest::quitWritesNothing() {
 
 // A catalogue that is a FIFO is neither waited on nor replaced by a new one:
 // the start names it and shows an empty tree.
-void BrowserTest::unreadableCatalogueIsNamedAndReadsEmpty() {
+void BrowserTest::unreadableCatalogueIsNamedAndReadsEmpty()
+{
     AppFixture app;
     app.writeStandardSet();
     const QString catalogue = app.path(QStringLiteral("content.txt"));
@@ -444,7 +471,8 @@ void BrowserTest::unreadableCatalogueIsNamedAndReadsEmpty() {
     QVERIFY(!QFileInfo(catalogue).isFile());
 }
 
-void BrowserTest::closeWithUnwritableSettingsStaysOpen() {
+void BrowserTest::closeWithUnwritableSettingsStaysOpen()
+{
     AppFixture app;
     app.writeStandardSet();
     QVERIFY(QDir(app.folder()).mkdir(QStringLiteral("zettelhort.ini")));  // a folder: cannot be written
@@ -462,13 +490,15 @@ void BrowserTest::closeWithUnwritableSettingsStaysOpen() {
     QCOMPARE(app.dialogs.messages.size(), 1);
     const MessageRequest& box = app.dialogs.messages.front();
     QCOMPARE(box.caption, QStringLiteral("Zettelhort"));
-    QCOMPARE(box.text, QStringLiteral("In %1 kann nicht geschrieben werden.")
-                           .arg(QDir::toNativeSeparators(app.path(QStringLiteral("zettelhort.ini")))));
+    QCOMPARE(box.text,
+             QStringLiteral("In %1 kann nicht geschrieben werden.")
+                 .arg(QDir::toNativeSeparators(app.path(QStringLiteral("zettelhort.ini")))));
     ControlOf(window, "Beenden1")->trigger();
     QCOMPARE(app.dialogs.endCount, 1);
 }
 
-void BrowserTest::colourDepth_data() {
+void BrowserTest::colourDepth_data()
+{
     QTest::addColumn<int>("depth");
     QTest::addColumn<bool>("buttonFace");
     QTest::newRow("8") << 8 << true;
@@ -476,7 +506,8 @@ void BrowserTest::colourDepth_data() {
     QTest::newRow("24") << 24 << false;
 }
 
-void BrowserTest::colourDepth() {
+void BrowserTest::colourDepth()
+{
     QFETCH(int, depth);
     QFETCH(bool, buttonFace);
     AppFixture app;

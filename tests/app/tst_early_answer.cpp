@@ -20,7 +20,8 @@ struct ProgramRun {
 
 // A platform plugin that does not exist: making the application object fails,
 // so an answer proves it came before any window.
-ProgramRun RunWithoutDisplay(const QStringList& arguments, const QString& folder) {
+ProgramRun RunWithoutDisplay(const QStringList& arguments, const QString& folder)
+{
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
@@ -46,7 +47,8 @@ private slots:
     void programAnswersWithoutDisplay();
 };
 
-void EarlyAnswerTest::answers_data() {
+void EarlyAnswerTest::answers_data()
+{
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("answerStart");  // empty: the program starts as usual
     QTest::newRow("version") << QStringList{"--version"} << "zettelhort " ZH_VERSION "\n";
@@ -58,7 +60,8 @@ void EarlyAnswerTest::answers_data() {
     // Existing files and folders of these names: programAnswersWithoutDisplay.
 }
 
-void EarlyAnswerTest::answers() {
+void EarlyAnswerTest::answers()
+{
     QFETCH(QStringList, arguments);
     QFETCH(QString, answerStart);
     const std::optional<QString> answer = EarlyAnswer(arguments);
@@ -67,7 +70,8 @@ void EarlyAnswerTest::answers() {
         QVERIFY2(answer->startsWith(answerStart), qPrintable(*answer));
 }
 
-void EarlyAnswerTest::programAnswersWithoutDisplay() {
+void EarlyAnswerTest::programAnswersWithoutDisplay()
+{
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const ProgramRun version = RunWithoutDisplay({QStringLiteral("--version")}, folder.path());

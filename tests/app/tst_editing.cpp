@@ -34,7 +34,8 @@ const QString kSaveQuestion = QStringLiteral("Sollen die Änderungen gespeichert
 const QByteArray kGiroPlain = "Konto 4711\r\nPIN 1234\r\n";
 
 // Starts as author on the standard set and begins editing the first document.
-TFmain& StartEditing(AppFixture& app) {
+TFmain& StartEditing(AppFixture& app)
+{
     app.writeStandardSet();
     app.scriptLogin(kAuthorPassword);
     TFmain& window = app.start();
@@ -45,7 +46,8 @@ TFmain& StartEditing(AppFixture& app) {
 }
 
 // The two answers to the save question, by button index.
-void AnswerRows() {
+void AnswerRows()
+{
     QTest::addColumn<int>("answer");
     QTest::newRow("Ja") << 0;
     QTest::newRow("Nein") << 1;
@@ -55,7 +57,8 @@ void AnswerRows() {
 // Writes beyond `bytes` fail (EFBIG) while this lives, also for root.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes) {
+    explicit FileSizeLimit(rlim_t bytes)
+    {
         std::signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &old_);
         const rlimit limit{bytes, old_.rlim_max};
@@ -73,17 +76,23 @@ struct FileSizeLimit {
 #endif
 
 // The file error of a file that cannot be created: its path, then the cause.
-bool IsCreateError(const QString& text, const QString& path) {
-    const QRegularExpression wording(
-        QStringLiteral("^Datei %1 kann nicht erstellt werden: \\S")
-            .arg(QRegularExpression::escape(QDir::toNativeSeparators(path))));
+bool IsCreateError(const QString& text, const QString& path)
+{
+    const QRegularExpression wording(QStringLiteral("^Datei %1 kann nicht erstellt werden: \\S")
+                                         .arg(QRegularExpression::escape(QDir::toNativeSeparators(path))));
     return wording.match(text).hasMatch();
 }
 
 // Edits made with the mouse alone.
-enum class MouseEdit { Drop, MiddleButtonPaste, PopupPaste, PopupUndo };
+enum class MouseEdit {
+    Drop,
+    MiddleButtonPaste,
+    PopupPaste,
+    PopupUndo
+};
 
-void TypeAtEnd(TFmain& window, const QString& text) {
+void TypeAtEnd(TFmain& window, const QString& text)
+{
     window.memo()->moveCursor(QTextCursor::End);
     QTest::keyClicks(window.memo(), text);
 }
@@ -119,7 +128,8 @@ private slots:
     void singleFileSaveShowsTheFileAgain();
 };
 
-void EditingTest::editCommandStates() {
+void EditingTest::editCommandStates()
+{
     AppFixture app;
     TFmain& window = StartEditing(app);
     QVERIFY(!window.memo()->isReadOnly());
@@ -129,7 +139,8 @@ void EditingTest::editCommandStates() {
     QVERIFY(!window.modified());
 }
 
-void EditingTest::saveWritesOneBase64LinePerLine() {
+void EditingTest::saveWritesOneBase64LinePerLine()
+{
     AppFixture app;
     TFmain& window = StartEditing(app);
     TypeAtEnd(window, QStringLiteral("Neu\tmit Tab"));
@@ -146,10 +157,12 @@ void EditingTest::saveWritesOneBase64LinePerLine() {
     for (const QByteArray& line : lines)
         QVERIFY2(base64.match(QString::fromLatin1(line)).hasMatch(), line.constData());
     QVERIFY(lines[0].endsWith('\r') && lines[1].endsWith('\r') && !lines[2].endsWith('\r'));
-    QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), QByteArray("Konto 4711\r\nPIN 1234\r\nNeu\tmit Tab"));
+    QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")),
+             QByteArray("Konto 4711\r\nPIN 1234\r\nNeu\tmit Tab"));
 }
 
-void EditingTest::saveInPatternShowsFirstTab() {
+void EditingTest::saveInPatternShowsFirstTab()
+{
     AppFixture app;
     TFmain& window = StartEditing(app);
     app.clickNode(QStringLiteral("Karten"));
@@ -162,11 +175,13 @@ void EditingTest::saveInPatternShowsFirstTab() {
     QCOMPARE(app.decryptFile(QStringLiteral("karte2.vl")), QByteArray("Karte zwei\r\n!"));
 }
 
-void EditingTest::questionOnTreeClick_data() {
+void EditingTest::questionOnTreeClick_data()
+{
     AnswerRows();
 }
 
-void EditingTest::questionOnTreeClick() {
+void EditingTest::questionOnTreeClick()
+{
     QFETCH(int, answer);
     AppFixture app;
     TFmain& window = StartEditing(app);
@@ -179,15 +194,15 @@ void EditingTest::questionOnTreeClick() {
     QCOMPARE(box.text, kSaveQuestion);
     QCOMPARE(box.buttons, (QStringList{"&Ja", "&Nein"}));
     // The edited document is saved or left, and the clicked one is shown.
-    QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")),
-             answer == 0 ? kGiroPlain + "X" : kGiroPlain);
+    QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), answer == 0 ? kGiroPlain + "X" : kGiroPlain);
     QCOMPARE(app.decryptFile(QStringLiteral("mail.vl")), QByteArray("mail@example.org\r\n"));
     QCOMPARE(app.memoText(), QStringLiteral("mail@example.org\n"));
     QVERIFY(!window.modified());
     QVERIFY(window.memo()->isReadOnly());
 }
 
-void EditingTest::arrowKeyCountsAsChange() {
+void EditingTest::arrowKeyCountsAsChange()
+{
     AppFixture app;
     TFmain& window = StartEditing(app);
     QTest::keyClick(window.memo(), Qt::Key_Down);
@@ -197,7 +212,8 @@ void EditingTest::arrowKeyCountsAsChange() {
     QCOMPARE(MessageTexts(app.dialogs), QStringList{kSaveQuestion});
 }
 
-void EditingTest::mouseEditsAskBeforeLeaving_data() {
+void EditingTest::mouseEditsAskBeforeLeaving_data()
+{
     QTest::addColumn<MouseEdit>("edit");
     QTest::addColumn<bool>("close");  // leave by a close request, else by a click in the tree
     QTest::addColumn<QByteArray>("saved");
@@ -217,7 +233,8 @@ void EditingTest::mouseEditsAskBeforeLeaving_data() {
     }
 }
 
-void EditingTest::mouseEditsAskBeforeLeaving() {
+void EditingTest::mouseEditsAskBeforeLeaving()
+{
     QFETCH(MouseEdit, edit);
     QFETCH(bool, close);
     QFETCH(QByteArray, saved);
@@ -269,7 +286,8 @@ void EditingTest::mouseEditsAskBeforeLeaving() {
     QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), saved);
 }
 
-void EditingTest::pasteIntoReadOnlyMemoChangesNothing() {
+void EditingTest::pasteIntoReadOnlyMemoChangesNothing()
+{
     AppFixture app;
     app.writeStandardSet();
     app.scriptLogin(kAuthorPassword);
@@ -281,11 +299,13 @@ void EditingTest::pasteIntoReadOnlyMemoChangesNothing() {
     QVERIFY(!window.modified());
 }
 
-void EditingTest::questionOnClose_data() {
+void EditingTest::questionOnClose_data()
+{
     AnswerRows();
 }
 
-void EditingTest::questionOnClose() {
+void EditingTest::questionOnClose()
+{
     QFETCH(int, answer);
     AppFixture app;
     TFmain& window = StartEditing(app);
@@ -297,11 +317,13 @@ void EditingTest::questionOnClose() {
     QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), answer == 0 ? kGiroPlain + "Z" : kGiroPlain);
 }
 
-void EditingTest::tabChangeAsksFirst_data() {
+void EditingTest::tabChangeAsksFirst_data()
+{
     AnswerRows();
 }
 
-void EditingTest::tabChangeAsksFirst() {
+void EditingTest::tabChangeAsksFirst()
+{
     QFETCH(int, answer);
     AppFixture app;
     TFmain& window = StartEditing(app);
@@ -318,7 +340,8 @@ void EditingTest::tabChangeAsksFirst() {
              QByteArray(answer == 0 ? "Karte eins\r\n+" : "Karte eins\r\n"));
 }
 
-void EditingTest::failedSaveKeepsText_data() {
+void EditingTest::failedSaveKeepsText_data()
+{
     QTest::addColumn<bool>("sizeLimit");
     QTest::newRow("path below a regular file") << false;
 #ifdef Q_OS_UNIX
@@ -326,7 +349,8 @@ void EditingTest::failedSaveKeepsText_data() {
 #endif
 }
 
-void EditingTest::failedSaveKeepsText() {
+void EditingTest::failedSaveKeepsText()
+{
     QFETCH(bool, sizeLimit);
     AppFixture app;
     TFmain& window = StartEditing(app);
@@ -334,8 +358,8 @@ void EditingTest::failedSaveKeepsText() {
     const QByteArray before = app.readFile(QStringLiteral("giro.vl"));
     const QStringList filesBefore = QDir(app.folder()).entryList(QDir::Files);
     // Failures that hold for root too.
-    const QString target = sizeLimit ? app.path(QStringLiteral("giro.vl"))
-                                     : app.path(QStringLiteral("giro.vl/x.vl"));
+    const QString target =
+        sizeLimit ? app.path(QStringLiteral("giro.vl")) : app.path(QStringLiteral("giro.vl/x.vl"));
     MainWindowTestAccess::setCurrentFile(window, target);
     {
         std::optional<FileSizeLimit> limit;
@@ -356,7 +380,8 @@ void EditingTest::failedSaveKeepsText() {
     QCOMPARE(QDir(app.folder()).entryList(QDir::Files), filesBefore);  // no temporary file left
 }
 
-void EditingTest::failedSaveStopsTreeClick() {
+void EditingTest::failedSaveStopsTreeClick()
+{
     AppFixture app;
     TFmain& window = StartEditing(app);
     TypeAtEnd(window, QStringLiteral("wichtig"));
@@ -372,7 +397,8 @@ void EditingTest::failedSaveStopsTreeClick() {
     QVERIFY(!window.close());
 }
 
-void EditingTest::unstorableCharacterRefused() {
+void EditingTest::unstorableCharacterRefused()
+{
     AppFixture app;
     TFmain& window = StartEditing(app);
     TypeAtEnd(window, QStringLiteral("ok "));
@@ -388,16 +414,21 @@ void EditingTest::unstorableCharacterRefused() {
     QVERIFY(app.memoText().endsWith(QStringLiteral("ok \u2713")));
 }
 
-void EditingTest::unchangedSaveKeepsFile_data() {
+void EditingTest::unchangedSaveKeepsFile_data()
+{
     QTest::addColumn<QList<QByteArray>>("lines");
     QTest::addColumn<bool>("endsWithLineBreak");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("umlauts and euro")
-        << QList<QByteArray>{"Gr\xfc\xdf" "e, 5 \x80 \x96 Stra\xdf" "e", "\xc4\xd6\xdc \xe4\xf6\xfc"}
-        << true << QStringLiteral("Grüße, 5 € – Straße\nÄÖÜ äöü\n");
+    QTest::newRow("umlauts and euro") << QList<QByteArray>{"Gr\xfc\xdf"
+                                                           "e, 5 \x80 \x96 Stra\xdf"
+                                                           "e",
+                                                           "\xc4\xd6\xdc \xe4\xf6\xfc"}
+                                      << true << QStringLiteral("Grüße, 5 € – Straße\nÄÖÜ äöü\n");
     QTest::newRow("no-break space and unassigned bytes")
-        << QList<QByteArray>{"a\xa0" "b", "\x81\x8d\x8f\x90\x9d"} << false
-        << QStringLiteral("a\u00a0b\n\u0081\u008d\u008f\u0090\u009d");
+        << QList<QByteArray>{"a\xa0"
+                             "b",
+                             "\x81\x8d\x8f\x90\x9d"}
+        << false << QStringLiteral("a\u00a0b\n\u0081\u008d\u008f\u0090\u009d");
     QTest::newRow("zero byte, CR and LF inside lines")
         << QList<QByteArray>{QByteArray("a\0b", 3), "c\rd", "e\nf", "\r\n", ""} << true
         << QStringLiteral("a\u2400b\nc\u240dd\ne\u240af\n\u240d\u240a\n\n");
@@ -406,7 +437,8 @@ void EditingTest::unchangedSaveKeepsFile_data() {
     QTest::newRow("empty document") << QList<QByteArray>{} << false << QString();
 }
 
-void EditingTest::unchangedSaveKeepsFile() {
+void EditingTest::unchangedSaveKeepsFile()
+{
     QFETCH(QList<QByteArray>, lines);
     QFETCH(bool, endsWithLineBreak);
     QFETCH(QString, shown);
@@ -432,7 +464,8 @@ void EditingTest::unchangedSaveKeepsFile() {
     QCOMPARE(app.memoText(), shown);
 }
 
-void EditingTest::copyPutsWholeText() {
+void EditingTest::copyPutsWholeText()
+{
     AppFixture app;
     app.writeStandardSet();
     app.scriptLogin(kReadPassword);
@@ -443,8 +476,8 @@ void EditingTest::copyPutsWholeText() {
     QVERIFY(window.memo()->textCursor().hasSelection());
 }
 
-
-void EditingTest::singleFileSaveShowsTheFileAgain() {
+void EditingTest::singleFileSaveShowsTheFileAgain()
+{
     AppFixture app;
     app.writeStandardSet();
     app.scriptLogin(kAuthorPassword);

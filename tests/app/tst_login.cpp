@@ -2,10 +2,10 @@
 
 #include "app_fixture.h"
 
+#include "../platform/test_files.h"
 #include "access/key_file.h"
 #include "access/ui/security_dialog.h"
 #include "access/unlock.h"
-#include "../platform/test_files.h"
 #include "platform/temp_files.h"
 
 #include <QAction>
@@ -29,13 +29,13 @@ namespace {
 
 // The nine role-dependent commands of the main window, in the order of the
 // visibility table; the tenth, the editor's "Passwort", follows the role table too.
-const QStringList kRoleCommands = {QStringLiteral("btedit"),    QStringLiteral("btedit1"),
-                                   QStringLiteral("btsave"),    QStringLiteral("btsave1"),
-                                   QStringLiteral("bteditbaum"), QStringLiteral("btDateineu"),
-                                   QStringLiteral("MnDelete"),  QStringLiteral("mnRename"),
-                                   QStringLiteral("btverzneu")};
+const QStringList kRoleCommands = {
+    QStringLiteral("btedit"),   QStringLiteral("btedit1"),    QStringLiteral("btsave"),
+    QStringLiteral("btsave1"),  QStringLiteral("bteditbaum"), QStringLiteral("btDateineu"),
+    QStringLiteral("MnDelete"), QStringLiteral("mnRename"),   QStringLiteral("btverzneu")};
 
-QStringList VisibleRoleCommands(const TFmain& window) {
+QStringList VisibleRoleCommands(const TFmain& window)
+{
     QStringList visible;
     for (const QString& name : kRoleCommands)
         if (window.findChild<QAction*>(name)->isVisible())
@@ -46,7 +46,8 @@ QStringList VisibleRoleCommands(const TFmain& window) {
 // A password dialog's answer: fill the three fields and press OK until the
 // dialog accepts or the given number of tries is used up.
 std::function<int(QDialog&)> FillPasswords(QString read, QString author, QString admin,
-                                           bool* renewSeen = nullptr, QString* readShown = nullptr) {
+                                           bool* renewSeen = nullptr, QString* readShown = nullptr)
+{
     return [=](QDialog& dialog) {
         auto& security = static_cast<TFSecurity&>(dialog);
         if (renewSeen)
@@ -65,7 +66,8 @@ std::function<int(QDialog&)> FillPasswords(QString read, QString author, QString
 // encrypts the documents.
 const QByteArray kProtectedKeySequence = "Schl\xfcssel-Probe\x01\xfe";
 
-void WriteProtectedSet(AppFixture& app) {
+void WriteProtectedSet(AppFixture& app)
+{
     QFile fixture(QStringLiteral(ZH_KEY_FILE_DATA "/protected.ovl"));
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     app.writeFile(QStringLiteral("zettelhort.ovl"), fixture.readAll());
@@ -100,7 +102,8 @@ private slots:
     void protectedPasswordDialogKeepsEmptySlots();
 };
 
-void LoginTest::roleFromPassword_data() {
+void LoginTest::roleFromPassword_data()
+{
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<QString>("roleName");
     QTest::addColumn<QStringList>("visible");
@@ -109,7 +112,8 @@ void LoginTest::roleFromPassword_data() {
     QTest::newRow("admin") << kAdminPassword << "Administrator" << kRoleCommands;
 }
 
-void LoginTest::roleFromPassword() {
+void LoginTest::roleFromPassword()
+{
     QFETCH(QByteArray, password);
     QFETCH(QString, roleName);
     QFETCH(QStringList, visible);
@@ -126,7 +130,8 @@ void LoginTest::roleFromPassword() {
     QCOMPARE(window.keySequence(), app.keySequence);
 }
 
-void LoginTest::loginDialogShape() {
+void LoginTest::loginDialogShape()
+{
     AppFixture app;
     app.writeStandardSet();
     QString caption, label;
@@ -135,13 +140,12 @@ void LoginTest::loginDialogShape() {
         auto& login = static_cast<TFSecurity&>(dialog);
         caption = login.windowTitle();
         label = login.Label2->text();
-        othersHidden = login.Label1->isHidden() && login.Label3->isHidden()
-                       && login.pwLesen->isHidden() && login.pwAdmin->isHidden()
-                       && login.newkey->isHidden() && !login.pwAutor->isHidden();
+        othersHidden = login.Label1->isHidden() && login.Label3->isHidden() && login.pwLesen->isHidden() &&
+            login.pwAdmin->isHidden() && login.newkey->isHidden() && !login.pwAutor->isHidden();
         noCloseButton = !(login.windowFlags() & Qt::WindowCloseButtonHint);
         login.pwAutor->setText(QString::fromLatin1(kReadPassword));
-        masked = login.pwAutor->echoMode() == QLineEdit::Password
-                 && login.pwAutor->displayText() == QString(kReadPassword.size(), u'*');
+        masked = login.pwAutor->echoMode() == QLineEdit::Password &&
+            login.pwAutor->displayText() == QString(kReadPassword.size(), u'*');
         login.Button1->click();
         return login.result();
     });
@@ -153,7 +157,8 @@ void LoginTest::loginDialogShape() {
     QVERIFY(masked);
 }
 
-void LoginTest::refusedLoginEndsTheProgram_data() {
+void LoginTest::refusedLoginEndsTheProgram_data()
+{
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<QString>("typed");
     QTest::newRow("Abbruch") << true << QString();
@@ -163,7 +168,8 @@ void LoginTest::refusedLoginEndsTheProgram_data() {
     QTest::newRow("not in Windows-1252") << false << QStringLiteral("autor\u2713");
 }
 
-void LoginTest::refusedLoginEndsTheProgram() {
+void LoginTest::refusedLoginEndsTheProgram()
+{
     QFETCH(bool, cancel);
     QFETCH(QString, typed);
     AppFixture app;
@@ -184,7 +190,8 @@ void LoginTest::refusedLoginEndsTheProgram() {
     QVERIFY(VisibleRoleCommands(window).isEmpty());
 }
 
-void LoginTest::shortKeyFileEndsWithErrorBox() {
+void LoginTest::shortKeyFileEndsWithErrorBox()
+{
     AppFixture app;
     app.writeStandardSet();
     const QByteArray whole = app.readFile(QStringLiteral("zettelhort.ovl"));
@@ -201,7 +208,8 @@ void LoginTest::shortKeyFileEndsWithErrorBox() {
     QVERIFY(VisibleRoleCommands(window).isEmpty());
 }
 
-void LoginTest::occupiedKeyFilePathIsNoFirstStart_data() {
+void LoginTest::occupiedKeyFilePathIsNoFirstStart_data()
+{
     QTest::addColumn<SpecialFile>("kind");
     for (const SpecialFile kind : {SpecialFile::DanglingLink, SpecialFile::Fifo, SpecialFile::Folder})
         QTest::newRow(SpecialFileName(kind)) << kind;
@@ -209,7 +217,8 @@ void LoginTest::occupiedKeyFilePathIsNoFirstStart_data() {
 
 // The first start would write a new key sequence over the path; a FIFO
 // would hang the start before any window appears.
-void LoginTest::occupiedKeyFilePathIsNoFirstStart() {
+void LoginTest::occupiedKeyFilePathIsNoFirstStart()
+{
     QFETCH(SpecialFile, kind);
     AppFixture app;
     app.writeCatalogue();
@@ -223,14 +232,14 @@ void LoginTest::occupiedKeyFilePathIsNoFirstStart() {
     QCOMPARE(QFileInfo(keyFile).isFile(), false);
 }
 
-void LoginTest::firstStartWritesKeyFileAndEnds() {
+void LoginTest::firstStartWritesKeyFileAndEnds()
+{
     AppFixture app;
     app.writeCatalogue();
     bool renew = false;
     QString readShown = QStringLiteral("unset");
-    app.dialogs.modalAnswers.push_back(
-        FillPasswords(QStringLiteral("l\u00e4sen"), QStringLiteral("autor"),
-                      QStringLiteral("admin\u20ac"), &renew, &readShown));
+    app.dialogs.modalAnswers.push_back(FillPasswords(QStringLiteral("l\u00e4sen"), QStringLiteral("autor"),
+                                                     QStringLiteral("admin\u20ac"), &renew, &readShown));
     TFmain& window = app.start();
     QVERIFY(!app.started);
     QCOMPARE(app.dialogs.endCount, 1);
@@ -249,7 +258,8 @@ void LoginTest::firstStartWritesKeyFileAndEnds() {
     QCOMPARE(window.keySequence(), stored->keySequence);
 }
 
-void LoginTest::firstStartCancelledWritesNothing() {
+void LoginTest::firstStartCancelledWritesNothing()
+{
     AppFixture app;
     app.writeCatalogue();
     app.dialogs.modalAnswers.push_back([](QDialog& dialog) {
@@ -263,7 +273,8 @@ void LoginTest::firstStartCancelledWritesNothing() {
     QVERIFY(!QFile::exists(app.path(QStringLiteral("zettelhort.ovl"))));
 }
 
-void LoginTest::passwordDialogRefusals_data() {
+void LoginTest::passwordDialogRefusals_data()
+{
     QTest::addColumn<QString>("read");
     QTest::addColumn<QString>("admin");
     QTest::addColumn<QString>("message");
@@ -279,7 +290,8 @@ void LoginTest::passwordDialogRefusals_data() {
         << "Passwörter dürfen nur Zeichen des Zeichensatzes Windows-1252 enthalten!";
 }
 
-void LoginTest::passwordDialogRefusals() {
+void LoginTest::passwordDialogRefusals()
+{
     QFETCH(QString, read);
     QFETCH(QString, admin);
     QFETCH(QString, message);
@@ -309,7 +321,8 @@ void LoginTest::passwordDialogRefusals() {
     QCOMPARE(keySequence, app.keySequence);
 }
 
-void LoginTest::passwordChangeKeepsKeySequence() {
+void LoginTest::passwordChangeKeepsKeySequence()
+{
     AppFixture app;
     app.writeKeyFile();
     const QString keyFile = app.path(QStringLiteral("zettelhort.ovl"));
@@ -339,7 +352,8 @@ void LoginTest::passwordChangeKeepsKeySequence() {
 }
 
 // Before the login, in the program and data folder (one folder here).
-void LoginTest::startRemovesTempFilesOfEndedWriters() {
+void LoginTest::startRemovesTempFilesOfEndedWriters()
+{
     AppFixture app;
     app.writeStandardSet();
     // Above the kernel's largest process id: a writer that certainly ended.
@@ -354,7 +368,8 @@ void LoginTest::startRemovesTempFilesOfEndedWriters() {
     QVERIFY(QFile::exists(app.path(running)));
 }
 
-void LoginTest::protectedKeyFileLogin_data() {
+void LoginTest::protectedKeyFileLogin_data()
+{
     QTest::addColumn<QByteArray>("password");  // Windows-1252
     QTest::addColumn<int>("role");
     QTest::newRow("read") << QByteArray("lesen") << 1;
@@ -363,7 +378,8 @@ void LoginTest::protectedKeyFileLogin_data() {
     QTest::newRow("wrong") << QByteArray("lesen ") << 0;
 }
 
-void LoginTest::protectedKeyFileLogin() {
+void LoginTest::protectedKeyFileLogin()
+{
     QFETCH(QByteArray, password);
     QFETCH(int, role);
     AppFixture app;
@@ -384,7 +400,8 @@ void LoginTest::protectedKeyFileLogin() {
     QVERIFY(app.memoText().startsWith(QStringLiteral("Konto 4711")));
 }
 
-void LoginTest::damagedProtectedKeyFileEndsWithErrorBox() {
+void LoginTest::damagedProtectedKeyFileEndsWithErrorBox()
+{
     AppFixture app;
     WriteProtectedSet(app);
     QByteArray bytes = app.readFile(QStringLiteral("zettelhort.ovl"));
@@ -399,7 +416,8 @@ void LoginTest::damagedProtectedKeyFileEndsWithErrorBox() {
 
 // The passwords of a protected file are not known: the fields start empty, a
 // field left empty keeps its slot, and the file stays protected.
-void LoginTest::protectedPasswordDialogKeepsEmptySlots() {
+void LoginTest::protectedPasswordDialogKeepsEmptySlots()
+{
     AppFixture app;
     WriteProtectedSet(app);
     const QString keyFile = app.path(QStringLiteral("zettelhort.ovl"));

@@ -21,16 +21,19 @@ namespace {
 
 QStringList g_messages;
 
-void Record(QtMsgType, const QMessageLogContext&, const QString& message) {
+void Record(QtMsgType, const QMessageLogContext&, const QString& message)
+{
     g_messages.append(message);
 }
 
-QString CancelText() {
+QString CancelText()
+{
     QDialogButtonBox box(QDialogButtonBox::Cancel);
     return box.button(QDialogButtonBox::Cancel)->text();
 }
 
-QString OpenShortcutText() {
+QString OpenShortcutText()
+{
     return QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText);
 }
 
@@ -46,7 +49,8 @@ private slots:
     void folderChooserIsQtsOwnInGerman();
 };
 
-void QtGermanTest::missingFileLeavesEnglishSilently() {
+void QtGermanTest::missingFileLeavesEnglishSilently()
+{
     QTemporaryDir empty;
     QVERIFY(empty.isValid());
     g_messages.clear();
@@ -59,7 +63,8 @@ void QtGermanTest::missingFileLeavesEnglishSilently() {
     QCOMPARE(OpenShortcutText(), QStringLiteral("Ctrl+O"));
 }
 
-void QtGermanTest::standardTextsInGerman() {
+void QtGermanTest::standardTextsInGerman()
+{
     QVERIFY2(InstallQtGerman(*qApp), "qtbase_de.qm missing: install qt6-translations-l10n");
     QCOMPARE(CancelText(), QStringLiteral("Abbrechen"));
     QCOMPARE(OpenShortcutText(), QStringLiteral("Strg+O"));
@@ -67,7 +72,8 @@ void QtGermanTest::standardTextsInGerman() {
              QStringLiteral("Alt+Rücktaste"));
 }
 
-void QtGermanTest::folderChooserIsQtsOwnInGerman() {
+void QtGermanTest::folderChooserIsQtsOwnInGerman()
+{
     QTemporaryDir root;
     QVERIFY(root.isValid());
     QStringList labels;

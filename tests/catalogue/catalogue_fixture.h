@@ -33,8 +33,8 @@ inline QString Render(const Catalogue& catalogue)
                 text += '|' + QString::fromLatin1(entry.path);
             entries << text;
         }
-        headings << QString(QChar::fromLatin1(heading.section)) + ':' +
-                        QString::fromLatin1(heading.caption) + '{' + entries.join(',') + '}';
+        headings << QString(QChar::fromLatin1(heading.section)) + ':' + QString::fromLatin1(heading.caption) +
+                '{' + entries.join(',') + '}';
     }
     return headings.join(' ');
 }

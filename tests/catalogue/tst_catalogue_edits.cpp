@@ -63,11 +63,12 @@ void CatalogueEditsTest::addHeading_data()
         << QByteArray("[A]\nRoot=a\n[C]\nRoot=c\n") << QByteArray("b") << 'B'
         << QByteArray("[A]\nRoot=a\n[C]\nRoot=c\n[B]\nRoot=b\n") << "A:a{} B:b{} C:c{}";
     QTest::newRow("takes a star heading's letter")
-        << QByteArray("[A]\nRoot=*\n0b=x\n") << QByteArray("Neu") << 'A' << QByteArray("[A]\nRoot=Neu\n0b=x\n")
-        << "A:Neu{0:x}";
+        << QByteArray("[A]\nRoot=*\n0b=x\n") << QByteArray("Neu") << 'A'
+        << QByteArray("[A]\nRoot=Neu\n0b=x\n") << "A:Neu{0:x}";
     QTest::newRow("star caption is written, not shown")
         << QByteArray() << QByteArray("*") << 'A' << QByteArray("[A]\nRoot=*\n") << "";
-    QTest::newRow("empty caption") << QByteArray() << QByteArray() << 'A' << QByteArray("[A]\nRoot=\n") << "A:{}";
+    QTest::newRow("empty caption") << QByteArray() << QByteArray() << 'A' << QByteArray("[A]\nRoot=\n")
+                                   << "A:{}";
     QTest::newRow("27th refused") << AllLetters() << QByteArray("zu viel") << '\0' << AllLetters()
                                   << QString();
 }
@@ -123,14 +124,12 @@ void CatalogueEditsTest::saveEntry_data()
         << QByteArray("[A]\nRoot=H\n[B]\nRoot=I\n") << 0 << QByteArray("Giro") << QByteArray("giro.vl")
         << QByteArray("[A]\nRoot=H\n0d=giro.vl\n0b=Giro\n[B]\nRoot=I\n");
     QTest::newRow("existing entry replaced in place")
-        << QByteArray("[A]\nRoot=H\n0b=alt\n0d=alt.vl\n0p=pfad\n") << 0 << QByteArray("neu") << QByteArray("karte*")
-        << QByteArray("[A]\nRoot=H\n0b=neu\n0d=karte*\n0p=pfad\n");
-    QTest::newRow("empty file name written")
-        << QByteArray("[A]\nRoot=H\n") << 0 << QByteArray("ohne") << QByteArray()
-        << QByteArray("[A]\nRoot=H\n0d=\n0b=ohne\n");
-    QTest::newRow("empty caption refused")
-        << QByteArray("[A]\nRoot=H\n0b=alt\n0d=alt.vl\n") << 0 << QByteArray() << QByteArray("neu.vl")
-        << QByteArray();
+        << QByteArray("[A]\nRoot=H\n0b=alt\n0d=alt.vl\n0p=pfad\n") << 0 << QByteArray("neu")
+        << QByteArray("karte*") << QByteArray("[A]\nRoot=H\n0b=neu\n0d=karte*\n0p=pfad\n");
+    QTest::newRow("empty file name written") << QByteArray("[A]\nRoot=H\n") << 0 << QByteArray("ohne")
+                                             << QByteArray() << QByteArray("[A]\nRoot=H\n0d=\n0b=ohne\n");
+    QTest::newRow("empty caption refused") << QByteArray("[A]\nRoot=H\n0b=alt\n0d=alt.vl\n") << 0
+                                           << QByteArray() << QByteArray("neu.vl") << QByteArray();
 }
 
 void CatalogueEditsTest::saveEntry()
@@ -170,11 +169,10 @@ void CatalogueEditsTest::deleteEntry_data()
     QTest::addColumn<QByteArray>("after");
 
     QTest::newRow("last entry moves into the gap, paths stay")
-        << QByteArray("[A]\nRoot=H\n0b=e0\n0d=d0\n1b=e1\n1d=d1\n1p=p1\n2b=e2\n2d=d2\n3b=e3\n3d=d3\n3p=p3\n") << 1
-        << QByteArray("[A]\nRoot=H\n0b=e0\n0d=d0\n1b=e3\n1d=d3\n1p=p1\n2b=e2\n2d=d2\n3p=p3\n");
-    QTest::newRow("last entry itself")
-        << QByteArray("[A]\nRoot=H\n0b=e0\n0d=d0\n1b=e1\n1d=d1\n1p=p1\n") << 1
-        << QByteArray("[A]\nRoot=H\n0b=e0\n0d=d0\n1p=p1\n");
+        << QByteArray("[A]\nRoot=H\n0b=e0\n0d=d0\n1b=e1\n1d=d1\n1p=p1\n2b=e2\n2d=d2\n3b=e3\n3d=d3\n3p=p3\n")
+        << 1 << QByteArray("[A]\nRoot=H\n0b=e0\n0d=d0\n1b=e3\n1d=d3\n1p=p1\n2b=e2\n2d=d2\n3p=p3\n");
+    QTest::newRow("last entry itself") << QByteArray("[A]\nRoot=H\n0b=e0\n0d=d0\n1b=e1\n1d=d1\n1p=p1\n") << 1
+                                       << QByteArray("[A]\nRoot=H\n0b=e0\n0d=d0\n1p=p1\n");
     QTest::newRow("only entry") << QByteArray("[A]\nRoot=H\n0b=e0\n0d=d0\n[B]\nRoot=I\n") << 0
                                 << QByteArray("[A]\nRoot=H\n[B]\nRoot=I\n");
     QTest::newRow("a star caption ends the search")

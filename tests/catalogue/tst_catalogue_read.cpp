@@ -35,16 +35,16 @@ void CatalogueReadTest::readsByTheRules_data()
                                            "1b=Karten\n1d=karte*\n[B]\nRoot=Internet\n0b=Mail\n0d=mail.vl\n")
                              << "A:Banken{0:Girokonto>giro.vl,1:Karten>karte*} B:Internet{0:Mail>mail.vl}"
                              << 200 << 5;
-    QTest::newRow("gap in sections") << QByteArray("[A]\nRoot=Eins\n[C]\nRoot=Drei\n")
-                                     << "A:Eins{}" << 150 << 1;
-    QTest::newRow("gap in entries") << QByteArray("[A]\nRoot=H\n0b=null\n2b=zwei\n")
-                                    << "A:H{0:null}" << 150 << 2;
+    QTest::newRow("gap in sections") << QByteArray("[A]\nRoot=Eins\n[C]\nRoot=Drei\n") << "A:Eins{}" << 150
+                                     << 1;
+    QTest::newRow("gap in entries") << QByteArray("[A]\nRoot=H\n0b=null\n2b=zwei\n") << "A:H{0:null}" << 150
+                                    << 2;
     QTest::newRow("empty caption ends entries")
         << QByteArray("[A]\nRoot=H\n0b=null\n1b=\n2b=zwei\n") << "A:H{0:null}" << 150 << 2;
     QTest::newRow("entry without file, with path")
         << QByteArray("[A]\nRoot=H\n0b=ohne\n0p=C:\\x\n") << "A:H{0:ohne|C:\\x}" << 150 << 2;
-    QTest::newRow("lower-case section and key") << QByteArray("[a]\nroot=klein\n0B=e\n0D=f.vl\n")
-                                                << "A:klein{0:e>f.vl}" << 150 << 2;
+    QTest::newRow("lower-case section and key")
+        << QByteArray("[a]\nroot=klein\n0B=e\n0D=f.vl\n") << "A:klein{0:e>f.vl}" << 150 << 2;
     QTest::newRow("headings sorted by caption")
         << QByteArray("[A]\nRoot=Zoll\n[B]\nRoot=Bank\n[C]\nRoot=Mail\n") << "B:Bank{} C:Mail{} A:Zoll{}"
         << 150 << 3;
@@ -54,13 +54,15 @@ void CatalogueReadTest::readsByTheRules_data()
     QTest::newRow("star inside caption is a heading") << QByteArray("[A]\nRoot=**\n") << "A:**{}" << 150 << 1;
     QTest::newRow("heading without Root ends headings")
         << QByteArray("[A]\n0b=x\n[B]\nRoot=B\n") << "" << 150 << 0;
-    QTest::newRow("empty heading caption is shown") << QByteArray("[A]\nRoot=\n0b=x\n") << "A:{0:x}" << 150 << 2;
+    QTest::newRow("empty heading caption is shown")
+        << QByteArray("[A]\nRoot=\n0b=x\n") << "A:{0:x}" << 150 << 2;
     QTest::newRow("key order carries no meaning")
         << QByteArray("[B]\n0b=b0\nRoot=Zwei\n[A]\n1d=a1.vl\n0b=a0\nRoot=Eins\n1b=a1\n[Config]\nWidth=$12C\n")
         << "A:Eins{0:a0,1:a1>a1.vl} B:Zwei{0:b0}" << 300 << 5;
     QTest::newRow("width not a number") << QByteArray("[Config]\nWidth=breit\n") << "" << 150 << 0;
     QTest::newRow("other sections and keys passed over")
-        << QByteArray("; Kommentar\n[Sonst]\nRoot=nein\n[A]\nRoot=H\nx=y\n0b=e\n0x=z\n") << "A:H{0:e}" << 150 << 2;
+        << QByteArray("; Kommentar\n[Sonst]\nRoot=nein\n[A]\nRoot=H\nx=y\n0b=e\n0x=z\n") << "A:H{0:e}" << 150
+        << 2;
 }
 
 void CatalogueReadTest::readsByTheRules()
@@ -137,8 +139,9 @@ void CatalogueReadTest::editorGeometry_data()
     QTest::newRow("width 300") << 300 << 0 << 320 << 310 << 630 << 190;
     QTest::newRow("negative width") << -50 << 0 << -30 << -40 << 510 << 190;
     QTest::newRow("largest width saturates")
-        << std::numeric_limits<int>::max() << std::numeric_limits<int>::max() << std::numeric_limits<int>::max()
-        << std::numeric_limits<int>::max() << std::numeric_limits<int>::max() << 600;
+        << std::numeric_limits<int>::max() << std::numeric_limits<int>::max()
+        << std::numeric_limits<int>::max() << std::numeric_limits<int>::max()
+        << std::numeric_limits<int>::max() << 600;
 }
 
 void CatalogueReadTest::editorGeometry()

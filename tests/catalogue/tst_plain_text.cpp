@@ -26,7 +26,8 @@ void PlainTextTest::linesAlikeInBothEncodings_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<DocumentText>("lines");
-    QTest::newRow("CR LF, CR and LF") << QByteArray("a\r\nb\rc\nd") << DocumentText{{"a", "b", "c", "d"}, false};
+    QTest::newRow("CR LF, CR and LF")
+        << QByteArray("a\r\nb\rc\nd") << DocumentText{{"a", "b", "c", "d"}, false};
     QTest::newRow("final line break") << QByteArray("a\n") << DocumentText{{"a"}, true};
     QTest::newRow("empty") << QByteArray() << DocumentText{};
     QTest::newRow("ends at a zero byte") << QByteArray("a\nb\0c\n", 6) << DocumentText{{"a", "b"}, false};
@@ -44,10 +45,14 @@ void PlainTextTest::utf8Refusals_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
-    QTest::newRow("not UTF-8") << QByteArray("gr\xfc\xdf" "e") << "Die Datei p.txt ist kein UTF-8-Text";
+    QTest::newRow("not UTF-8") << QByteArray("gr\xfc\xdf"
+                                             "e")
+                               << "Die Datei p.txt ist kein UTF-8-Text";
     // U+2028 ends no line, in neither encoding: it is a character Windows-1252 lacks.
     QTest::newRow("line separator")
-        << QByteArray("eins\n" "zwei\xe2\x80\xa8" "drei")
+        << QByteArray("eins\n"
+                      "zwei\xe2\x80\xa8"
+                      "drei")
         << QStringLiteral("Das Zeichen \"\u2028\" (U+2028) in Zeile 2 der Datei p.txt kann nicht "
                           "gespeichert werden, da es im Zeichensatz Windows-1252 fehlt!");
 }
@@ -72,7 +77,8 @@ void PlainTextTest::ambiguity_data()
     QTest::addColumn<QString>("asWindows1252");
     QTest::newRow("ASCII only") << QByteArray("Passwort: x9\n") << 0 << QString() << QString();
     QTest::newRow("not UTF-8") << QByteArray("a\nPasswort: \xfcx9\n") << 0 << QString() << QString();
-    QTest::newRow("non-ASCII only after a zero byte") << QByteArray("a\0\xc3\xbc", 4) << 0 << QString() << QString();
+    QTest::newRow("non-ASCII only after a zero byte")
+        << QByteArray("a\0\xc3\xbc", 4) << 0 << QString() << QString();
     QTest::newRow("reads either way")
         << QByteArray("eins\r\nzwei\r\nPasswort: \xc3\xbcx9\r\nvier \xc3\xa4\n") << 3
         << QStringLiteral("Passwort: üx9") << QStringLiteral("Passwort: Ã¼x9");

@@ -35,7 +35,7 @@ CliRun RunCli(const QStringList& arguments, const QByteArray& input, const QStri
 QByteArray PasswordOf(int role)
 {
     switch (role) {
-    case 1: return QByteArray("lesen-\xC3\xA4");  // lesen-ä
+    case 1: return QByteArray("lesen-\xC3\xA4");      // lesen-ä
     case 2: return QByteArray("autor-\xE2\x82\xAC");  // autor-€
     default: return QByteArray("admin 3");
     }
@@ -59,10 +59,10 @@ QString CliHome::path(const QString& name) const
 
 CliRun CliHome::run(const QStringList& arguments, const QByteArray& input) const
 {
-    return RunCli(QStringList{QStringLiteral("--program-dir"), dir_.path(),
-                              QStringLiteral("--password-stdin")}
-                      + arguments,
-                  input, dir_.path());
+    return RunCli(
+        QStringList{QStringLiteral("--program-dir"), dir_.path(), QStringLiteral("--password-stdin")} +
+            arguments,
+        input, dir_.path());
 }
 
 CliRun CliHome::runAs(int role, const QStringList& arguments, const QByteArray& moreInput) const
@@ -72,8 +72,8 @@ CliRun CliHome::runAs(int role, const QStringList& arguments, const QByteArray& 
 
 bool CliHome::init() const
 {
-    const CliRun result = run({QStringLiteral("init")},
-                              PasswordOf(1) + '\n' + PasswordOf(2) + '\n' + PasswordOf(3) + '\n');
+    const CliRun result =
+        run({QStringLiteral("init")}, PasswordOf(1) + '\n' + PasswordOf(2) + '\n' + PasswordOf(3) + '\n');
     return result.exitCode == 0;
 }
 
@@ -101,7 +101,8 @@ QByteArray CliHome::readFile(const QString& name) const
 void CliHome::writeDocument(const QString& name, const zh::DocumentText& text) const
 {
     const QByteArray key = keySequence();
-    const std::string bytes = zh::EncryptDocument(text, std::string_view(key.constData(), size_t(key.size())));
+    const std::string bytes =
+        zh::EncryptDocument(text, std::string_view(key.constData(), size_t(key.size())));
     writeFile(name, QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 

@@ -1,8 +1,8 @@
 // zettelhort-cli run as a process: roles, passwords, the commands' results
 // and refusals, and the exit codes.
 
-#include "cli_home.h"
 #include "../platform/test_files.h"
+#include "cli_home.h"
 
 #include "access/key_file.h"
 #include "platform/cp1252.h"
@@ -15,8 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using zh::test::SpecialFile;
 using zh::test::MakeSpecialFile;
+using zh::test::SpecialFile;
 using zh::test::SpecialFileName;
 Q_DECLARE_METATYPE(zh::test::SpecialFile)
 
@@ -45,11 +45,11 @@ const QByteArray kGiroUtf8 = QByteArray("Konto M\xC3\xBCller\n"
                                         "\n"
                                         "x\xC2\x81y\n");
 
-const QByteArray kCatalogue = QByteArray(
-    "[Config]\r\nWidth=200\r\n"
-    "[A]\r\nRoot=Internet\r\n0b=Mail\r\n0d=mail.vl\r\n"
-    "[B]\r\nRoot=Banken\r\n0b=Karten\r\n0d=karte*\r\n1b=Girokonto\r\n1d=giro.vl\r\n"
-    "[C]\r\nRoot=B\xFCro\r\n0b=Notizen\r\n0d=notiz.vl\r\n");
+const QByteArray kCatalogue =
+    QByteArray("[Config]\r\nWidth=200\r\n"
+               "[A]\r\nRoot=Internet\r\n0b=Mail\r\n0d=mail.vl\r\n"
+               "[B]\r\nRoot=Banken\r\n0b=Karten\r\n0d=karte*\r\n1b=Girokonto\r\n1d=giro.vl\r\n"
+               "[C]\r\nRoot=B\xFCro\r\n0b=Notizen\r\n0d=notiz.vl\r\n");
 
 // A program folder after init, holding a catalogue, the document giro.vl and
 // a plain file neu.txt.
@@ -236,8 +236,9 @@ void CliCommandsTest::occupiedKeyFilePath()
 
     const CliRun tree = home.runAs(1, {QStringLiteral("tree")});
     QCOMPARE(tree.exitCode, 1);
-    QCOMPARE(QString::fromUtf8(tree.err),
-             QStringLiteral("zettelhort-cli: Die Schlüsseldatei %1 ist keine gewöhnliche Datei.\n").arg(keyFile));
+    QCOMPARE(
+        QString::fromUtf8(tree.err),
+        QStringLiteral("zettelhort-cli: Die Schlüsseldatei %1 ist keine gewöhnliche Datei.\n").arg(keyFile));
     const CliRun init = home.run({QStringLiteral("init")}, "eins\nzwei\ndrei\n");
     QCOMPARE(init.exitCode, 1);
     QVERIFY2(init.err.contains("gibt es schon"), init.err.constData());
@@ -256,19 +257,21 @@ void CliCommandsTest::specialFilesNeverHang_data()
     const QStringList show{QStringLiteral("show"), QStringLiteral("giro")};
     // An unreadable catalogue reads as an empty one, an unreadable settings file
     // as none; either is named on standard error.
-    const QString notRegular = QStringLiteral("Datei %1 kann nicht geöffnet werden: keine gewöhnliche Datei.");
+    const QString notRegular =
+        QStringLiteral("Datei %1 kann nicht geöffnet werden: keine gewöhnliche Datei.");
     QTest::newRow("catalogue FIFO") << "content.txt" << SpecialFile::Fifo << tree << 0 << notRegular;
-    QTest::newRow("catalogue linked to /dev/zero") << "content.txt" << SpecialFile::DevZeroLink << tree << 0
-                                                   << notRegular;
+    QTest::newRow("catalogue linked to /dev/zero")
+        << "content.txt" << SpecialFile::DevZeroLink << tree << 0 << notRegular;
     QTest::newRow("settings FIFO") << "zettelhort.ini" << SpecialFile::Fifo << tree << 0 << notRegular;
     // The lookup takes only regular files for documents.
     const QString noDocument = QStringLiteral("Datei \"giro.vl\" existiert nicht.");
     QTest::newRow("document FIFO") << "giro.vl" << SpecialFile::Fifo << show << 1 << noDocument;
-    QTest::newRow("document linked to /dev/zero") << "giro.vl" << SpecialFile::DevZeroLink << show << 1 << noDocument;
-    QTest::newRow("import source FIFO") << "quelle.txt" << SpecialFile::Fifo
-                                        << QStringList{QStringLiteral("import"), QStringLiteral("quelle.txt"),
-                                                       QStringLiteral("--delete")}
-                                        << 1 << QStringLiteral("Datei %1 kann nicht geöffnet werden: keine gewöhnliche Datei.");
+    QTest::newRow("document linked to /dev/zero")
+        << "giro.vl" << SpecialFile::DevZeroLink << show << 1 << noDocument;
+    QTest::newRow("import source FIFO")
+        << "quelle.txt" << SpecialFile::Fifo
+        << QStringList{QStringLiteral("import"), QStringLiteral("quelle.txt"), QStringLiteral("--delete")}
+        << 1 << QStringLiteral("Datei %1 kann nicht geöffnet werden: keine gewöhnliche Datei.");
 }
 
 void CliCommandsTest::specialFilesNeverHang()
@@ -336,12 +339,14 @@ void CliCommandsTest::showRawIsTheStoredBytes()
     const zh::DocumentText text{{"a\xE4\x80", QByteArray("nul\0cr\rlf", 9).toStdString(), "\xFF"}, false};
     home.writeDocument(QStringLiteral("roh.vl"), text);
 
-    const CliRun run = home.runAs(1, {QStringLiteral("show"), QStringLiteral("roh"), QStringLiteral("--raw")});
+    const CliRun run =
+        home.runAs(1, {QStringLiteral("show"), QStringLiteral("roh"), QStringLiteral("--raw")});
     QCOMPARE(run.exitCode, 0);
     const std::string joined = zh::JoinLines(text);
     QCOMPARE(run.out, QByteArray(joined.data(), qsizetype(joined.size())));
 
-    const CliRun giro = home.runAs(1, {QStringLiteral("--raw"), QStringLiteral("show"), QStringLiteral("giro")});
+    const CliRun giro =
+        home.runAs(1, {QStringLiteral("--raw"), QStringLiteral("show"), QStringLiteral("giro")});
     QCOMPARE(giro.exitCode, 0);
     QCOMPARE(giro.out, QByteArray("Konto M\xFCller\r\nPIN 1234 \x96 Geb\xFChr 5 \x80\r\n\r\nx\x81y\r\n"));
 }
@@ -372,10 +377,10 @@ void CliCommandsTest::showLooksUpLikeTheWindow_data()
                                    << QByteArray("outside\n");
     QTest::newRow("missing") << QStringLiteral("fehlt") << 1
                              << QByteArray("Datei \"fehlt.vl\" existiert nicht");
-    QTest::newRow("other extension is kept") << QStringLiteral("giro.txt") << 1
-                                             << QByteArray("Datei \"giro.txt\" existiert nicht");
-    QTest::newRow("a folder is no document") << QStringLiteral("sub.vl") << 1
-                                              << QByteArray("Datei \"sub.vl\" existiert nicht");
+    QTest::newRow("other extension is kept")
+        << QStringLiteral("giro.txt") << 1 << QByteArray("Datei \"giro.txt\" existiert nicht");
+    QTest::newRow("a folder is no document")
+        << QStringLiteral("sub.vl") << 1 << QByteArray("Datei \"sub.vl\" existiert nicht");
 }
 
 void CliCommandsTest::showLooksUpLikeTheWindow()
@@ -416,18 +421,19 @@ void CliCommandsTest::tree()
     QVERIFY(home.prepare());
     const CliRun run = home.runAs(1, {QStringLiteral("tree")});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, QByteArray("Banken\n"
-                                 "  Girokonto\n"
-                                 "    giro.vl\n"
-                                 "  Karten\n"
-                                 "    karte1.vl\n"
-                                 "    karte2.vl\n"
-                                 "B\xC3\xBCro\n"
-                                 "  Notizen\n"
-                                 "    notiz.vl\n"
-                                 "Internet\n"
-                                 "  Mail\n"
-                                 "    mail.vl\n"));
+    QCOMPARE(run.out,
+             QByteArray("Banken\n"
+                        "  Girokonto\n"
+                        "    giro.vl\n"
+                        "  Karten\n"
+                        "    karte1.vl\n"
+                        "    karte2.vl\n"
+                        "B\xC3\xBCro\n"
+                        "  Notizen\n"
+                        "    notiz.vl\n"
+                        "Internet\n"
+                        "  Mail\n"
+                        "    mail.vl\n"));
 }
 
 void CliCommandsTest::dataDirectoryFromSettingsOrOption()
@@ -444,8 +450,8 @@ void CliCommandsTest::dataDirectoryFromSettingsOrOption()
     QCOMPARE(fromSettings.exitCode, 0);
     QCOMPARE(fromSettings.out, QByteArray("Aus den Einstellungen\n"));
 
-    const CliRun fromOption =
-        home.runAs(1, {QStringLiteral("tree"), QStringLiteral("--data-dir"), home.path(QStringLiteral("anders"))});
+    const CliRun fromOption = home.runAs(
+        1, {QStringLiteral("tree"), QStringLiteral("--data-dir"), home.path(QStringLiteral("anders"))});
     QCOMPARE(fromOption.exitCode, 0);
     QCOMPARE(fromOption.out, QByteArray("Aus der Option\n"));
 }
@@ -457,16 +463,20 @@ void CliCommandsTest::importEncrypts_data()
     QTest::addColumn<bool>("deleteSource");
     QTest::addColumn<QByteArray>("stored");  // the document's text, Windows-1252, CR LF
 
-    QTest::newRow("UTF-8, umlauts and euro sign")
-        << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\n5 \xE2\x82\xAC\n") << false << false
-        << QByteArray("Gr\xFC\xDF" "e\r\n5 \x80\r\n");
+    QTest::newRow("UTF-8, umlauts and euro sign") << QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                                                "e\n5 \xE2\x82\xAC\n")
+                                                  << false << false
+                                                  << QByteArray("Gr\xFC\xDF"
+                                                                "e\r\n5 \x80\r\n");
     QTest::newRow("UTF-8, CR LF, no final line break, --delete")
         << QByteArray("eins\r\nzwei") << false << true << QByteArray("eins\r\nzwei");
-    QTest::newRow("UTF-8, character U+0081") << QByteArray("x\xC2\x81y\n") << false << false
-                                             << QByteArray("x\x81y\r\n");
-    QTest::newRow("--raw: Windows-1252 bytes as they are")
-        << QByteArray("Gr\xFC\xDF" "e\n\x80\x81\n") << true << true
-        << QByteArray("Gr\xFC\xDF" "e\r\n\x80\x81\r\n");
+    QTest::newRow("UTF-8, character U+0081")
+        << QByteArray("x\xC2\x81y\n") << false << false << QByteArray("x\x81y\r\n");
+    QTest::newRow("--raw: Windows-1252 bytes as they are") << QByteArray("Gr\xFC\xDF"
+                                                                         "e\n\x80\x81\n")
+                                                           << true << true
+                                                           << QByteArray("Gr\xFC\xDF"
+                                                                         "e\r\n\x80\x81\r\n");
     QTest::newRow("empty file") << QByteArray() << false << false << QByteArray();
 }
 
@@ -501,7 +511,8 @@ void CliCommandsTest::importEncrypts()
     QCOMPARE(QFile::exists(source), !deleteSource);
 
     // The document reads back through show as it was imported.
-    const CliRun shown = home.runAs(1, {QStringLiteral("show"), QStringLiteral("brief"), QStringLiteral("--raw")});
+    const CliRun shown =
+        home.runAs(1, {QStringLiteral("show"), QStringLiteral("brief"), QStringLiteral("--raw")});
     QCOMPARE(shown.out, stored);
 }
 
@@ -511,10 +522,13 @@ void CliCommandsTest::importNamesTheDocument_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("document");
 
-    QTest::newRow("extension replaced") << QStringLiteral("bank.txt") << QString() << QStringLiteral("bank.vl");
-    QTest::newRow("last extension replaced") << QStringLiteral("a.b.txt") << QString() << QStringLiteral("a.b.vl");
+    QTest::newRow("extension replaced")
+        << QStringLiteral("bank.txt") << QString() << QStringLiteral("bank.vl");
+    QTest::newRow("last extension replaced")
+        << QStringLiteral("a.b.txt") << QString() << QStringLiteral("a.b.vl");
     QTest::newRow("no extension") << QStringLiteral("notes") << QString() << QStringLiteral("notes.vl");
-    QTest::newRow("NAME") << QStringLiteral("bank.txt") << QStringLiteral("konto") << QStringLiteral("konto.vl");
+    QTest::newRow("NAME") << QStringLiteral("bank.txt") << QStringLiteral("konto")
+                          << QStringLiteral("konto.vl");
     QTest::newRow("NAME with .vl") << QStringLiteral("bank.txt") << QStringLiteral("konto.vl")
                                    << QStringLiteral("konto.vl");
     QTest::newRow("NAME with another extension")
@@ -559,15 +573,18 @@ void CliCommandsTest::importRefuses_data()
     // The window's rules: U+2028 ends no line, and a name is a file name, never a pattern.
     QTest::newRow("line separator") << QByteArray("eins\xE2\x80\xA8zwei\n") << QString()
                                     << QByteArray("\"\xE2\x80\xA8\" (U+2028) in Zeile 1 der Datei");
-    QTest::newRow("a wildcard in NAME") << QByteArray("neu\n") << QStringLiteral("karte*x")
-                                        << QByteArray("Der Name \"karte*x.vl\"");
+    QTest::newRow("a wildcard in NAME")
+        << QByteArray("neu\n") << QStringLiteral("karte*x") << QByteArray("Der Name \"karte*x.vl\"");
     QTest::newRow("character outside Windows-1252, line number")
         << QByteArray("eins\r\nzwei\r\n\xF0\x9F\x94\x91\r\n") << QString() << QByteArray("Zeile 3");
-    QTest::newRow("not UTF-8") << QByteArray("gr\xFC\xDF" "e\n") << QString() << QByteArray("UTF-8");
+    QTest::newRow("not UTF-8") << QByteArray("gr\xFC\xDF"
+                                             "e\n")
+                               << QString() << QByteArray("UTF-8");
     QTest::newRow("missing file") << QByteArray() << QStringLiteral("<missing>")
-                                  << QByteArray("fehlt.txt kann nicht ge\xC3\xB6""ffnet werden");
-    QTest::newRow("a folder in NAME") << QByteArray("neu\n") << QStringLiteral("sub/neu")
-                                      << QByteArray("sub/neu");
+                                  << QByteArray("fehlt.txt kann nicht ge\xC3\xB6"
+                                                "ffnet werden");
+    QTest::newRow("a folder in NAME")
+        << QByteArray("neu\n") << QStringLiteral("sub/neu") << QByteArray("sub/neu");
 }
 
 void CliCommandsTest::importRefuses()
@@ -608,8 +625,10 @@ void CliCommandsTest::importKeepsThePlainFileWhenWritingFails()
     home.writeFile(QStringLiteral("bank.txt"), "geheim\n");
 
     // A data directory below a regular file cannot be written, also by root.
-    const CliRun run = home.runAs(2, {QStringLiteral("import"), QStringLiteral("bank.txt"), QStringLiteral("--delete"),
-                                      QStringLiteral("--data-dir"), home.path(QStringLiteral("keine-mappe/daten"))});
+    const CliRun run =
+        home.runAs(2,
+                   {QStringLiteral("import"), QStringLiteral("bank.txt"), QStringLiteral("--delete"),
+                    QStringLiteral("--data-dir"), home.path(QStringLiteral("keine-mappe/daten"))});
     QCOMPARE(run.exitCode, 1);
     QVERIFY(!run.err.isEmpty());
     QCOMPARE(home.readFile(QStringLiteral("bank.txt")), QByteArray("geheim\n"));
@@ -626,8 +645,8 @@ void CliCommandsTest::initWritesTheKeyFile()
     QCOMPARE(contents->keySequence.size(), zh::kNewKeySequenceLength);
     for (int role = 1; role <= 3; ++role)
         QCOMPARE(contents->pass.slot(role), StoredPasswordOf(role));
-    QCOMPARE(QFile::permissions(home.path(QStringLiteral("zettelhort.ovl")))
-                 & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    QCOMPARE(QFile::permissions(home.path(QStringLiteral("zettelhort.ovl"))) &
+                 (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
              QFile::Permissions());
 }
 
@@ -645,7 +664,8 @@ void CliCommandsTest::initRefuses_data()
         << false << QByteArray("eins\nzwei\n\n") << QByteArray("Passwörter dürfen nicht leer sein!");
     QTest::newRow("256 bytes") << false << "eins\n" + QByteArray(256, 'x') + "\ndrei\n" << QByteArray("255");
     QTest::newRow("255 characters, more UTF-8 bytes: accepted as 255 key-file bytes")
-        << false << "eins\n" + QByteArray(255, 'x').replace(0, 1, "\xC3\xA4") + "\ndrei\n" << QByteArray();
+        << false << "eins\n" + QByteArray(255, 'x').replace(0, 1, "\xC3\xA4") + "\ndrei\n"
+        << QByteArray();
     QTest::newRow("character outside Windows-1252")
         << false << QByteArray("eins\nzwei \xE2\x9C\x93\ndrei\n")
         << QByteArray("Passw\xC3\xB6rter d\xC3\xBCrfen nur Zeichen des Zeichensatzes Windows-1252");
@@ -720,20 +740,22 @@ void CliCommandsTest::usage_data()
     QTest::newRow("no password on the command line")
         << QStringList{QStringLiteral("--password=geheim"), QStringLiteral("tree")} << 2
         << QByteArray("zettelhort-cli tree");
-    QTest::newRow("show without DOCUMENT") << QStringList{QStringLiteral("show")} << 2
-                                           << QByteArray("zettelhort-cli show");
-    QTest::newRow("show with two") << QStringList{QStringLiteral("show"), QStringLiteral("a"), QStringLiteral("b")}
+    QTest::newRow("show without DOCUMENT")
+        << QStringList{QStringLiteral("show")} << 2 << QByteArray("zettelhort-cli show");
+    QTest::newRow("show with two") << QStringList{QStringLiteral("show"), QStringLiteral("a"),
+                                                  QStringLiteral("b")}
                                    << 2 << QByteArray("zettelhort-cli show");
-    QTest::newRow("import with three")
-        << QStringList{QStringLiteral("import"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")} << 2
-        << QByteArray("zettelhort-cli import");
+    QTest::newRow("import with three") << QStringList{QStringLiteral("import"), QStringLiteral("a"),
+                                                      QStringLiteral("b"), QStringLiteral("c")}
+                                       << 2 << QByteArray("zettelhort-cli import");
     QTest::newRow("--raw for tree") << QStringList{QStringLiteral("tree"), QStringLiteral("--raw")} << 2
                                     << QByteArray("zettelhort-cli tree");
     QTest::newRow("--delete for show")
         << QStringList{QStringLiteral("show"), QStringLiteral("a"), QStringLiteral("--delete")} << 2
         << QByteArray("zettelhort-cli show");
-    QTest::newRow("--program-dir without folder") << QStringList{QStringLiteral("tree"), QStringLiteral("--program-dir")}
-                                                 << 2 << QByteArray("zettelhort-cli tree");
+    QTest::newRow("--program-dir without folder")
+        << QStringList{QStringLiteral("tree"), QStringLiteral("--program-dir")} << 2
+        << QByteArray("zettelhort-cli tree");
     QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << overview;
     QTest::newRow("init --help") << QStringList{QStringLiteral("init"), QStringLiteral("--help")} << 0
                                  << QByteArray("zettelhort-cli init");
@@ -769,8 +791,8 @@ void CliCommandsTest::usage()
 void CliCommandsTest::version()
 {
     // Needs no program folder: the answer comes from the version resource.
-    for (const QStringList& arguments :
-         {QStringList{QStringLiteral("--version")}, QStringList{QStringLiteral("tree"), QStringLiteral("--version")}}) {
+    for (const QStringList& arguments : {QStringList{QStringLiteral("--version")},
+                                         QStringList{QStringLiteral("tree"), QStringLiteral("--version")}}) {
         const CliRun run = RunCli(arguments);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.startsWith("zettelhort-cli " ZH_VERSION "\n"), run.out.constData());

@@ -73,8 +73,8 @@ WaitingProcess LookWhileWaiting(const QByteArray& program, const QList<QByteArra
     for (int tries = 0; tries < 2000; ++tries) {
         const QByteArray syscall = ProcFile(child, "syscall");
         // Blocked in read(0, ...): syscall number 0, first argument 0x0 (x86-64).
-        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).canonicalFilePath().toLocal8Bit() == exe
-            && syscall.startsWith("0 0x0 ")) {
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).canonicalFilePath().toLocal8Bit() == exe &&
+            syscall.startsWith("0 0x0 ")) {
             struct stat status {};
             if (stat(QStringLiteral("/proc/%1/status").arg(child).toLocal8Bit().constData(), &status) == 0)
                 seen.procOwner = status.st_uid;
@@ -109,7 +109,8 @@ void CliProtectedTest::fixtureIsReadForEachRole()
     home.writeFile(QStringLiteral("zettelhort.ovl"), Fixture());
     // The documents are encrypted with the fixture's key sequence.
     const QByteArray key = kFixtureKeySequence;
-    const std::string bytes = zh::EncryptDocument(kGiro, std::string_view(key.constData(), std::size_t(key.size())));
+    const std::string bytes =
+        zh::EncryptDocument(kGiro, std::string_view(key.constData(), std::size_t(key.size())));
     home.writeFile(QStringLiteral("giro.vl"), QByteArray(bytes.data(), qsizetype(bytes.size())));
 
     const CliRun read = home.run({QStringLiteral("show"), QStringLiteral("giro")}, "lesen\n");
@@ -132,7 +133,9 @@ void CliProtectedTest::damagedFixtureIsNamed()
     home.writeFile(QStringLiteral("zettelhort.ovl"), damaged);
     const CliRun run = home.run({QStringLiteral("tree")}, "lesen\n");
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains("zettelhort.ovl ist besch\xc3\xa4" "digt."), run.err.constData());
+    QVERIFY2(run.err.contains("zettelhort.ovl ist besch\xc3\xa4"
+                              "digt."),
+             run.err.constData());
 }
 
 void CliProtectedTest::protectThenUnprotect()
@@ -152,7 +155,8 @@ void CliProtectedTest::protectThenUnprotect()
     const QByteArray sealed = home.readFile(QStringLiteral("zettelhort.ovl"));
     QVERIFY(!sealed.contains(keySequence));
     QVERIFY(!sealed.contains(StoredPasswordOf(1)));
-    QCOMPARE(QFile::permissions(keyFile) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    QCOMPARE(QFile::permissions(keyFile) &
+                 (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
              QFile::Permissions());
 
     // The same passwords give the same roles, and the documents read as before.
@@ -175,8 +179,8 @@ void CliProtectedTest::protectThenUnprotect()
     QVERIFY(refused.err.contains("--yes"));
     QCOMPARE(home.readFile(QStringLiteral("zettelhort.ovl")), beforeRefusal);
 
-    const CliRun unprotect = home.run({QStringLiteral("unprotect"), QStringLiteral("--yes")},
-                                      "admin2\neins\nzwei\ndrei\n");
+    const CliRun unprotect =
+        home.run({QStringLiteral("unprotect"), QStringLiteral("--yes")}, "admin2\neins\nzwei\ndrei\n");
     QVERIFY2(unprotect.exitCode == 0, unprotect.err.constData());
     const std::optional<zh::KeyFileContents> plain = KeyFileOf(home);
     QCOMPARE(plain->format(), zh::KeyFileFormat::Plain);
@@ -220,8 +224,8 @@ void CliProtectedTest::processIsNotDumpable()
     QCOMPARE(cat.procOwner, nobody->pw_uid);
 
     // init waits for the passwords on standard input.
-    const WaitingProcess cli = LookWhileWaiting(ZH_CLI_PATH, {"--program-dir", folder, "--password-stdin", "init"},
-                                                *nobody, folder);
+    const WaitingProcess cli =
+        LookWhileWaiting(ZH_CLI_PATH, {"--program-dir", folder, "--password-stdin", "init"}, *nobody, folder);
     QCOMPARE(cli.procOwner, uid_t(0));
     QVERIFY(cli.limits.contains("Max core file size        0                    0 "));
 #endif

@@ -45,7 +45,10 @@ public:
         tcgetattr(slave_, &settings);
         return (settings.c_lflag & ECHO) != 0;
     }
-    void type(const QByteArray& bytes) const { (void)!write(master_, bytes.constData(), size_t(bytes.size())); }
+    void type(const QByteArray& bytes) const
+    {
+        (void)!write(master_, bytes.constData(), size_t(bytes.size()));
+    }
     // What the terminal showed: the echo of what was typed.
     QByteArray shown() const
     {
@@ -245,8 +248,8 @@ void CliTerminalTest::noTerminalWithoutPasswordStdin()
     CliHome home;
     QVERIFY(home.isValid() && home.init());
     // Standard input is a pipe: the program neither waits nor reads it as a password.
-    const CliRun run = RunCli({QStringLiteral("--program-dir"), home.path(), QStringLiteral("tree")},
-                              PasswordOf(1) + '\n');
+    const CliRun run =
+        RunCli({QStringLiteral("--program-dir"), home.path(), QStringLiteral("tree")}, PasswordOf(1) + '\n');
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("--password-stdin"), run.err.constData());
 }

@@ -21,8 +21,9 @@ std::unique_ptr<QProcess> StartAsAuthor(const CliHome& home, const QStringList& 
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(QStringLiteral(ZH_CLI_PATH));
-    process->setArguments(QStringList{QStringLiteral("--program-dir"), home.path(), QStringLiteral("--password-stdin")}
-                          + arguments);
+    process->setArguments(
+        QStringList{QStringLiteral("--program-dir"), home.path(), QStringLiteral("--password-stdin")} +
+        arguments);
     process->setWorkingDirectory(home.path());
     process->start();
     return process;
@@ -66,7 +67,8 @@ void CliWritesTest::twoImportsToOneNameHaveOneWinner()
         std::unique_ptr<QProcess> processes[2];
         for (int i = 0; i < 2; ++i) {
             home.writeFile(sources[i], texts[i]);
-            processes[i] = StartAsAuthor(home, {QStringLiteral("import"), sources[i], name, QStringLiteral("--delete")});
+            processes[i] =
+                StartAsAuthor(home, {QStringLiteral("import"), sources[i], name, QStringLiteral("--delete")});
         }
         const CliRun runs[2] = {Finish(*processes[0], input), Finish(*processes[1], input)};
 
@@ -75,15 +77,17 @@ void CliWritesTest::twoImportsToOneNameHaveOneWinner()
         const int winner = runs[0].exitCode == 0 ? 0 : 1;
         const int loser = 1 - winner;
         QCOMPARE(runs[loser].exitCode, 1);
-        QVERIFY2(runs[loser].err.contains(QFile::encodeName(QDir::toNativeSeparators(home.path(name + ".vl")))
-                                          + " existiert schon"),
-                 runs[loser].err.constData());
+        QVERIFY2(
+            runs[loser].err.contains(QFile::encodeName(QDir::toNativeSeparators(home.path(name + ".vl"))) +
+                                     " existiert schon"),
+            runs[loser].err.constData());
         QVERIFY(!QFile::exists(home.path(sources[winner])));
         QCOMPARE(home.readFile(sources[loser]), texts[loser]);
         QCOMPARE(home.readDocument(name + QStringLiteral(".vl")),
                  (zh::DocumentText{{texts[winner].chopped(1).toStdString()}, true}));
     }
-    QCOMPARE(QDir(home.path()).entryList({QStringLiteral(".zhtmp*")}, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(home.path()).entryList({QStringLiteral(".zhtmp*")}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 void CliWritesTest::startRemovesTempFilesOfEndedWriters()

@@ -20,9 +20,15 @@ inline std::string FromHex(std::string_view hex)
     return bytes;
 }
 
-inline QByteArray Hex(std::string_view bytes) { return QByteArray(bytes.data(), qsizetype(bytes.size())).toHex(); }
+inline QByteArray Hex(std::string_view bytes)
+{
+    return QByteArray(bytes.data(), qsizetype(bytes.size())).toHex();
+}
 
-inline const char* PathName(AesPath path) { return path == AesPath::Table ? "table" : "hardware"; }
+inline const char* PathName(AesPath path)
+{
+    return path == AesPath::Table ? "table" : "hardware";
+}
 
 // Selects an AES path for the lifetime of the object and restores the
 // previous selection afterwards.
@@ -43,6 +49,7 @@ Q_DECLARE_METATYPE(zh::AesPath)
 
 // Selects the AES path of the current data row; skips the row when it asks
 // for the hardware path on a processor without it.
-#define ZH_USE_AES_PATH(path)                                                       \
-    const zh::test::ScopedAesPath scopedAesPath_(path);                             \
-    if (!scopedAesPath_.Selected()) QSKIP("No hardware AES path on this processor or in this build")
+#define ZH_USE_AES_PATH(path)                                                                                \
+    const zh::test::ScopedAesPath scopedAesPath_(path);                                                      \
+    if (!scopedAesPath_.Selected())                                                                          \
+    QSKIP("No hardware AES path on this processor or in this build")

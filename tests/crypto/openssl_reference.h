@@ -14,7 +14,8 @@ inline const EVP_CIPHER* OpenSslAes(const char* mode, std::size_t keyBytes)
 {
     const std::string name = "aes-" + std::to_string(keyBytes * 8) + "-" + mode;
     const EVP_CIPHER* cipher = EVP_get_cipherbyname(name.c_str());
-    if (cipher == nullptr) throw std::runtime_error("OpenSSL lacks " + name);
+    if (cipher == nullptr)
+        throw std::runtime_error("OpenSSL lacks " + name);
     return cipher;
 }
 
@@ -23,7 +24,7 @@ inline std::string OpenSslCrypt(const EVP_CIPHER* type, std::string_view key, st
                                 std::string_view data, bool encrypt)
 {
     const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                               &EVP_CIPHER_CTX_free);
+                                                                              &EVP_CIPHER_CTX_free);
     const auto* k = reinterpret_cast<const unsigned char*>(key.data());
     const auto* v = iv.empty() ? nullptr : reinterpret_cast<const unsigned char*>(iv.data());
     if (EVP_CipherInit_ex(ctx.get(), type, nullptr, k, v, encrypt ? 1 : 0) != 1)
@@ -32,7 +33,8 @@ inline std::string OpenSslCrypt(const EVP_CIPHER* type, std::string_view key, st
     std::string out(data.size() + 32, '\0');
     int n = 0, tail = 0;
     auto* o = reinterpret_cast<unsigned char*>(out.data());
-    if (EVP_CipherUpdate(ctx.get(), o, &n, reinterpret_cast<const unsigned char*>(data.data()), int(data.size())) != 1 ||
+    if (EVP_CipherUpdate(ctx.get(), o, &n, reinterpret_cast<const unsigned char*>(data.data()),
+                         int(data.size())) != 1 ||
         EVP_CipherFinal_ex(ctx.get(), o + n, &tail) != 1)
         throw std::runtime_error("EVP_CipherUpdate failed");
     out.resize(std::size_t(n + tail));
@@ -63,8 +65,8 @@ struct DocumentKey {
     std::string key;
     std::string iv;
     explicit DocumentKey(std::string_view keyText)
-        : key(OpenSslSha1(keyText) + std::string(4, '\0')),
-          iv(OpenSslCrypt(EVP_aes_192_ecb(), key, {}, std::string(16, '\0'), true))
+        : key(OpenSslSha1(keyText) + std::string(4, '\0'))
+        , iv(OpenSslCrypt(EVP_aes_192_ecb(), key, {}, std::string(16, '\0'), true))
     {
     }
 };

@@ -97,9 +97,14 @@ void TestCipher::fips197_data()
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<QByteArray>("cipher");
     const QByteArray keys = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
-    AddPathRows("AES-128", [&](QTestData& row) { row << keys.left(32) << QByteArray("69c4e0d86a7b0430d8cdb78070b4c55a"); });
-    AddPathRows("AES-192", [&](QTestData& row) { row << keys.left(48) << QByteArray("dda97ca4864cdfe06eaf70a0ec0d7191"); });
-    AddPathRows("AES-256", [&](QTestData& row) { row << keys << QByteArray("8ea2b7ca516745bfeafc49904b496089"); });
+    AddPathRows("AES-128", [&](QTestData& row) {
+        row << keys.left(32) << QByteArray("69c4e0d86a7b0430d8cdb78070b4c55a");
+    });
+    AddPathRows("AES-192", [&](QTestData& row) {
+        row << keys.left(48) << QByteArray("dda97ca4864cdfe06eaf70a0ec0d7191");
+    });
+    AddPathRows("AES-256",
+                [&](QTestData& row) { row << keys << QByteArray("8ea2b7ca516745bfeafc49904b496089"); });
 }
 
 void TestCipher::fips197()
@@ -128,7 +133,8 @@ void TestCipher::cfb8Sp80038a_data()
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<QByteArray>("cipher");
     AddPathRows("CFB8-AES128", [](QTestData& row) {
-        row << QByteArray("2b7e151628aed2a6abf7158809cf4f3c") << QByteArray("3b79424c9c0dd436bace9e0ed4586a4f32b9");
+        row << QByteArray("2b7e151628aed2a6abf7158809cf4f3c")
+            << QByteArray("3b79424c9c0dd436bace9e0ed4586a4f32b9");
     });
     AddPathRows("CFB8-AES192", [](QTestData& row) {
         row << QByteArray("8e73b0f7da0e6452c810f32b809079e562f8ead2522c6b7b")
@@ -286,7 +292,8 @@ void TestCipher::operationsWithoutKeyRaise()
                         &TZH_blockcipher128::EncryptOfb,      &TZH_blockcipher128::DecryptOfb,
                         &TZH_blockcipher128::EncryptCtr,      &TZH_blockcipher128::DecryptCtr};
     std::vector<std::function<void()>> calls;
-    for (Op op : modes) calls.push_back([&, op] { (aes.*op)(in.data(), out.data(), 0); });
+    for (Op op : modes)
+        calls.push_back([&, op] { (aes.*op)(in.data(), out.data(), 0); });
     calls.push_back([&] { aes.EncryptBytes(in.data(), out.data(), 0); });
     calls.push_back([&] { aes.RestartChain(); });
     calls.push_back([&] { aes.LoadInitVector(in.data()); });
@@ -295,7 +302,8 @@ void TestCipher::operationsWithoutKeyRaise()
     calls.push_back([&] { aes.DecryptBlock(in.data(), out.data()); });
     calls.push_back([&] { aes.EncryptText(""); });
     calls.push_back([&] { aes.DecryptText(""); });
-    for (const auto& call : calls) ExpectError<EZH_blockcipher>(call, "Cipher not initialized");
+    for (const auto& call : calls)
+        ExpectError<EZH_blockcipher>(call, "Cipher not initialized");
 }
 
 void TestCipher::textOperationsFormOneStream_data()
@@ -374,9 +382,11 @@ void TestCipher::modesRoundTripAndChain()
     QFETCH(int, mode);
     const std::string key = "0123456789abcdef01234567";
     std::string plain(53, '\0');
-    for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = char(i * 7 + 1);
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        plain[i] = char(i * 7 + 1);
 
-    for (std::size_t length : {std::size_t(0), std::size_t(5), std::size_t(16), std::size_t(37), plain.size()}) {
+    for (std::size_t length :
+         {std::size_t(0), std::size_t(5), std::size_t(16), std::size_t(37), plain.size()}) {
         TZH_rijndael aes;
         aes.SetKey(key.data(), 192);
         aes.SetCipherMode(TZH_ciphermode(mode));
@@ -459,7 +469,8 @@ void TestCipher::wipeForgetsKey()
 
 void TestCipher::classValues()
 {
-    static_assert(TZH_cipher::ClassId == -1 && TZH_cipher::ClassMaxKeySize == -1 && TZH_cipher::ClassAlgorithm.empty());
+    static_assert(TZH_cipher::ClassId == -1 && TZH_cipher::ClassMaxKeySize == -1 &&
+                  TZH_cipher::ClassAlgorithm.empty());
     static_assert(TZH_blockcipher::ClassId == -1 && TZH_blockcipher::ClassBlockSize == -1);
     static_assert(TZH_blockcipher128::ClassId == -1 && TZH_blockcipher128::ClassMaxKeySize == -1 &&
                   TZH_blockcipher128::ClassBlockSize == 128);

@@ -22,7 +22,8 @@ std::string RandomBytes(std::mt19937& rng, std::size_t n)
 {
     std::string s(n, '\0');
     std::uniform_int_distribution<int> byte(0, 255);
-    for (char& c : s) c = char(byte(rng));
+    for (char& c : s)
+        c = char(byte(rng));
     return s;
 }
 
@@ -34,7 +35,8 @@ std::size_t RandomSize(std::mt19937& rng, std::size_t max)
 void AddPathRows()
 {
     QTest::addColumn<AesPath>("path");
-    for (AesPath path : {AesPath::Table, AesPath::Hardware}) QTest::newRow(PathName(path)) << path;
+    for (AesPath path : {AesPath::Table, AesPath::Hardware})
+        QTest::newRow(PathName(path)) << path;
 }
 
 }  // namespace
@@ -87,7 +89,8 @@ void TestCryptoOpenSsl::sha1()
 {
     std::mt19937 rng(180);
     for (int round = 0; round < 300; ++round) {
-        const std::string message = RandomBytes(rng, round < 200 ? std::size_t(round) : RandomSize(rng, 100000));
+        const std::string message =
+            RandomBytes(rng, round < 200 ? std::size_t(round) : RandomSize(rng, 100000));
         TZH_sha1 hash;
         hash.Start();
         // Fed in two pieces, to cross block boundaries anywhere.
@@ -146,12 +149,15 @@ void TestCryptoOpenSsl::modes()
     for (int round = 0; round < 20; ++round) {
         const std::string key = RandomBytes(rng, std::size_t(keyBytes));
         std::string iv = RandomBytes(rng, 16);
-        if (round == 0) iv = std::string(16, '\xff');  // the counter wraps
+        if (round == 0)
+            iv = std::string(16, '\xff');  // the counter wraps
         for (const Mode& mode : modes) {
             std::size_t length = RandomSize(rng, 700);
-            if (mode.wholeBlocks) length -= length % 16;
+            if (mode.wholeBlocks)
+                length -= length % 16;
             const std::string plain = RandomBytes(rng, length);
-            const std::string expected = OpenSslCrypt(OpenSslAes(mode.name, key.size()), key, iv, plain, true);
+            const std::string expected =
+                OpenSslCrypt(OpenSslAes(mode.name, key.size()), key, iv, plain, true);
 
             TZH_rijndael aes;
             aes.SetKey(key.data(), std::uint32_t(key.size() * 8), iv.data());

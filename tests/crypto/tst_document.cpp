@@ -18,12 +18,16 @@ namespace {
 
 const std::string kKey = "Schlüsselfolge \x01\xfe";
 
-std::string Bytes(const QByteArray& a) { return a.toStdString(); }
+std::string Bytes(const QByteArray& a)
+{
+    return a.toStdString();
+}
 
 DocumentText ToDocument(const QByteArrayList& list, bool endsWithLineBreak)
 {
     DocumentText document;
-    for (const QByteArray& l : list) document.appendLine(Bytes(l));
+    for (const QByteArray& l : list)
+        document.appendLine(Bytes(l));
     document.endsWithLineBreak = endsWithLineBreak;
     return document;
 }
@@ -52,10 +56,12 @@ std::string ReferenceFile(const DocumentText& plain)
     cipher.SetKeyFromText(kKey, HashClass<TZH_sha1>);
     std::string file;
     for (std::size_t i = 0; i < plain.lineCount(); ++i) {
-        if (i > 0) file += "\r\n";
+        if (i > 0)
+            file += "\r\n";
         file += cipher.EncryptText(plain.line(i));
     }
-    if (!plain.empty() && plain.endsWithLineBreak) file += "\r\n";
+    if (!plain.empty() && plain.endsWithLineBreak)
+        file += "\r\n";
     return file;
 }
 
@@ -86,15 +92,16 @@ void TestDocument::plainTexts_data()
     QTest::newRow("one line") << QByteArray("abc") << QByteArrayList{"abc"} << false;
     QTest::newRow("final CR LF") << QByteArray("abc\r\ndef\r\n") << QByteArrayList{"abc", "def"} << true;
     QTest::newRow("only a break") << QByteArray("\r\n") << QByteArrayList{""} << true;
-    QTest::newRow("empty lines inside") << QByteArray("a\r\n\r\n\r\nb\r\n") << QByteArrayList{"a", "", "", "b"} << true;
+    QTest::newRow("empty lines inside")
+        << QByteArray("a\r\n\r\n\r\nb\r\n") << QByteArrayList{"a", "", "", "b"} << true;
     QTest::newRow("LF only") << QByteArray("a\nb\n") << QByteArrayList{"a", "b"} << true;
     QTest::newRow("lone CR") << QByteArray("a\rb") << QByteArrayList{"a", "b"} << false;
     QTest::newRow("CR before CR LF") << QByteArray("a\r\r\nb") << QByteArrayList{"a", "", "b"} << false;
-    QTest::newRow("zero byte ends the text") << QByteArray("ab\r\ncd\0ef\r\ngh", 13) << QByteArrayList{"ab", "cd"}
-                                             << false;
+    QTest::newRow("zero byte ends the text")
+        << QByteArray("ab\r\ncd\0ef\r\ngh", 13) << QByteArrayList{"ab", "cd"} << false;
     QTest::newRow("zero byte after a break") << QByteArray("ab\r\n\0cd", 7) << QByteArrayList{"ab"} << true;
-    QTest::newRow("Windows-1252 bytes") << QByteArray("Gr\xfc\xdf\x65 \x80\r\n") << QByteArrayList{"Gr\xfc\xdf\x65 \x80"}
-                                        << true;
+    QTest::newRow("Windows-1252 bytes")
+        << QByteArray("Gr\xfc\xdf\x65 \x80\r\n") << QByteArrayList{"Gr\xfc\xdf\x65 \x80"} << true;
     QByteArray manyLines;
     QByteArrayList manyLineList;
     for (int i = 0; i < 3000; ++i) {
@@ -104,7 +111,8 @@ void TestDocument::plainTexts_data()
     }
     QTest::newRow("3000 short and empty lines") << manyLines << manyLineList << true;
     QByteArray longLine(100000, '\0');
-    for (int i = 0; i < longLine.size(); ++i) longLine[i] = char('!' + i % 90);
+    for (int i = 0; i < longLine.size(); ++i)
+        longLine[i] = char('!' + i % 90);
     QTest::newRow("100000-byte line") << longLine + "\r\nend" << QByteArrayList{longLine, "end"} << false;
 }
 
@@ -129,7 +137,8 @@ void TestDocument::plainTexts()
         QCOMPARE(stored[i].size(), Base64EncodedSize(expected.line(i).size()));
         QVERIFY(stored[i].find_first_of("\r\n") == std::string::npos);
     }
-    QCOMPARE(file.size() >= 2 && file.compare(file.size() - 2, 2, "\r\n") == 0, endsWithLineBreak && !file.empty());
+    QCOMPARE(file.size() >= 2 && file.compare(file.size() - 2, 2, "\r\n") == 0,
+             endsWithLineBreak && !file.empty());
 
     // Reading restores the lines and the line breaks, written as CR LF.
     QCOMPARE(DecryptDocument(file, kKey), expected);
@@ -145,7 +154,8 @@ void TestDocument::splitLinesMatchesByteByByteReading()
     const char alphabet[] = {'a', 'b', '\r', '\n', '\0', 'x', 'y', 'z'};
     for (int round = 0; round < 2000; ++round) {
         std::string text(std::uniform_int_distribution<std::size_t>(0, 40)(rng), '\0');
-        for (char& c : text) c = alphabet[rng() % (round % 2 == 0 ? 4 : 8)];
+        for (char& c : text)
+            c = alphabet[rng() % (round % 2 == 0 ? 4 : 8)];
 
         DocumentText expected;
         std::string line;
@@ -155,13 +165,15 @@ void TestDocument::splitLinesMatchesByteByByteReading()
                 expected.appendLine(line);
                 line.clear();
                 open = false;
-                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                    ++i;
             } else {
                 line += text[i];
                 open = true;
             }
         }
-        if (open) expected.appendLine(line);
+        if (open)
+            expected.appendLine(line);
         expected.endsWithLineBreak = !open && !expected.empty();
         QCOMPARE(SplitLines(text), expected);
     }
@@ -191,7 +203,8 @@ void TestDocument::linesSurviveGrowthCopyAndMove()
     const auto check = [&](const DocumentText& t) {
         QCOMPARE(t.lineCount(), expected.size());
         std::size_t i = 0;
-        for (const std::string_view line : t) QCOMPARE(line, std::string_view(expected[i++]));
+        for (const std::string_view line : t)
+            QCOMPARE(line, std::string_view(expected[i++]));
     };
     check(text);
     DocumentText copy = text;
@@ -228,7 +241,8 @@ void TestDocument::wrongKeyGivesOtherBytesWithoutError()
     QCOMPARE(read.endsWithLineBreak, true);
     for (std::size_t i = 0; i < plain.lineCount(); ++i) {
         QCOMPARE(read.line(i).size(), plain.line(i).size());
-        if (!plain.line(i).empty()) QVERIFY(read.line(i) != plain.line(i));
+        if (!plain.line(i).empty())
+            QVERIFY(read.line(i) != plain.line(i));
     }
 }
 
@@ -249,18 +263,22 @@ void TestDocument::damagedLineDisturbsAtMost16Bytes()
     DocumentText plain;
     for (int i = 0; i < 20; ++i) {
         std::string line(std::size_t(lineLength), '\0');
-        for (int j = 0; j < lineLength; ++j) line[std::size_t(j)] = char('a' + (i * 7 + j) % 26);
+        for (int j = 0; j < lineLength; ++j)
+            line[std::size_t(j)] = char('a' + (i * 7 + j) % 26);
         plain.appendLine(line);
     }
     std::vector<std::string> stored = StoredLines(EncryptDocument(plain, kKey));
     const std::size_t damaged = 2;
-    stored[damaged] = damage.isEmpty() ? stored[damaged].substr(0, stored[damaged].size() - 3) : Bytes(damage);
+    stored[damaged] =
+        damage.isEmpty() ? stored[damaged].substr(0, stored[damaged].size() - 3) : Bytes(damage);
     std::string file;
-    for (std::size_t i = 0; i < stored.size(); ++i) file += (i > 0 ? "\r\n" : "") + stored[i];
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        file += (i > 0 ? "\r\n" : "") + stored[i];
 
     const DocumentText read = DecryptDocument(file, kKey);
     QCOMPARE(read.lineCount(), plain.lineCount());
-    for (std::size_t i = 0; i < damaged; ++i) QCOMPARE(read.line(i), plain.line(i));
+    for (std::size_t i = 0; i < damaged; ++i)
+        QCOMPARE(read.line(i), plain.line(i));
     std::string expectedStream, readStream;
     for (std::size_t i = damaged + 1; i < plain.lineCount(); ++i) {
         expectedStream += plain.line(i);

@@ -41,11 +41,16 @@ void TestHashBase64::sha1Vectors_data()
     QTest::newRow("448 bits") << QByteArray("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq") << 0
                               << QByteArray("84983e441c3bd26ebaae4aa1f95129e5e54670f1");
     // One compression for 55 bytes, two from 56; 64 fills a block exactly.
-    QTest::newRow("55 bytes") << QByteArray(55, 'a') << 0 << QByteArray("c1c8bbdc22796e28c0e15163d20899b65621d65a");
-    QTest::newRow("56 bytes") << QByteArray(56, 'a') << 0 << QByteArray("c2db330f6083854c99d4b5bfb6e8f29f201be699");
-    QTest::newRow("63 bytes") << QByteArray(63, 'a') << 0 << QByteArray("03f09f5b158a7a8cdad920bddc29b81c18a551f5");
-    QTest::newRow("64 bytes") << QByteArray(64, 'a') << 0 << QByteArray("0098ba824b5c16427bd7a1122a5a442a25ec644d");
-    QTest::newRow("65 bytes") << QByteArray(65, 'a') << 0 << QByteArray("11655326c708d70319be2610e8a57d9a5b959d3b");
+    QTest::newRow("55 bytes") << QByteArray(55, 'a') << 0
+                              << QByteArray("c1c8bbdc22796e28c0e15163d20899b65621d65a");
+    QTest::newRow("56 bytes") << QByteArray(56, 'a') << 0
+                              << QByteArray("c2db330f6083854c99d4b5bfb6e8f29f201be699");
+    QTest::newRow("63 bytes") << QByteArray(63, 'a') << 0
+                              << QByteArray("03f09f5b158a7a8cdad920bddc29b81c18a551f5");
+    QTest::newRow("64 bytes") << QByteArray(64, 'a') << 0
+                              << QByteArray("0098ba824b5c16427bd7a1122a5a442a25ec644d");
+    QTest::newRow("65 bytes") << QByteArray(65, 'a') << 0
+                              << QByteArray("11655326c708d70319be2610e8a57d9a5b959d3b");
     const QByteArray millionDigest("34aa973cd4c4daa4f61eeb2bdbad27316534016f");
     QTest::newRow("million a") << million << 0 << millionDigest;
     QTest::newRow("million a, 1-byte pieces") << million << 1 << millionDigest;
@@ -66,7 +71,8 @@ void TestHashBase64::sha1Vectors()
         hash.AddText(std::string_view(message.constData(), std::size_t(message.size())));
     } else {
         for (qsizetype i = 0; i < message.size(); i += piece)
-            hash.AddBytes(message.constData() + i, std::size_t(std::min<qsizetype>(piece, message.size() - i)));
+            hash.AddBytes(message.constData() + i,
+                          std::size_t(std::min<qsizetype>(piece, message.size() - i)));
     }
     std::string out(TZH_sha1::DigestBytes, '\0');
     hash.Finish(out.data());
@@ -96,8 +102,10 @@ void TestHashBase64::sha1FailsWhenIdle()
 
 void TestHashBase64::sha1ClassValues()
 {
-    static_assert(TZH_hash::ClassId == -1 && TZH_hash::ClassHashSize == -1 && TZH_hash::ClassAlgorithm.empty());
-    static_assert(TZH_sha1::ClassId == 2 && TZH_sha1::ClassHashSize == 160 && TZH_sha1::ClassAlgorithm == "SHA1");
+    static_assert(TZH_hash::ClassId == -1 && TZH_hash::ClassHashSize == -1 &&
+                  TZH_hash::ClassAlgorithm.empty());
+    static_assert(TZH_sha1::ClassId == 2 && TZH_sha1::ClassHashSize == 160 &&
+                  TZH_sha1::ClassAlgorithm == "SHA1");
     static_assert(HashClass<TZH_sha1>.HashSize == 160);
 
     const std::unique_ptr<TZH_hash> viaClass = HashClass<TZH_sha1>.Create();
@@ -130,7 +138,8 @@ void TestHashBase64::base64Encode()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, text);
-    const std::string encoded = EncodeBase64Text(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    const std::string encoded =
+        EncodeBase64Text(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     QCOMPARE(QByteArray::fromStdString(encoded), text);
     QCOMPARE(encoded.size(), Base64EncodedSize(std::size_t(bytes.size())));
 }
@@ -171,7 +180,8 @@ void TestHashBase64::base64RoundTripsAllByteValues()
 {
     for (std::size_t n = 0; n <= 258; ++n) {
         std::string bytes(n, '\0');
-        for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>((i * 97 + n) & 0xFF);
+        for (std::size_t i = 0; i < n; ++i)
+            bytes[i] = static_cast<char>((i * 97 + n) & 0xFF);
         const std::string text = EncodeBase64Text(bytes);
         QCOMPARE(text.size(), 4 * ((n + 2) / 3));
         QCOMPARE(DecodeBase64Text(text), bytes);

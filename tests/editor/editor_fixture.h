@@ -2,8 +2,8 @@
 // A data directory in a temporary folder with a catalogue, and a catalogue
 // editor opened on it with scripted dialogs, as the main window opens it.
 
-#include "scripted_dialogs.h"
 #include "catalogue/ui/catalogue_editor.h"
+#include "scripted_dialogs.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,10 +16,9 @@ class QTreeWidgetItem;
 namespace zh::test {
 
 // Banken (A): Girokonto giro.vl, Karten karte*; Internet (B): Mail mail.vl.
-inline const QByteArray kTwoHeadings =
-    "[Config]\nWidth=200\n"
-    "[A]\nRoot=Banken\n0b=Girokonto\n0d=giro.vl\n1b=Karten\n1d=karte*\n"
-    "[B]\nRoot=Internet\n0b=Mail\n0d=mail.vl\n";
+inline const QByteArray kTwoHeadings = "[Config]\nWidth=200\n"
+                                       "[A]\nRoot=Banken\n0b=Girokonto\n0d=giro.vl\n1b=Karten\n1d=karte*\n"
+                                       "[B]\nRoot=Internet\n0b=Mail\n0d=mail.vl\n";
 
 class EditorFixture {
 public:
@@ -51,7 +50,8 @@ public:
     QString fields() const;
 
     ScriptedDialogs dialogs;
-    QByteArray keySequence = "Schl\xfc" "sselfolge f\xfcr Tests";
+    QByteArray keySequence = "Schl\xfc"
+                             "sselfolge f\xfcr Tests";
     CatalogueEditorContext context;
 
 private:

@@ -42,8 +42,7 @@ QStringList Program::headings() const
 
 QString Program::memoText() const
 {
-    return window_->memo()->document()->toRawText().replace(QChar::ParagraphSeparator,
-                                                            QLatin1Char('\n'));
+    return window_->memo()->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
 }  // namespace zh::test

@@ -11,9 +11,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QHelpEvent>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,8 +34,8 @@ QByteArray HeadingWithEntries(int count, const QByteArray& extra = {})
 {
     QByteArray text = "[A]\nRoot=H\n";
     for (int n = 0; n < count; ++n)
-        text += QByteArray::number(n) + "b=E" + QByteArray::number(n) + "\n" + QByteArray::number(n)
-                + "d=e" + QByteArray::number(n) + ".vl\n";
+        text += QByteArray::number(n) + "b=E" + QByteArray::number(n) + "\n" + QByteArray::number(n) + "d=e" +
+            QByteArray::number(n) + ".vl\n";
     return text + extra;
 }
 
@@ -105,13 +105,13 @@ void CatalogueEditorTest::opensOnTheSecondNode()
     QCOMPARE(e.pfad->toolTip(), QStringLiteral("giro.vl"));
     QCOMPARE(Texts(e.ToolBar1->actions(), &QAction::text),
              QStringList({"Knoten", "Eintrag", "Löschen", "Bearbeiten", "Eintrag", "Passwort"}));
-    QCOMPARE(Texts(e.ToolBar1->actions(), &QAction::toolTip),
-             QStringList({"Erstellt einen neuen Knoten", "Erstellt einen neuen Eintrag",
-                          "Eintrag löschen", "Ermöglicht die Bearbeitung zu",
-                          "Speichert den Eintrag", "Ändert die Passwörter"}));
+    QCOMPARE(
+        Texts(e.ToolBar1->actions(), &QAction::toolTip),
+        QStringList({"Erstellt einen neuen Knoten", "Erstellt einen neuen Eintrag", "Eintrag löschen",
+                     "Ermöglicht die Bearbeitung zu", "Speichert den Eintrag", "Ändert die Passwörter"}));
     // Every control is found by its name.
-    for (const char* name : {"Zweigplus", "Eintragplus", "EintragMinus", "tbedit", "EintragSpeichern",
-                             "PWchange"})
+    for (const char* name :
+         {"Zweigplus", "Eintragplus", "EintragMinus", "tbedit", "EintragSpeichern", "PWchange"})
         QVERIFY2(e.findChild<QToolButton*>(QLatin1String(name)), name);
     QCOMPARE(e.findChild<QGroupBox*>("ed")->title(), QStringLiteral("Bearbeiten"));
     QCOMPARE(e.findChild<QLabel*>("lHinweis")->text(),
@@ -137,7 +137,8 @@ void CatalogueEditorTest::sizeFollowsWidthAndNodes_data()
     QTest::newRow("Width 300") << "[Config]\nWidth=300\n" + HeadingWithEntries(0) << 630 << 190 << 300;
     QTest::newRow("Width 180") << "[Config]\nWidth=180\n" + HeadingWithEntries(0) << 510 << 190 << 180;
     QTest::newRow("Width 181") << "[Config]\nWidth=181\n" + HeadingWithEntries(0) << 511 << 190 << 181;
-    QTest::newRow("Width not a number") << "[Config]\nWidth=breit\n" + HeadingWithEntries(0) << 510 << 190 << 150;
+    QTest::newRow("Width not a number")
+        << "[Config]\nWidth=breit\n" + HeadingWithEntries(0) << 510 << 190 << 150;
     QTest::newRow("6 nodes") << HeadingWithEntries(5) << 510 << 190 << 150;
     QTest::newRow("7 nodes") << HeadingWithEntries(6) << 510 << 201 << 150;
     QTest::newRow("29 nodes") << HeadingWithEntries(28) << 510 << 597 << 150;
@@ -279,10 +280,10 @@ void CatalogueEditorTest::newEntryNumber_data()
     QTest::addColumn<QByteArray>("catalogue");
     QTest::addColumn<QString>("expectedId");
     QTest::newRow("after entries 0 to 2") << HeadingWithEntries(3) << "3";
-    QTest::newRow("entry 1 names *")
-        << QByteArray("[A]\nRoot=H\n0b=E0\n0d=e0.vl\n1b=E1\n1d=*\n2b=E2\n2d=e2.vl\n") << "3";
-    QTest::newRow("a present but empty file counts")
-        << QByteArray("[A]\nRoot=H\n0b=E0\n0d=\n") << "1";
+    QTest::newRow("entry 1 names *") << QByteArray(
+                                            "[A]\nRoot=H\n0b=E0\n0d=e0.vl\n1b=E1\n1d=*\n2b=E2\n2d=e2.vl\n")
+                                     << "3";
+    QTest::newRow("a present but empty file counts") << QByteArray("[A]\nRoot=H\n0b=E0\n0d=\n") << "1";
     QTest::newRow("an entry with a caption only is not overwritten")
         << QByteArray("[A]\nRoot=H\n0b=kein d\n") << "1";
     QTest::newRow("no entries") << HeadingWithEntries(0) << "0";
@@ -372,10 +373,11 @@ void CatalogueEditorTest::saveEntry()
     e.pfad->setText(QStringLiteral("post*"));
     e.EintragSpeichern->trigger();
 
-    QCOMPARE(f.catalogue(), QByteArray("[Config]\nWidth=200\n"
-                                       "[A]\nRoot=Banken\n0b=Girokonto\n0d=giro.vl\n1b=Karten\n1d=karte*\n"
-                                       "2d=depot.vl\n2b=Depot\n"
-                                       "[B]\nRoot=Internet\n0b=Post\n0d=post*\n[C]\nRoot=Zuletzt\n"));
+    QCOMPARE(f.catalogue(),
+             QByteArray("[Config]\nWidth=200\n"
+                        "[A]\nRoot=Banken\n0b=Girokonto\n0d=giro.vl\n1b=Karten\n1d=karte*\n"
+                        "2d=depot.vl\n2b=Depot\n"
+                        "[B]\nRoot=Internet\n0b=Post\n0d=post*\n[C]\nRoot=Zuletzt\n"));
     QCOMPARE(f.tree(), QStringLiteral("Banken(Depot,Girokonto,Karten) Internet(Post) Zuletzt()"));
     QCOMPARE(f.fields(), QStringLiteral("B|0|Post|post*"));
     QVERIFY(e.section->isEnabled());
@@ -395,9 +397,10 @@ void CatalogueEditorTest::saveHeadingReplacesRoot()
     e.Name->setText(QStringLiteral("Geld"));
     e.EintragSpeichern->trigger();
 
-    QCOMPARE(f.catalogue(), QByteArray("[Config]\nWidth=200\n"
-                                       "[A]\nroot=Geld\n0b=Girokonto\n0d=giro.vl\n1b=Karten\n1d=karte*\n"
-                                       "[B]\nRoot=Internet\n0b=Mail\n0d=mail.vl\n"));
+    QCOMPARE(f.catalogue(),
+             QByteArray("[Config]\nWidth=200\n"
+                        "[A]\nroot=Geld\n0b=Girokonto\n0d=giro.vl\n1b=Karten\n1d=karte*\n"
+                        "[B]\nRoot=Internet\n0b=Mail\n0d=mail.vl\n"));
     QCOMPARE(f.tree(), QStringLiteral("Geld(Girokonto,Karten) Internet(Mail)"));
 }
 
@@ -406,16 +409,20 @@ void CatalogueEditorTest::saveRefusals_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty caption") << "Name" << "" << EmptyCaptionMessage();
+    QTest::newRow("empty caption") << "Name"
+                                   << "" << EmptyCaptionMessage();
     QTest::newRow("caption outside Windows-1252")
-        << "Name" << "Łódź"
+        << "Name"
+        << "Łódź"
         << "Das Zeichen \"Ł\" (U+0141) in \"Beschreibung\" kann nicht gespeichert werden, da es im "
            "Zeichensatz Windows-1252 fehlt!";
     QTest::newRow("file outside Windows-1252")
-        << "pfad" << "notiz\u2192.vl"
+        << "pfad"
+        << "notiz\u2192.vl"
         << "Das Zeichen \"\u2192\" (U+2192) in \"Datei\" kann nicht gespeichert werden, da es im "
            "Zeichensatz Windows-1252 fehlt!";
-    QTest::newRow("line break") << "Name" << "zwei\nZeilen"
+    QTest::newRow("line break") << "Name"
+                                << "zwei\nZeilen"
                                 << "Beschreibung darf keinen Zeilenumbruch enthalten!";
 }
 
@@ -466,7 +473,8 @@ void CatalogueEditorTest::deleteEntryMovesLastIntoGap()
     f.click(entry);
 
     e.EintragMinus->trigger();
-    QCOMPARE(MessageTexts(f.dialogs), QStringList{"Wollen Sie den Eintrag \"" + entry + "\" wirklich löschen?"});
+    QCOMPARE(MessageTexts(f.dialogs),
+             QStringList{"Wollen Sie den Eintrag \"" + entry + "\" wirklich löschen?"});
     QCOMPARE(f.catalogue(), after);
     QVERIFY(!f.tree().contains(entry));
     QCOMPARE(f.fields(), QStringLiteral("|||"));
@@ -480,9 +488,10 @@ void CatalogueEditorTest::deleteHeading()
     f.click(QStringLiteral("Internet"));
 
     e.EintragMinus->trigger();
-    QCOMPARE(f.catalogue(), QByteArray("[Config]\nWidth=200\n"
-                                       "[A]\nRoot=Banken\n0b=Girokonto\n0d=giro.vl\n1b=Karten\n1d=karte*\n"
-                                       "[C]\nRoot=Zuletzt\n"));
+    QCOMPARE(f.catalogue(),
+             QByteArray("[Config]\nWidth=200\n"
+                        "[A]\nRoot=Banken\n0b=Girokonto\n0d=giro.vl\n1b=Karten\n1d=karte*\n"
+                        "[C]\nRoot=Zuletzt\n"));
     // The heading behind the gap is hidden until a new heading fills it.
     QCOMPARE(f.tree(), QStringLiteral("Banken(Girokonto,Karten)"));
     QCOMPARE(f.fields(), QStringLiteral("|||"));
@@ -494,12 +503,14 @@ void CatalogueEditorTest::deleteAnsweredNo_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("question");
     QTest::addColumn<bool>("treeReadAgain");
-    QTest::newRow("heading") << "Banken" << "Bankwesen"
+    QTest::newRow("heading") << "Banken"
+                             << "Bankwesen"
                              << "Wollen Sie die Sektion \"Bankwesen\" mit allen Untereinträgen "
                                 "wirklich löschen?"
                              << true;
-    QTest::newRow("entry") << "Mail" << "Post" << "Wollen Sie den Eintrag \"Post\" wirklich löschen?"
-                           << false;
+    QTest::newRow("entry") << "Mail"
+                           << "Post"
+                           << "Wollen Sie den Eintrag \"Post\" wirklich löschen?" << false;
 }
 
 void CatalogueEditorTest::deleteAnsweredNo()
@@ -650,8 +661,9 @@ void CatalogueEditorTest::focusOrder()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(order, QStringList({"Zweigplus", "Eintragplus", "EintragMinus", "tbedit", "EintragSpeichern",
-                                 "PWchange", "Name", "pfad", "BToeffnen", "btneu", "delFile", "Tree"}));
+    QCOMPARE(order,
+             QStringList({"Zweigplus", "Eintragplus", "EintragMinus", "tbedit", "EintragSpeichern",
+                          "PWchange", "Name", "pfad", "BToeffnen", "btneu", "delFile", "Tree"}));
 
     // A new entry puts the focus where its caption is typed.
     e.tbedit->trigger();

@@ -33,13 +33,15 @@ using namespace zh::test;
 
 namespace {
 
-bool Interactive(const QWidget* widget) {
-    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
-        || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractItemView*>(widget)
-        || qobject_cast<const QTabBar*>(widget) || qobject_cast<const QComboBox*>(widget);
+bool Interactive(const QWidget* widget)
+{
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+        qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractItemView*>(widget) ||
+        qobject_cast<const QTabBar*>(widget) || qobject_cast<const QComboBox*>(widget);
 }
 
-QString AccessibleName(QWidget* widget) {
+QString AccessibleName(QWidget* widget)
+{
     if (!widget->accessibleName().isEmpty())
         return widget->accessibleName();
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
@@ -47,22 +49,25 @@ QString AccessibleName(QWidget* widget) {
 }
 
 // The interactive controls of a window that a user can see and have no name to announce.
-QStringList Unnamed(QWidget* window) {
+QStringList Unnamed(QWidget* window)
+{
     QStringList unnamed;
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (!Interactive(widget) || !widget->isVisibleTo(window))
             continue;
-        if (qobject_cast<QAbstractButton*>(widget) && widget->parentWidget()
-            && qobject_cast<QTabBar*>(widget->parentWidget()))
+        if (qobject_cast<QAbstractButton*>(widget) && widget->parentWidget() &&
+            qobject_cast<QTabBar*>(widget->parentWidget()))
             continue;  // the tab bar's own scroll arrows
         if (AccessibleName(widget).trimmed().isEmpty())
-            unnamed << widget->objectName() + QLatin1Char('/') + QLatin1String(widget->metaObject()->className());
+            unnamed << widget->objectName() + QLatin1Char('/') +
+                    QLatin1String(widget->metaObject()->className());
     }
     return unnamed;
 }
 
 // The names of the widgets that Tab reaches from `first`, in order, up to the first one again.
-QStringList TabWalk(QWidget* first) {
+QStringList TabWalk(QWidget* first)
+{
     QStringList reached{first->objectName()};
     for (QWidget* next = first->nextInFocusChain(); next && next != first; next = next->nextInFocusChain()) {
         if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(first->window()))
@@ -72,21 +77,24 @@ QStringList TabWalk(QWidget* first) {
 }
 
 // Relative luminance and contrast ratio as WCAG 2 defines them.
-double Luminance(const QColor& colour) {
+double Luminance(const QColor& colour)
+{
     auto channel = [](double value) {
         return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
-        + 0.0722 * channel(colour.blueF());
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+        0.0722 * channel(colour.blueF());
 }
 
-double Contrast(const QColor& a, const QColor& b) {
+double Contrast(const QColor& a, const QColor& b)
+{
     const double la = Luminance(a);
     const double lb = Luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QPalette DarkPalette() {
+QPalette DarkPalette()
+{
     QPalette palette;
     palette.setColor(QPalette::Window, QColor(45, 45, 45));
     palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
@@ -100,10 +108,11 @@ QPalette DarkPalette() {
     return palette;
 }
 
-QPalette HighContrastPalette() {
+QPalette HighContrastPalette()
+{
     // window text, button, light, dark, mid, text, bright text, base, window
-    QPalette palette(Qt::white, Qt::black, Qt::white, Qt::gray, Qt::gray, Qt::white, Qt::white,
-                     Qt::black, Qt::black);
+    QPalette palette(Qt::white, Qt::black, Qt::white, Qt::gray, Qt::gray, Qt::white, Qt::white, Qt::black,
+                     Qt::black);
     palette.setColor(QPalette::Highlight, Qt::yellow);
     palette.setColor(QPalette::HighlightedText, Qt::black);
     return palette;
@@ -124,14 +133,16 @@ private slots:
     void readableUnderAnyPalette();
 };
 
-void DesktopAccessTest::enterOrSpaceShowsEntry_data() {
+void DesktopAccessTest::enterOrSpaceShowsEntry_data()
+{
     QTest::addColumn<int>("key");
     QTest::newRow("Enter") << int(Qt::Key_Return);
     QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
     QTest::newRow("Space") << int(Qt::Key_Space);
 }
 
-void DesktopAccessTest::enterOrSpaceShowsEntry() {
+void DesktopAccessTest::enterOrSpaceShowsEntry()
+{
     QFETCH(int, key);
     AppFixture app;
     app.writeStandardSet();
@@ -151,7 +162,8 @@ void DesktopAccessTest::enterOrSpaceShowsEntry() {
     QVERIFY(window.memo()->isReadOnly());
 }
 
-void DesktopAccessTest::enterOrSpaceFillsEditorFields() {
+void DesktopAccessTest::enterOrSpaceFillsEditorFields()
+{
     EditorFixture fixture;
     fixture.writeCatalogue(kTwoHeadings);
     Tfedit& editor = fixture.open();
@@ -166,7 +178,8 @@ void DesktopAccessTest::enterOrSpaceFillsEditorFields() {
     QCOMPARE(editor.result(), 0);
 }
 
-void DesktopAccessTest::everyControlIsNamed() {
+void DesktopAccessTest::everyControlIsNamed()
+{
     AppFixture app;
     app.writeStandardSet();
     app.scriptLogin(kAdminPassword);
@@ -194,15 +207,16 @@ void DesktopAccessTest::everyControlIsNamed() {
     QCOMPARE(Unnamed(&login), QStringList());
 }
 
-void DesktopAccessTest::tabOrder() {
+void DesktopAccessTest::tabOrder()
+{
     EditorFixture fixture;
     fixture.writeCatalogue(kTwoHeadings);
     Tfedit& editor = fixture.open(int(AccessRole::Administrator));  // with "Passwort"
     editor.show();  // the tool bar lays out its buttons when shown
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     const QStringList editorOrder{
-        "Tree", "Zweigplus", "Eintragplus", "EintragMinus", "tbedit", "EintragSpeichern", "PWchange",
-        "Name", "pfad", "BToeffnen", "btneu", "section", "id", "delFile"};
+        "Tree", "Zweigplus", "Eintragplus", "EintragMinus", "tbedit", "EintragSpeichern", "PWchange", "Name",
+        "pfad", "BToeffnen", "btneu",       "section",      "id",     "delFile"};
     QCOMPARE(TabWalk(editor.Tree), editorOrder);
 
     ScriptedDialogs dialogs;
@@ -225,14 +239,16 @@ void DesktopAccessTest::tabOrder() {
     QCOMPARE(TabWalk(window.tree()), mainOrder);
 }
 
-void DesktopAccessTest::readableUnderAnyPalette_data() {
+void DesktopAccessTest::readableUnderAnyPalette_data()
+{
     QTest::addColumn<QPalette>("palette");
     QTest::newRow("dark") << DarkPalette();
     QTest::newRow("high contrast") << HighContrastPalette();
     QTest::newRow("light") << QApplication::style()->standardPalette();
 }
 
-void DesktopAccessTest::readableUnderAnyPalette() {
+void DesktopAccessTest::readableUnderAnyPalette()
+{
     QFETCH(QPalette, palette);
     const QPalette before = QApplication::palette();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -248,9 +264,11 @@ void DesktopAccessTest::readableUnderAnyPalette() {
     const QPalette status = window.statusBar()->findChildren<QLabel*>().front()->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         QVERIFY(Contrast(tree.color(group, QPalette::Text), tree.color(group, QPalette::Base)) >= 4.5);
-        QVERIFY(Contrast(tree.color(group, QPalette::HighlightedText), tree.color(group, QPalette::Highlight)) >= 4.5);
+        QVERIFY(Contrast(tree.color(group, QPalette::HighlightedText),
+                         tree.color(group, QPalette::Highlight)) >= 4.5);
         QVERIFY(Contrast(memo.color(group, QPalette::Text), memo.color(group, QPalette::Base)) >= 4.5);
-        QVERIFY(Contrast(status.color(group, QPalette::WindowText), status.color(group, QPalette::Window)) >= 4.5);
+        QVERIFY(Contrast(status.color(group, QPalette::WindowText), status.color(group, QPalette::Window)) >=
+                4.5);
     }
     QApplication::setPalette(before);
 }

@@ -101,22 +101,25 @@ void EditorDocumentsTest::import()
 void EditorDocumentsTest::importText_data()
 {
     QTest::addColumn<QByteArray>("fileBytes");
-    QTest::addColumn<int>("answer");         // button of the encoding question; -1: not asked
+    QTest::addColumn<int>("answer");          // button of the encoding question; -1: not asked
     QTest::addColumn<QString>("difference");  // the lines the question shows
     QTest::addColumn<QByteArray>("stored");   // Windows-1252; null: nothing imported
 
-    QTest::newRow("Windows-1252, not UTF-8") << QByteArray("Gr\xfc\xdf" "e\r\n\x80 5") << -1 << QString()
-                                             << QByteArray("Gr\xfc\xdf" "e\r\n\x80 5");
+    QTest::newRow("Windows-1252, not UTF-8") << QByteArray("Gr\xfc\xdf"
+                                                           "e\r\n\x80 5")
+                                             << -1 << QString()
+                                             << QByteArray("Gr\xfc\xdf"
+                                                           "e\r\n\x80 5");
     QTest::newRow("ASCII only") << QByteArray("eins\nzwei") << -1 << QString() << QByteArray("eins\r\nzwei");
-    QTest::newRow("ends at a zero byte") << QByteArray("eins\r\nzwei\0drei \xc3\xbc", 18) << -1 << QString()
-                                         << QByteArray("eins\r\nzwei");
+    QTest::newRow("ends at a zero byte")
+        << QByteArray("eins\r\nzwei\0drei \xc3\xbc", 18) << -1 << QString() << QByteArray("eins\r\nzwei");
 
     // Windows-1252 bytes that are valid UTF-8 too: the user says which they are.
     const QByteArray either("Konto\nPasswort: \xc3\xbcx9\n");
     const QString shown = QStringLiteral("Zeile 2 als UTF-8: Passwort: üx9\n"
                                          "Zeile 2 als Windows-1252: Passwort: Ã¼x9");
-    QTest::newRow("either: Windows-1252") << either << 1 << shown
-                                          << QByteArray("Konto\r\nPasswort: \xc3\xbcx9\r\n");
+    QTest::newRow("either: Windows-1252")
+        << either << 1 << shown << QByteArray("Konto\r\nPasswort: \xc3\xbcx9\r\n");
     QTest::newRow("either: UTF-8") << either << 0 << shown << QByteArray("Konto\r\nPasswort: \xfcx9\r\n");
     QTest::newRow("either: Abbrechen") << either << 2 << shown << QByteArray();
     QTest::newRow("UTF-8 with byte order mark")
@@ -147,10 +150,10 @@ void EditorDocumentsTest::importText()
         QCOMPARE(question.caption, QStringLiteral("Bestätigung"));
         QCOMPARE(question.icon, MessageIcon::Question);
         QCOMPARE(question.buttons, QStringList({"UTF-8", "Windows-1252", "Abbrechen"}));
-        QCOMPARE(question.text, "Die Datei " + Native(f.path(QStringLiteral("text.txt")))
-                                    + " ergibt als UTF-8 einen anderen Text als in Windows-1252.\n\n"
-                                    + difference
-                                    + "\n\nIn welchem Zeichensatz ist die Datei geschrieben?");
+        QCOMPARE(question.text,
+                 "Die Datei " + Native(f.path(QStringLiteral("text.txt"))) +
+                     " ergibt als UTF-8 einen anderen Text als in Windows-1252.\n\n" + difference +
+                     "\n\nIn welchem Zeichensatz ist die Datei geschrieben?");
     }
     if (stored.isNull()) {
         // Nothing imported: no document, the plain file and the fields as they were.
@@ -199,8 +202,10 @@ void EditorDocumentsTest::importNeverOverwrites_data()
 {
     QTest::addColumn<QString>("source");  // in the data directory
     QTest::addColumn<QString>("target");
-    QTest::newRow("target exists") << "mail.txt" << "mail.vl";
-    QTest::newRow("the chosen file is the target") << "mail.vl" << "mail.vl";
+    QTest::newRow("target exists") << "mail.txt"
+                                   << "mail.vl";
+    QTest::newRow("the chosen file is the target") << "mail.vl"
+                                                   << "mail.vl";
 }
 
 void EditorDocumentsTest::importNeverOverwrites()
@@ -242,14 +247,16 @@ void EditorDocumentsTest::importOfMissingFileWritesNothing()
 
     // Text that Windows-1252 cannot hold is refused before anything is written.
     f.dialogs.messages.clear();
-    f.writeFile(QStringLiteral("polnisch.txt"), "zwei\n\xc5\x81\xc3\xb3" "d\xc5\xba\n");
+    f.writeFile(QStringLiteral("polnisch.txt"),
+                "zwei\n\xc5\x81\xc3\xb3"
+                "d\xc5\xba\n");
     f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("polnisch.txt")));
     f.dialogs.messageAnswers.push_back(0);  // UTF-8
     e.BToeffnen->click();
     QCOMPARE(MessageTexts(f.dialogs).mid(1),
-             QStringList{"Das Zeichen \"Ł\" (U+0141) in Zeile 2 der Datei "
-                         + Native(f.path(QStringLiteral("polnisch.txt")))
-                         + " kann nicht gespeichert werden, da es im Zeichensatz Windows-1252 fehlt!"});
+             QStringList{"Das Zeichen \"Ł\" (U+0141) in Zeile 2 der Datei " +
+                         Native(f.path(QStringLiteral("polnisch.txt"))) +
+                         " kann nicht gespeichert werden, da es im Zeichensatz Windows-1252 fehlt!"});
     QVERIFY(!f.exists(QStringLiteral("polnisch.vl")));
     QVERIFY(f.exists(QStringLiteral("polnisch.txt")));
     QCOMPARE(f.catalogue(), kTwoHeadings);
@@ -295,9 +302,12 @@ void EditorDocumentsTest::newDocument_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("document");
-    QTest::newRow("plain name") << "x" << "x.vl";
-    QTest::newRow(".vl is always added") << "x.vl" << "x.vl.vl";
-    QTest::newRow("empty name") << "" << ".vl";
+    QTest::newRow("plain name") << "x"
+                                << "x.vl";
+    QTest::newRow(".vl is always added") << "x.vl"
+                                         << "x.vl.vl";
+    QTest::newRow("empty name") << ""
+                                << ".vl";
 }
 
 void EditorDocumentsTest::newDocument()
@@ -327,15 +337,18 @@ void EditorDocumentsTest::newDocumentRefused_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");  // %1: the data directory
-    QTest::newRow("exists") << "giro" << "Datei %1giro.vl existiert schon";
+    QTest::newRow("exists") << "giro"
+                            << "Datei %1giro.vl existiert schon";
     QTest::newRow("leads out of the data directory")
-        << "../weg" << "Der Name \"../weg\" darf keinen Verzeichnisteil (/, \\ oder ..) enthalten.";
+        << "../weg"
+        << "Der Name \"../weg\" darf keinen Verzeichnisteil (/, \\ oder ..) enthalten.";
     QTest::newRow("a wildcard") << "karte*"
                                 << "Der Name \"karte*\" enthält ein Zeichen, das in Dateinamen nicht "
                                    "erlaubt ist (< > : \" | ? * oder ein Steuerzeichen).";
     QTest::newRow("outside Windows-1252")
-        << "\u0141" << "Das Zeichen \"\u0141\" (U+0141) in \"Datei-Name\" kann nicht gespeichert werden, da es "
-                       "im Zeichensatz Windows-1252 fehlt!";
+        << "\u0141"
+        << "Das Zeichen \"\u0141\" (U+0141) in \"Datei-Name\" kann nicht gespeichert werden, da es "
+           "im Zeichensatz Windows-1252 fehlt!";
 }
 
 void EditorDocumentsTest::newDocumentRefused()

@@ -77,7 +77,9 @@ void EndToEndTest::importEditAndReadBack()
 
     QVERIFY(QDir(f.folder()).mkdir(QStringLiteral("import")));
     const QString plain = f.path(QStringLiteral("import/zugang.txt"));
-    f.writeFile(QStringLiteral("import/zugang.txt"), "Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln\nPIN 1234\n");
+    f.writeFile(QStringLiteral("import/zugang.txt"),
+                "Gr\xc3\xbc\xc3\x9f"
+                "e aus K\xc3\xb6ln\nPIN 1234\n");
     const QString umlauts = QStringLiteral("Grüße aus Köln\nPIN 1234\n");
 
     {

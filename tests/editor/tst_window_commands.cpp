@@ -104,9 +104,14 @@ void WindowCommandsTest::newDocumentInPattern_data()
     QTest::addColumn<QString>("prompt");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("created");
-    QTest::newRow("karte*") << QByteArray("karte*") << "Name (beginnt mit karte)" << "3" << "karte3.vl";
-    QTest::newRow("*.vl") << QByteArray("*.vl") << "Name (beginnt mit )" << "neu" << "neu.vl";
-    QTest::newRow("empty name") << QByteArray("karte*") << "Name (beginnt mit karte)" << ""
+    QTest::newRow("karte*") << QByteArray("karte*") << "Name (beginnt mit karte)"
+                            << "3"
+                            << "karte3.vl";
+    QTest::newRow("*.vl") << QByteArray("*.vl") << "Name (beginnt mit )"
+                          << "neu"
+                          << "neu.vl";
+    QTest::newRow("empty name") << QByteArray("karte*") << "Name (beginnt mit karte)"
+                                << ""
                                 << "karte.vl";
 }
 
@@ -118,8 +123,8 @@ void WindowCommandsTest::newDocumentInPattern()
     QFETCH(QString, created);
     AppFixture f;
     f.writeStandardSet();
-    f.writeCatalogue("[A]\r\nRoot=Banken\r\n0b=Girokonto\r\n0d=giro.vl\r\n1b=Karten\r\n1d=" + pattern
-                     + "\r\n");
+    f.writeCatalogue("[A]\r\nRoot=Banken\r\n0b=Girokonto\r\n0d=giro.vl\r\n1b=Karten\r\n1d=" + pattern +
+                     "\r\n");
     Program program(f);
     program.click(QStringLiteral("Karten"));
     QVERIFY(ControlOf(*program, "btDateineu")->isEnabled());
@@ -212,15 +217,19 @@ void WindowCommandsTest::rename_data()
     QTest::addColumn<bool>("renamed");
     QTest::addColumn<QStringList>("tabsAfter");
     QTest::addColumn<QString>("status");
-    QTest::newRow("in a pattern entry") << "Karten" << "karte1" << "karte9" << true
-                                        << QStringList{"karte2", "karte9"} << "";
-    QTest::newRow("onto an existing document") << "Karten" << "karte1" << "karte2" << false
-                                                << QStringList{"karte1", "karte2"} << "";
-    QTest::newRow("a directly named document") << "Girokonto" << "giro" << "konto" << true
-                                               << QStringList{"giro"}
-                                               << "Datei \"giro.vl\" existiert nicht";
-    QTest::newRow("out of the data directory") << "Girokonto" << "giro" << "../giro" << false
-                                               << QStringList{"giro"} << "";
+    QTest::newRow("in a pattern entry") << "Karten"
+                                        << "karte1"
+                                        << "karte9" << true << QStringList{"karte2", "karte9"} << "";
+    QTest::newRow("onto an existing document") << "Karten"
+                                               << "karte1"
+                                               << "karte2" << false << QStringList{"karte1", "karte2"} << "";
+    QTest::newRow("a directly named document")
+        << "Girokonto"
+        << "giro"
+        << "konto" << true << QStringList{"giro"} << "Datei \"giro.vl\" existiert nicht";
+    QTest::newRow("out of the data directory") << "Girokonto"
+                                               << "giro"
+                                               << "../giro" << false << QStringList{"giro"} << "";
 }
 
 void WindowCommandsTest::rename()
@@ -278,8 +287,7 @@ void WindowCommandsTest::deleteDocument()
     QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Bestätigung"));
     QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Wollen Sie wirklich die Datei \"karte2\" löschen"));
     QCOMPARE(QFile::exists(f.path(QStringLiteral("karte2.vl"))), !deleted);
-    QCOMPARE(program->tabCaptions(),
-             deleted ? QStringList{"karte1"} : QStringList({"karte1", "karte2"}));
+    QCOMPARE(program->tabCaptions(), deleted ? QStringList{"karte1"} : QStringList({"karte1", "karte2"}));
     // No leaves the view as it was; Yes builds the tabs again and shows the first.
     QCOMPARE(program->selectedTabCaption(), deleted ? QStringLiteral("karte1") : QStringLiteral("karte2"));
     QCOMPARE(program.memoText(), deleted ? QStringLiteral("Karte eins\n") : shown);
@@ -359,8 +367,10 @@ void WindowCommandsTest::createFolderBelowExistingFolder_data()
 {
     QTest::addColumn<QString>("name");  // <program>: the program folder
     QTest::addColumn<QString>("made");  // below the program folder
-    QTest::newRow("in an existing folder") << "archiv/sub" << "archiv/sub";
-    QTest::newRow("absolute, in the program folder") << "<program>archiv/neu" << "archiv/neu";
+    QTest::newRow("in an existing folder") << "archiv/sub"
+                                           << "archiv/sub";
+    QTest::newRow("absolute, in the program folder") << "<program>archiv/neu"
+                                                     << "archiv/neu";
 }
 
 void WindowCommandsTest::createFolderBelowExistingFolder()

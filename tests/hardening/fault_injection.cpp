@@ -23,9 +23,9 @@ std::atomic<bool> armed{false};
 Fault armedFault = Fault::TempNotCreated;
 std::string armedPrefix;  // the folder with a trailing "/", and the start of a file name
 std::atomic<int> hitCount{0};
-int halfWrittenFd = -1;   // DiskFull: the file whose first write stored half
+int halfWrittenFd = -1;        // DiskFull: the file whose first write stored half
 long long readFailOffset = 0;  // ReadFails: the first byte that cannot be read
-int sparedLeft = 0;       // files still to be created without a fault
+int sparedLeft = 0;            // files still to be created without a fault
 std::vector<std::string> sparedPaths;
 
 bool Spared(const char* path)
@@ -102,7 +102,7 @@ int InjectedFault::hits() const
 }
 
 namespace {
-constexpr char kFaultVariable[] = "ZH_READ_FAULT";         // "fails-at <offset>" or "short"
+constexpr char kFaultVariable[] = "ZH_READ_FAULT";  // "fails-at <offset>" or "short"
 constexpr char kFolderVariable[] = "ZH_READ_FAULT_FOLDER";
 constexpr char kNamesVariable[] = "ZH_READ_FAULT_NAMES";
 
@@ -127,9 +127,9 @@ struct ArmedByEnvironment {
 void ArmInEnvironment(QProcessEnvironment& environment, Fault fault, const QString& folder,
                       const QString& namesStartingWith, long long readFailsAt)
 {
-    environment.insert(QLatin1String(kFaultVariable), fault == Fault::ShortReads
-                                                          ? QStringLiteral("short")
-                                                          : QStringLiteral("fails-at %1").arg(readFailsAt));
+    environment.insert(QLatin1String(kFaultVariable),
+                       fault == Fault::ShortReads ? QStringLiteral("short")
+                                                  : QStringLiteral("fails-at %1").arg(readFailsAt));
     environment.insert(QLatin1String(kFolderVariable), folder);
     environment.insert(QLatin1String(kNamesVariable), namesStartingWith);
 }

@@ -9,8 +9,8 @@
 // same definitions are armed by that program's environment: see
 // ArmInEnvironment().
 
-#include <QString>
 #include <QProcessEnvironment>
+#include <QString>
 
 namespace zh::test {
 

@@ -34,18 +34,33 @@ using namespace zh::test;
 
 namespace {
 
-enum class Writer { DocumentSave, Import, ImportCatalogueStep, NewDocument, CatalogueWrite, KeyFile, Settings };
+enum class Writer {
+    DocumentSave,
+    Import,
+    ImportCatalogueStep,
+    NewDocument,
+    CatalogueWrite,
+    KeyFile,
+    Settings
+};
 
 // How the fault is made: the file size limit is the operating system's own;
 // the others are injected into the system calls.
-enum class Step { PartWay, DiskFull, SyncFails, RenameFails, TempNotCreated };
+enum class Step {
+    PartWay,
+    DiskFull,
+    SyncFails,
+    RenameFails,
+    TempNotCreated
+};
 
 // Every file of a folder with its bytes.
 QMap<QString, QByteArray> Snapshot(const QString& folder)
 {
     QMap<QString, QByteArray> files;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QString& name :
+         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         QFile file(dir.filePath(name));
         files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
     }
@@ -62,10 +77,10 @@ void WithFault(Step step, const QString& folder, int sparedFiles, unsigned long 
         act();
         return;
     }
-    const Fault fault = step == Step::DiskFull      ? Fault::DiskFull
-                        : step == Step::SyncFails   ? Fault::SyncFails
-                        : step == Step::RenameFails ? Fault::RenameFails
-                                                    : Fault::TempNotCreated;
+    const Fault fault = step == Step::DiskFull ? Fault::DiskFull
+        : step == Step::SyncFails              ? Fault::SyncFails
+        : step == Step::RenameFails            ? Fault::RenameFails
+                                               : Fault::TempNotCreated;
     InjectedFault injected(fault, folder, {}, sparedFiles);
     act();
     QVERIFY2(injected.hits() > 0, "the fault never struck");
@@ -118,8 +133,10 @@ void FaultInjectionTest::failedReplacementLosesNothing_data()
         {Writer::Settings, "settings write"},
     };
     const std::pair<Step, const char*> steps[] = {
-        {Step::PartWay, "write stops part-way"}, {Step::DiskFull, "disk full"},
-        {Step::SyncFails, "sync fails"},         {Step::RenameFails, "rename fails"},
+        {Step::PartWay, "write stops part-way"},
+        {Step::DiskFull, "disk full"},
+        {Step::SyncFails, "sync fails"},
+        {Step::RenameFails, "rename fails"},
         {Step::TempNotCreated, "temporary file cannot be created"},
     };
     for (const auto& [writer, writerName] : writers)
@@ -142,7 +159,8 @@ void FaultInjectionTest::failedReplacementLosesNothing()
     if (writer == Writer::DocumentSave || writer == Writer::Settings) {
         app.writeStandardSet();
         if (writer == Writer::Settings)
-            app.writeFile(QStringLiteral("zettelhort.ini"), "[System]\r\nData=\r\n[Optionen]\r\nDateiAnzeige=0\r\n");
+            app.writeFile(QStringLiteral("zettelhort.ini"),
+                          "[System]\r\nData=\r\n[Optionen]\r\nDateiAnzeige=0\r\n");
         app.scriptLogin(kAuthorPassword);
         TFmain& window = app.start();
         QVERIFY(app.started);
@@ -301,8 +319,7 @@ void FaultInjectionTest::failedReplacementLosesNothing()
             // The dialog has closed; the editor's fields are untouched.
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 

@@ -133,8 +133,9 @@ void HostileInputTest::randomKeyFile()
             QVERIFY(read->keySequence.size() <= kMaxKeyFileValueLength);
         } catch (const KeyFileError& error) {
             QVERIFY(!alwaysWhole || startsProtected);
-            QCOMPARE(error.text(), startsProtected ? ProtectedKeyFileDamagedMessage(path)
-                                                   : QStringLiteral("Versuch hinter dem Dateiende zu lesen"));
+            QCOMPARE(error.text(),
+                     startsProtected ? ProtectedKeyFileDamagedMessage(path)
+                                     : QStringLiteral("Versuch hinter dem Dateiende zu lesen"));
         }
 
         // The program refuses the login or shows the error, and ends without opening its window.
@@ -158,7 +159,8 @@ void HostileInputTest::randomDocument()
     const DocumentText plain = DecryptDocument(View(garbage), View(app.keySequence));
     QVERIFY(!plain.empty());
     QCOMPARE(window.selectedTabCaption(), QStringLiteral("giro"));
-    QCOMPARE(qsizetype(window.memo()->blockCount()), qsizetype(plain.lineCount()) + (plain.endsWithLineBreak ? 1 : 0));
+    QCOMPARE(qsizetype(window.memo()->blockCount()),
+             qsizetype(plain.lineCount()) + (plain.endsWithLineBreak ? 1 : 0));
     QCOMPARE(window.statusText(1), QStringLiteral("Anzeige"));
 }
 
@@ -168,11 +170,13 @@ void HostileInputTest::garbageCatalogue_data()
     QTest::addColumn<int>("headings");  // -1: whatever the garbage gives
     QTest::newRow("random bytes") << RandomBytes(64 * 1024, 3) << -1;
     QTest::newRow("a heading, then random bytes")
-        << QByteArray("[A]\r\nRoot=Banken\r\n0b=Girokonto\r\n0d=giro.vl\r\n") + RandomBytes(64 * 1024, 4) << -1;
+        << QByteArray("[A]\r\nRoot=Banken\r\n0b=Girokonto\r\n0d=giro.vl\r\n") + RandomBytes(64 * 1024, 4)
+        << -1;
     // A lone CR breaks no line here: "[B]\rRoot=B" is a section line without its Root.
     const char zeros[] = "[A]\r\nRoot=Null\0Byte\r\n0b=x\ry\r\n[B]\rRoot=B\r\n0b=z\r\n\0";
     QTest::newRow("zero bytes and lone CRs") << QByteArray(zeros, sizeof zeros - 1) << 1;
-    QTest::newRow("brackets without end") << QByteArray("[[[[[\n]]]]\n[A\nRoot=x\n=\n==\n[A]]\nRoot=y\n") << 1;
+    QTest::newRow("brackets without end")
+        << QByteArray("[[[[[\n]]]]\n[A\nRoot=x\n=\n==\n[A]]\nRoot=y\n") << 1;
 }
 
 void HostileInputTest::garbageCatalogue()
@@ -222,11 +226,12 @@ void HostileInputTest::catalogueOfManyEntries()
     constexpr int kHeadings = 26;
     QByteArray text = "[Config]\r\nWidth=200\r\n";
     for (int h = 0; h < kHeadings; ++h) {
-        text += '[' + QByteArray(1, char('A' + h)) + "]\r\nRoot=Zweig " + QByteArray::number(kHeadings - h) + "\r\n";
+        text += '[' + QByteArray(1, char('A' + h)) + "]\r\nRoot=Zweig " + QByteArray::number(kHeadings - h) +
+            "\r\n";
         for (int n = 0; n < kEntries / kHeadings + (h < kEntries % kHeadings ? 1 : 0); ++n) {
             const QByteArray number = QByteArray::number(n);
-            text += number + "b=Eintrag " + QByteArray::number(h * kEntries + n) + "\r\n" + number + "d=d" + number
-                    + ".vl\r\n";
+            text += number + "b=Eintrag " + QByteArray::number(h * kEntries + n) + "\r\n" + number + "d=d" +
+                number + ".vl\r\n";
         }
     }
     AppFixture app;

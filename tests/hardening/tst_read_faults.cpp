@@ -32,8 +32,18 @@ using namespace zh::test;
 
 namespace {
 
-enum class Reader { ShownDocument, Catalogue, Settings, KeyFile, EditorImport };
-enum class CliReader { Show, Import, KeyFile };
+enum class Reader {
+    ShownDocument,
+    Catalogue,
+    Settings,
+    KeyFile,
+    EditorImport
+};
+enum class CliReader {
+    Show,
+    Import,
+    KeyFile
+};
 
 // Far enough into each file that a part was read before the fault.
 constexpr long long kBadByte = 24;
@@ -82,8 +92,10 @@ void ReadFaultsTest::windowAndEditor_data()
     QTest::addColumn<Reader>("reader");
     QTest::addColumn<Fault>("fault");
     const std::pair<Reader, const char*> readers[] = {
-        {Reader::ShownDocument, "shown document"}, {Reader::Catalogue, "catalogue"},
-        {Reader::Settings, "settings"},            {Reader::KeyFile, "key file"},
+        {Reader::ShownDocument, "shown document"},
+        {Reader::Catalogue, "catalogue"},
+        {Reader::Settings, "settings"},
+        {Reader::KeyFile, "key file"},
         {Reader::EditorImport, "editor import"},
     };
     for (const auto& [reader, name] : readers) {
@@ -150,7 +162,7 @@ void ReadFaultsTest::windowAndEditor()
     app.writeFile(QStringLiteral("zettelhort.ini"), kSettings);
     const QMap<QString, QByteArray> before = Snapshot(app.folder());
     const QString file = reader == Reader::ShownDocument ? QStringLiteral("giro.vl")
-                         : reader == Reader::Settings    ? QStringLiteral("zettelhort.ini")
+        : reader == Reader::Settings                     ? QStringLiteral("zettelhort.ini")
                                                          : QStringLiteral("zettelhort.ovl");
     std::optional<InjectedFault> injected;
     injected.emplace(fault, app.folder(), file, 0, kBadByte);
@@ -174,23 +186,26 @@ void ReadFaultsTest::windowAndEditor()
     case Reader::ShownDocument:
         QVERIFY(app.started);
         if (fails) {
-            QCOMPARE(MessageTexts(app.dialogs),
-                     QStringList{QStringLiteral("Datei %1 kann nicht gelesen werden: E/A-Fehler.")
-                                     .arg(app.path(file))});
+            QCOMPARE(
+                MessageTexts(app.dialogs),
+                QStringList{
+                    QStringLiteral("Datei %1 kann nicht gelesen werden: E/A-Fehler.").arg(app.path(file))});
             // Nothing shown, and nothing that could be saved over the file.
             QCOMPARE(app.memoText(), QString());
             QVERIFY(!ControlOf(window, "btedit")->isEnabled());
             QVERIFY(!ControlOf(window, "btsave")->isEnabled());
         } else {
             QVERIFY(app.dialogs.messages.isEmpty());
-            QCOMPARE(app.memoText(), QStringLiteral("Konto 4711 bei der Sparkasse\nPIN 1234\nTAN-Liste im Safe\n"));
+            QCOMPARE(app.memoText(),
+                     QStringLiteral("Konto 4711 bei der Sparkasse\nPIN 1234\nTAN-Liste im Safe\n"));
         }
         break;
     case Reader::Settings:
         QVERIFY(app.started);
         // Unreadable settings read as none, and the start says so: the tabs stay at the top...
         QCOMPARE(MessageTexts(app.dialogs),
-                 fails ? QStringList{QStringLiteral("Datei %1 kann nicht gelesen werden: E/A-Fehler.").arg(app.path(file))}
+                 fails ? QStringList{QStringLiteral("Datei %1 kann nicht gelesen werden: E/A-Fehler.")
+                                         .arg(app.path(file))}
                        : QStringList());
         QCOMPARE(ControlOf(window, "filenamebottom")->isChecked(), !fails);
         // ...and a close request does not replace the unread file.
@@ -198,11 +213,12 @@ void ReadFaultsTest::windowAndEditor()
         app.dialogs.messageAnswers.push_back(1);
         QCOMPARE(window.close(), !fails);
         if (fails)
-            QCOMPARE(MessageTexts(app.dialogs),
-                     QStringList{QStringLiteral("In %1 kann nicht geschrieben werden: E/A-Fehler.").arg(app.path(file))});
+            QCOMPARE(
+                MessageTexts(app.dialogs),
+                QStringList{
+                    QStringLiteral("In %1 kann nicht geschrieben werden: E/A-Fehler.").arg(app.path(file))});
         break;
-    default:
-        break;
+    default: break;
     }
     injected.reset();
     if (fails)
@@ -230,7 +246,8 @@ void ReadFaultsTest::commandLine()
 
     CliHome home;
     QVERIFY(home.isValid() && home.init());
-    home.writeDocument(QStringLiteral("giro.vl"), SplitLines(std::string_view(kPlain.constData(), kPlain.size())));
+    home.writeDocument(QStringLiteral("giro.vl"),
+                       SplitLines(std::string_view(kPlain.constData(), kPlain.size())));
     QTemporaryDir outside;
     const QString source = outside.filePath(QStringLiteral("bank.txt"));
     WritePlainFile(source, kPlain);
@@ -249,9 +266,7 @@ void ReadFaultsTest::commandLine()
         faulty = outside.path();
         faultyFile = source;
         break;
-    case CliReader::KeyFile:
-        arguments << QStringLiteral("tree");
-        break;
+    case CliReader::KeyFile: arguments << QStringLiteral("tree"); break;
     }
 
     QProcess process;
@@ -260,7 +275,8 @@ void ReadFaultsTest::commandLine()
     ArmInEnvironment(environment, fault, faulty, QFileInfo(faultyFile).fileName(), kBadByte);
     // The sanitizer run's runtime would refuse to come after the preloaded module.
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":verify_asan_link_order=0"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ZH_CLI_PATH), arguments);
     QVERIFY(process.waitForStarted());
@@ -275,7 +291,8 @@ void ReadFaultsTest::commandLine()
         if (reader == CliReader::Show)
             QCOMPARE(out, QByteArray("Konto 4711 bei der Sparkasse\nPIN 1234\nTAN-Liste im Safe\n"));
         if (reader == CliReader::Import) {
-            QCOMPARE(QByteArray::fromStdString(JoinLines(home.readDocument(QStringLiteral("bank.vl")))), kPlain);
+            QCOMPARE(QByteArray::fromStdString(JoinLines(home.readDocument(QStringLiteral("bank.vl")))),
+                     kPlain);
             QVERIFY(!QFile::exists(source));
         }
         return;
@@ -283,9 +300,8 @@ void ReadFaultsTest::commandLine()
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(out.isEmpty());  // no part of the document
     const QString expected = reader == CliReader::KeyFile
-                                 ? QStringLiteral("zettelhort-cli: E/A-Fehler 5.\n")
-                                 : QStringLiteral("zettelhort-cli: Datei %1 kann nicht gelesen werden: E/A-Fehler.\n")
-                                       .arg(faultyFile);
+        ? QStringLiteral("zettelhort-cli: E/A-Fehler 5.\n")
+        : QStringLiteral("zettelhort-cli: Datei %1 kann nicht gelesen werden: E/A-Fehler.\n").arg(faultyFile);
     QCOMPARE(err, expected);
     QVERIFY(Snapshot(home.path()) == before);  // no document imported
     QVERIFY(QFile::exists(source));            // and the plain file kept

@@ -28,7 +28,12 @@ using namespace zh;
 
 namespace {
 
-enum class Writer { DocumentSave, CatalogueEdit, SettingsAtClose, KeyFile };
+enum class Writer {
+    DocumentSave,
+    CatalogueEdit,
+    SettingsAtClose,
+    KeyFile
+};
 
 struct User {
     uid_t uid = 0;
@@ -123,7 +128,8 @@ void ReadOnlyTargetsTest::refusedAndLeftAlone_data()
     for (const Row& row : rows) {
         QTest::addRow("%s, read-only", row.name) << row.writer << row.file << row.readOnlyMode << row.refusal;
         // The same as the same user, writable: the child can write there at all.
-        QTest::addRow("%s, writable", row.name) << row.writer << row.file << (row.readOnlyMode | 0200) << QString();
+        QTest::addRow("%s, writable", row.name)
+            << row.writer << row.file << (row.readOnlyMode | 0200) << QString();
     }
 }
 
@@ -138,9 +144,8 @@ void ReadOnlyTargetsTest::refusedAndLeftAlone()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(file);
     const QByteArray old = writer == Writer::KeyFile ? QByteArray()
-                           : writer == Writer::SettingsAtClose
-                               ? QByteArray("[Optionen]\r\nDateiAnzeige=0\r\n")
-                               : QByteArray("[A]\r\nRoot=Banken\r\n");
+        : writer == Writer::SettingsAtClose          ? QByteArray("[Optionen]\r\nDateiAnzeige=0\r\n")
+                                                     : QByteArray("[A]\r\nRoot=Banken\r\n");
     Tpass pass;
     pass.slot(1) = "lesen";
     pass.slot(2) = "autor";
@@ -164,7 +169,10 @@ void ReadOnlyTargetsTest::refusedAndLeftAlone()
             case Writer::DocumentSave: WriteFileAtomically(path, "neu"); break;
             case Writer::CatalogueEdit: SaveHeading(path, 'A', "Konten"); break;
             case Writer::SettingsAtClose: WriteFileNamesAtBottom(path, true); break;
-            case Writer::KeyFile: pass.slot(1) = "neu"; WriteKeyFile(path, pass, keySequence, false); break;
+            case Writer::KeyFile:
+                pass.slot(1) = "neu";
+                WriteKeyFile(path, pass, keySequence, false);
+                break;
             }
         } catch (const FileError& error) {
             if (refusal.isEmpty() || error.text() != expected) {

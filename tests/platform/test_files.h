@@ -83,8 +83,9 @@ inline bool MakeSpecialFile(SpecialFile kind, const QString& path)
     return false;
 }
 
-inline constexpr SpecialFile kSpecialFiles[] = {SpecialFile::Folder, SpecialFile::Fifo, SpecialFile::DevZeroLink,
-                                                SpecialFile::DanglingLink, SpecialFile::Socket};
+inline constexpr SpecialFile kSpecialFiles[] = {SpecialFile::Folder, SpecialFile::Fifo,
+                                                SpecialFile::DevZeroLink, SpecialFile::DanglingLink,
+                                                SpecialFile::Socket};
 #endif
 
 }  // namespace zh::test

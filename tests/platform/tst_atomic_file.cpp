@@ -151,9 +151,9 @@ void AtomicFileTest::failureLeavesOldFileWhole()
     WriteBytes(path, old);
     const QByteArray bigger(64 * 1024, 'n');
 
-    const QString target = how == "under-file"      ? path + "/x.ini"
-                           : how == "target-folder" ? dir.filePath("folder")
-                                                    : path;
+    const QString target = how == "under-file" ? path + "/x.ini"
+        : how == "target-folder"               ? dir.filePath("folder")
+                                               : path;
     try {
         if (how == "size-limit") {
             FileSizeLimit limit(4096);
@@ -197,7 +197,8 @@ void AtomicFileTest::followsLinkChainToTheEnd()
         QFAIL("a cycle of links was written through");
     } catch (const FileError& error) {
         QCOMPARE(error.osError(), ELOOP);
-        QCOMPARE(error.text(), CannotCreate(dir.filePath("ring1")) + "zu viele symbolische Verknüpfungen hintereinander");
+        QCOMPARE(error.text(),
+                 CannotCreate(dir.filePath("ring1")) + "zu viele symbolische Verknüpfungen hintereinander");
     }
     QCOMPARE(FolderEntries(dir.path()).size(), 5);
 }

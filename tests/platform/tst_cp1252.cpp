@@ -64,9 +64,11 @@ void Cp1252Test::refusesWhatItCannotHold_data()
     QTest::addColumn<qsizetype>("position");
     QTest::addColumn<uint>("character");
 
-    QTest::newRow("C1 control that Windows maps to the euro") << QStringView(u"ab\u0080").toString() << qsizetype(2) << 0x80u;
+    QTest::newRow("C1 control that Windows maps to the euro")
+        << QStringView(u"ab\u0080").toString() << qsizetype(2) << 0x80u;
     QTest::newRow("first of two") << QStringView(u"x\u20ADy\u0101").toString() << qsizetype(1) << 0x20ADu;
-    QTest::newRow("surrogate pair as one code point") << QStringView(u"a\U0001F600").toString() << qsizetype(1) << 0x1F600u;
+    QTest::newRow("surrogate pair as one code point")
+        << QStringView(u"a\U0001F600").toString() << qsizetype(1) << 0x1F600u;
     QTest::newRow("lone surrogate") << QStringView(u"a\xD800").toString() << qsizetype(1) << 0xD800u;
     QTest::newRow("Polish l") << QStringView(u"\u0142").toString() << qsizetype(0) << 0x142u;
 }

@@ -27,27 +27,48 @@ void FileSearchTest::wildcards_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("matches");
 
-    QTest::newRow("star in the name") << "karte*.vl" << "karte1.vl" << true;
-    QTest::newRow("star matches nothing") << "karte*.vl" << "karte.vl" << true;
-    QTest::newRow("star over inner dots") << "karte*.vl" << "karte.alt.vl" << true;
-    QTest::newRow("other extension") << "karte*.vl" << "karte1.vlx" << false;
-    QTest::newRow("extension not last") << "karte*.vl" << "karte1.vl.bak" << false;
-    QTest::newRow("case counts") << "KARTE*.vl" << "karte1.vl" << false;
-    QTest::newRow("hidden name") << "*.vl" << ".vl" << true;
-    QTest::newRow("question mark is one character") << "k?rte.vl" << "karte.vl" << true;
-    QTest::newRow("question mark is not two") << "k?rte.vl" << "kaarte.vl" << false;
-    QTest::newRow("question mark before the dot may be none") << "karte?.vl" << "karte.vl" << true;
-    QTest::newRow("two question marks before the dot") << "karte??.vl" << "karte1.vl" << true;
-    QTest::newRow("question marks do not stretch") << "karte??.vl" << "karte123.vl" << false;
-    QTest::newRow("question mark at the end may be none") << "a?" << "a" << true;
-    QTest::newRow("question mark does not match the dot") << "a?b" << "a.b" << false;
-    QTest::newRow("star dot star matches a name without dot") << "*.*" << "readme" << true;
-    QTest::newRow("star dot star matches a dotted name") << "*.*" << "a.b.c" << true;
-    QTest::newRow("star dot matches a name without extension") << "*." << "readme" << true;
-    QTest::newRow("star dot refuses an extension") << "*." << "a.vl" << false;
-    QTest::newRow("star alone") << "*" << "anything.at.all" << true;
-    QTest::newRow("literal needs the whole name") << "giro.vl" << "giro.vl2" << false;
-    QTest::newRow("umlauts") << QStringView(u"k\u00E4se*").toString() << QStringView(u"k\u00E4se1").toString() << true;
+    QTest::newRow("star in the name") << "karte*.vl"
+                                      << "karte1.vl" << true;
+    QTest::newRow("star matches nothing") << "karte*.vl"
+                                          << "karte.vl" << true;
+    QTest::newRow("star over inner dots") << "karte*.vl"
+                                          << "karte.alt.vl" << true;
+    QTest::newRow("other extension") << "karte*.vl"
+                                     << "karte1.vlx" << false;
+    QTest::newRow("extension not last") << "karte*.vl"
+                                        << "karte1.vl.bak" << false;
+    QTest::newRow("case counts") << "KARTE*.vl"
+                                 << "karte1.vl" << false;
+    QTest::newRow("hidden name") << "*.vl"
+                                 << ".vl" << true;
+    QTest::newRow("question mark is one character") << "k?rte.vl"
+                                                    << "karte.vl" << true;
+    QTest::newRow("question mark is not two") << "k?rte.vl"
+                                              << "kaarte.vl" << false;
+    QTest::newRow("question mark before the dot may be none") << "karte?.vl"
+                                                              << "karte.vl" << true;
+    QTest::newRow("two question marks before the dot") << "karte??.vl"
+                                                       << "karte1.vl" << true;
+    QTest::newRow("question marks do not stretch") << "karte??.vl"
+                                                   << "karte123.vl" << false;
+    QTest::newRow("question mark at the end may be none") << "a?"
+                                                          << "a" << true;
+    QTest::newRow("question mark does not match the dot") << "a?b"
+                                                          << "a.b" << false;
+    QTest::newRow("star dot star matches a name without dot") << "*.*"
+                                                              << "readme" << true;
+    QTest::newRow("star dot star matches a dotted name") << "*.*"
+                                                         << "a.b.c" << true;
+    QTest::newRow("star dot matches a name without extension") << "*."
+                                                               << "readme" << true;
+    QTest::newRow("star dot refuses an extension") << "*."
+                                                   << "a.vl" << false;
+    QTest::newRow("star alone") << "*"
+                                << "anything.at.all" << true;
+    QTest::newRow("literal needs the whole name") << "giro.vl"
+                                                  << "giro.vl2" << false;
+    QTest::newRow("umlauts") << QStringView(u"k\u00E4se*").toString() << QStringView(u"k\u00E4se1").toString()
+                             << true;
 }
 
 void FileSearchTest::wildcards()

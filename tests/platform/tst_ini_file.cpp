@@ -69,21 +69,34 @@ void IniFileTest::readsString_data()
                             "Root=Internet\n"
                             "[a]\n"
                             "2b=in the second [A]\n";
-    QTest::newRow("blanks around key and value") << file << QByteArray("A") << QByteArray("Root") << QByteArray("Banken");
-    QTest::newRow("section and key without case") << file << QByteArray("a") << QByteArray("ROOT") << QByteArray("Banken");
-    QTest::newRow("empty value is not the default") << file << QByteArray("A") << QByteArray("0b") << QByteArray("");
-    QTest::newRow("missing key gives default") << file << QByteArray("A") << QByteArray("5b") << QByteArray("<default>");
-    QTest::newRow("missing section gives default") << file << QByteArray("Q") << QByteArray("Root") << QByteArray("<default>");
+    QTest::newRow("blanks around key and value")
+        << file << QByteArray("A") << QByteArray("Root") << QByteArray("Banken");
+    QTest::newRow("section and key without case")
+        << file << QByteArray("a") << QByteArray("ROOT") << QByteArray("Banken");
+    QTest::newRow("empty value is not the default")
+        << file << QByteArray("A") << QByteArray("0b") << QByteArray("");
+    QTest::newRow("missing key gives default")
+        << file << QByteArray("A") << QByteArray("5b") << QByteArray("<default>");
+    QTest::newRow("missing section gives default")
+        << file << QByteArray("Q") << QByteArray("Root") << QByteArray("<default>");
     QTest::newRow("value holds =") << file << QByteArray("A") << QByteArray("0d") << QByteArray("a=b=c");
-    QTest::newRow("comment is no key") << file << QByteArray("A") << QByteArray(";1b") << QByteArray("<default>");
-    QTest::newRow("first of two equal keys") << file << QByteArray("A") << QByteArray("1b") << QByteArray("first");
-    QTest::newRow("umlaut without case") << file << QByteArray("A") << QByteArray("\xE4nderung") << QByteArray("umlaut");
-    QTest::newRow("key of another section") << file << QByteArray("B") << QByteArray("Width") << QByteArray("<default>");
+    QTest::newRow("comment is no key")
+        << file << QByteArray("A") << QByteArray(";1b") << QByteArray("<default>");
+    QTest::newRow("first of two equal keys")
+        << file << QByteArray("A") << QByteArray("1b") << QByteArray("first");
+    QTest::newRow("umlaut without case")
+        << file << QByteArray("A") << QByteArray("\xE4nderung") << QByteArray("umlaut");
+    QTest::newRow("key of another section")
+        << file << QByteArray("B") << QByteArray("Width") << QByteArray("<default>");
     QTest::newRow("LF-only lines") << file << QByteArray("b") << QByteArray("root") << QByteArray("Internet");
-    QTest::newRow("second section of a name is not read") << file << QByteArray("A") << QByteArray("2b") << QByteArray("<default>");
-    QTest::newRow("keys before any section are not read") << file << QByteArray("") << QByteArray("Lost") << QByteArray("<default>");
-    QTest::newRow("3000 bytes read as 2047") << "[S]\nk=" + QByteArray(3000, 'x') + "\n" << QByteArray("S") << QByteArray("k") << QByteArray(2047, 'x');
-    QTest::newRow("empty file") << QByteArray() << QByteArray("A") << QByteArray("Root") << QByteArray("<default>");
+    QTest::newRow("second section of a name is not read")
+        << file << QByteArray("A") << QByteArray("2b") << QByteArray("<default>");
+    QTest::newRow("keys before any section are not read")
+        << file << QByteArray("") << QByteArray("Lost") << QByteArray("<default>");
+    QTest::newRow("3000 bytes read as 2047") << "[S]\nk=" + QByteArray(3000, 'x') + "\n"
+                                             << QByteArray("S") << QByteArray("k") << QByteArray(2047, 'x');
+    QTest::newRow("empty file") << QByteArray() << QByteArray("A") << QByteArray("Root")
+                                << QByteArray("<default>");
 }
 
 void IniFileTest::readsString()
@@ -128,7 +141,8 @@ void IniFileTest::readsInteger()
     QFETCH(QByteArray, value);
     QFETCH(int, expected);
 
-    const IniFile ini = IniFile::load(fixture("[Optionen]\r\nDateiAnzeige=" + value + "\r\n"), kCatalogueReadLimit);
+    const IniFile ini =
+        IniFile::load(fixture("[Optionen]\r\nDateiAnzeige=" + value + "\r\n"), kCatalogueReadLimit);
     QCOMPARE(ini.readInteger("optionen", "dateianzeige", -99), expected);
     QCOMPARE(ini.readInteger("Optionen", "Missing", -99), -99);
 }
@@ -194,39 +208,41 @@ void IniFileTest::edits_data()
     QTest::addColumn<QByteArray>("after");
 
     QTest::newRow("root replaces Root in place")
-        << QByteArray("[A]\r\nRoot=Alt\r\n0b=x\r\n") << "write" << QByteArray("A") << QByteArray("root") << QByteArray("Neu")
-        << QByteArray("[A]\r\nroot=Neu\r\n0b=x\r\n");
-    QTest::newRow("section a is A")
-        << QByteArray("[A]\r\nRoot=x\r\n") << "write" << QByteArray("a") << QByteArray("0b") << QByteArray("y")
-        << QByteArray("[A]\r\nRoot=x\r\n0b=y\r\n");
+        << QByteArray("[A]\r\nRoot=Alt\r\n0b=x\r\n") << "write" << QByteArray("A") << QByteArray("root")
+        << QByteArray("Neu") << QByteArray("[A]\r\nroot=Neu\r\n0b=x\r\n");
+    QTest::newRow("section a is A") << QByteArray("[A]\r\nRoot=x\r\n") << "write" << QByteArray("a")
+                                    << QByteArray("0b") << QByteArray("y")
+                                    << QByteArray("[A]\r\nRoot=x\r\n0b=y\r\n");
     QTest::newRow("umlaut section without case")
-        << QByteArray("[\xC4]\r\nk=1\r\n") << "write" << QByteArray("\xE4") << QByteArray("K") << QByteArray("2")
-        << QByteArray("[\xC4]\r\nK=2\r\n");
+        << QByteArray("[\xC4]\r\nk=1\r\n") << "write" << QByteArray("\xE4") << QByteArray("K")
+        << QByteArray("2") << QByteArray("[\xC4]\r\nK=2\r\n");
     QTest::newRow("only the named section's key")
-        << QByteArray("[A]\nk=1\n[B]\nk=2\n") << "write" << QByteArray("B") << QByteArray("k") << QByteArray("3")
-        << QByteArray("[A]\r\nk=1\r\n[B]\r\nk=3\r\n");
+        << QByteArray("[A]\nk=1\n[B]\nk=2\n") << "write" << QByteArray("B") << QByteArray("k")
+        << QByteArray("3") << QByteArray("[A]\r\nk=1\r\n[B]\r\nk=3\r\n");
     QTest::newRow("new key at the end of its section, before blank lines")
-        << QByteArray("[A]\r\nRoot=x\r\n\r\n[B]\r\nRoot=y\r\n") << "write" << QByteArray("A") << QByteArray("0b") << QByteArray("z")
+        << QByteArray("[A]\r\nRoot=x\r\n\r\n[B]\r\nRoot=y\r\n") << "write" << QByteArray("A")
+        << QByteArray("0b") << QByteArray("z")
         << QByteArray("[A]\r\nRoot=x\r\n0b=z\r\n\r\n[B]\r\nRoot=y\r\n");
     QTest::newRow("new section at the end of a file without final line break")
         << QByteArray("[A]\nRoot=x") << "write" << QByteArray("C") << QByteArray("Root") << QByteArray("c")
         << QByteArray("[A]\r\nRoot=x\r\n[C]\r\nRoot=c\r\n");
     QTest::newRow("other lines kept byte for byte")
-        << QByteArray("; Kommentar \xA7\r\n[A]\r\n  odd line\t\r\nRoot = x \r\n;0b=c\r\n\xE4\xF6=\xFC\r\n[broken\r\n")
+        << QByteArray("; Kommentar \xA7\r\n[A]\r\n  odd line\t\r\nRoot = x "
+                      "\r\n;0b=c\r\n\xE4\xF6=\xFC\r\n[broken\r\n")
         << "write" << QByteArray("A") << QByteArray("0b") << QByteArray("v")
-        << QByteArray("; Kommentar \xA7\r\n[A]\r\n  odd line\t\r\nRoot = x \r\n;0b=c\r\n\xE4\xF6=\xFC\r\n[broken\r\n0b=v\r\n");
+        << QByteArray("; Kommentar \xA7\r\n[A]\r\n  odd line\t\r\nRoot = x "
+                      "\r\n;0b=c\r\n\xE4\xF6=\xFC\r\n[broken\r\n0b=v\r\n");
     QTest::newRow("empty value written")
         << QByteArray("[A]\r\n0b=x\r\n") << "write" << QByteArray("A") << QByteArray("0b") << QByteArray("")
         << QByteArray("[A]\r\n0b=\r\n");
     QTest::newRow("erase section with all its lines and every duplicate")
-        << QByteArray("[A]\r\nRoot=a\r\n; note\r\n0b=x\r\n[B]\r\nRoot=b\r\n[a]\r\n1b=dup\r\n") << "erase" << QByteArray("a") << QByteArray() << QByteArray()
-        << QByteArray("[B]\r\nRoot=b\r\n");
-    QTest::newRow("erase missing section")
-        << QByteArray("[A]\nRoot=a\n") << "erase" << QByteArray("C") << QByteArray() << QByteArray()
-        << QByteArray("[A]\r\nRoot=a\r\n");
-    QTest::newRow("delete key")
-        << QByteArray("[A]\r\nRoot=a\r\n0b=x\r\n0d=y\r\n") << "delete" << QByteArray("A") << QByteArray("0B") << QByteArray()
-        << QByteArray("[A]\r\nRoot=a\r\n0d=y\r\n");
+        << QByteArray("[A]\r\nRoot=a\r\n; note\r\n0b=x\r\n[B]\r\nRoot=b\r\n[a]\r\n1b=dup\r\n") << "erase"
+        << QByteArray("a") << QByteArray() << QByteArray() << QByteArray("[B]\r\nRoot=b\r\n");
+    QTest::newRow("erase missing section") << QByteArray("[A]\nRoot=a\n") << "erase" << QByteArray("C")
+                                           << QByteArray() << QByteArray() << QByteArray("[A]\r\nRoot=a\r\n");
+    QTest::newRow("delete key") << QByteArray("[A]\r\nRoot=a\r\n0b=x\r\n0d=y\r\n") << "delete"
+                                << QByteArray("A") << QByteArray("0B") << QByteArray()
+                                << QByteArray("[A]\r\nRoot=a\r\n0d=y\r\n");
     QTest::newRow("delete missing key")
         << QByteArray("[A]\r\nRoot=a\r\n") << "delete" << QByteArray("A") << QByteArray("0b") << QByteArray()
         << QByteArray("[A]\r\nRoot=a\r\n");
@@ -293,7 +309,8 @@ void IniFileTest::editsInLargeFiles()
             text += "[S" + QByteArray::number(n) + "]\r\nRoot=r" + QByteArray::number(n) + "\r\n";
         return text;
     };
-    const QString path = fixture("[A]\r\n" + keys(0, 40) + "K5=zweites\r\n\r\n" + sections(0, 100) + "[s7]\r\nRoot=spaet\r\n");
+    const QString path =
+        fixture("[A]\r\n" + keys(0, 40) + "K5=zweites\r\n\r\n" + sections(0, 100) + "[s7]\r\nRoot=spaet\r\n");
     IniFile ini = IniFile::load(path, kCatalogueReadLimit);
     QCOMPARE(ini.readString("a", "K5"), QByteArray("v5"));  // the first occurrence
     QCOMPARE(ini.readString("s7", "root"), QByteArray("r7"));
@@ -314,9 +331,10 @@ void IniFileTest::editsInLargeFiles()
     QCOMPARE(ini.readString("s100", "root"), QByteArray("r100"));
 
     ini.save();
-    QCOMPARE(ReadBytes(path), "[A]\r\n" + keys(1, 20) + "k20=w20\r\n" + keys(21, 40) + "K5=zweites\r\nneu=n\r\n\r\n"
-                                  + sections(0, 3) + sections(4, 50) + "[S50]\r\nRoot=r50\r\nExtra=x\r\n"
-                                  + sections(51, 100) + "[s7]\r\nRoot=spaet\r\n[S100]\r\nRoot=r100\r\n");
+    QCOMPARE(ReadBytes(path),
+             "[A]\r\n" + keys(1, 20) + "k20=w20\r\n" + keys(21, 40) + "K5=zweites\r\nneu=n\r\n\r\n" +
+                 sections(0, 3) + sections(4, 50) + "[S50]\r\nRoot=r50\r\nExtra=x\r\n" + sections(51, 100) +
+                 "[s7]\r\nRoot=spaet\r\n[S100]\r\nRoot=r100\r\n");
 }
 
 void IniFileTest::refusesTextThatWouldBreakTheFile()

@@ -90,7 +90,8 @@ void ReadFileTest::fileAboveTheLimitIsRefusedUnread()
         QFAIL("no error");
     } catch (const FileReadError& error) {
         QCOMPARE(error.failure(), ReadFailure::TooLarge);
-        QCOMPARE(error.text(), QStringLiteral("Datei %1 kann nicht geöffnet werden: größer als 1 MiB").arg(path));
+        QCOMPARE(error.text(),
+                 QStringLiteral("Datei %1 kann nicht geöffnet werden: größer als 1 MiB").arg(path));
     }
 }
 

@@ -34,7 +34,8 @@ void SecureRandomTest::bytesStayInRangeAndReachBothEnds()
     QFETCH(int, low);
     QFETCH(int, high);
 
-    const QByteArray bytes = SecureRandomBytes(200 * 256, static_cast<unsigned char>(low), static_cast<unsigned char>(high));
+    const QByteArray bytes =
+        SecureRandomBytes(200 * 256, static_cast<unsigned char>(low), static_cast<unsigned char>(high));
     QCOMPARE(bytes.size(), 200 * 256);
     std::set<int> seen;
     for (char c : bytes)

@@ -52,11 +52,21 @@ void SettingsTest::programPaths_data()
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("keyFile");
 
-    QTest::newRow("no extension") << "/opt/zh/zettelhort" << "/opt/zh/" << "/opt/zh/zettelhort.ini" << "/opt/zh/zettelhort.ovl";
-    QTest::newRow("extension replaced") << "/opt/zh/zettelhort.exe" << "/opt/zh/" << "/opt/zh/zettelhort.ini" << "/opt/zh/zettelhort.ovl";
-    QTest::newRow("dot in the folder only") << "/opt/zh.d/zettelhort" << "/opt/zh.d/" << "/opt/zh.d/zettelhort.ini" << "/opt/zh.d/zettelhort.ovl";
-    QTest::newRow("relative to the current folder") << "zettelhort" << QDir::currentPath() + "/"
-                                                    << QDir::currentPath() + "/zettelhort.ini" << QDir::currentPath() + "/zettelhort.ovl";
+    QTest::newRow("no extension") << "/opt/zh/zettelhort"
+                                  << "/opt/zh/"
+                                  << "/opt/zh/zettelhort.ini"
+                                  << "/opt/zh/zettelhort.ovl";
+    QTest::newRow("extension replaced") << "/opt/zh/zettelhort.exe"
+                                        << "/opt/zh/"
+                                        << "/opt/zh/zettelhort.ini"
+                                        << "/opt/zh/zettelhort.ovl";
+    QTest::newRow("dot in the folder only") << "/opt/zh.d/zettelhort"
+                                            << "/opt/zh.d/"
+                                            << "/opt/zh.d/zettelhort.ini"
+                                            << "/opt/zh.d/zettelhort.ovl";
+    QTest::newRow("relative to the current folder")
+        << "zettelhort" << QDir::currentPath() + "/" << QDir::currentPath() + "/zettelhort.ini"
+        << QDir::currentPath() + "/zettelhort.ovl";
 }
 
 void SettingsTest::programPaths()
@@ -82,17 +92,30 @@ void SettingsTest::readsFolders_data()
     const QByteArray star300 = "*" + QByteArray(300, 'd');
     const QString first255 = QString(255, u'd');
 
-    QTest::newRow("no settings file") << kNoFile << "P/" << "";
-    QTest::newRow("no keys") << QByteArray("[Optionen]\r\nDateiAnzeige=1\r\n") << "P/" << "";
-    QTest::newRow("empty values") << QByteArray("[System]\r\nData=\r\nImport=\r\n") << "P/" << "";
-    QTest::newRow("star and name") << QByteArray("[System]\r\nData=*daten\r\nImport=*imp\r\n") << "P/daten/" << "P/imp";
-    QTest::newRow("star alone") << QByteArray("[System]\r\nData=*\r\nImport=*\r\n") << "P/" << "P/";
-    QTest::newRow("absolute without separator") << QByteArray("[system]\r\ndata=/safe\r\nimport=/in\r\n") << "/safe/" << "/in";
-    QTest::newRow("absolute with separator") << QByteArray("[System]\r\nData=/safe/\r\nImport=/in/\r\n") << "/safe/" << "/in/";
-    QTest::newRow("relative to the current folder") << QByteArray("[System]\r\nData=daten\r\n") << "daten/" << "";
-    QTest::newRow("at most 255 characters after the star") << "[System]\r\nData=" + star300 + "\r\nImport=" + star300 + "\r\n"
-                                                           << "P/" + first255 + "/" << "P/" + first255;
-    QTest::newRow("Windows-1252 bytes") << QByteArray("[System]\r\nData=*D\xE4ten\r\n") << QStringView(u"P/D\u00E4ten/").toString() << "";
+    QTest::newRow("no settings file") << kNoFile << "P/"
+                                      << "";
+    QTest::newRow("no keys") << QByteArray("[Optionen]\r\nDateiAnzeige=1\r\n") << "P/"
+                             << "";
+    QTest::newRow("empty values") << QByteArray("[System]\r\nData=\r\nImport=\r\n") << "P/"
+                                  << "";
+    QTest::newRow("star and name") << QByteArray("[System]\r\nData=*daten\r\nImport=*imp\r\n") << "P/daten/"
+                                   << "P/imp";
+    QTest::newRow("star alone") << QByteArray("[System]\r\nData=*\r\nImport=*\r\n") << "P/"
+                                << "P/";
+    QTest::newRow("absolute without separator")
+        << QByteArray("[system]\r\ndata=/safe\r\nimport=/in\r\n") << "/safe/"
+        << "/in";
+    QTest::newRow("absolute with separator")
+        << QByteArray("[System]\r\nData=/safe/\r\nImport=/in/\r\n") << "/safe/"
+        << "/in/";
+    QTest::newRow("relative to the current folder") << QByteArray("[System]\r\nData=daten\r\n") << "daten/"
+                                                    << "";
+    QTest::newRow("at most 255 characters after the star")
+        << "[System]\r\nData=" + star300 + "\r\nImport=" + star300 + "\r\n"
+        << "P/" + first255 + "/"
+        << "P/" + first255;
+    QTest::newRow("Windows-1252 bytes")
+        << QByteArray("[System]\r\nData=*D\xE4ten\r\n") << QStringView(u"P/D\u00E4ten/").toString() << "";
 }
 
 void SettingsTest::readsFolders()
@@ -190,7 +213,8 @@ void SettingsTest::tabOptionWriteFailure()
         WriteFileNamesAtBottom(ini, true);
         QFAIL("no error for an unwritable settings file");
     } catch (const FileError& error) {
-        QCOMPARE(error.text(), "In " + ini + " kann nicht geschrieben werden: ein Teil des Pfades ist kein Verzeichnis");
+        QCOMPARE(error.text(),
+                 "In " + ini + " kann nicht geschrieben werden: ein Teil des Pfades ist kein Verzeichnis");
     }
     QCOMPARE(ReadBytes(dir.filePath("plain")), QByteArray("x"));
 }

@@ -52,9 +52,9 @@ void TempFilesTest::namesSayWhoWrites()
     QVERIFY(NewTempFileName() != NewTempFileName());
     QCOMPARE(WriterOfTempFile(NewTempFileName())->pid, std::int64_t(::getpid()));
 
-    for (const char* other : {"giro.vl", ".zhtmp-", ".zhtmp-0a1b2c3d-4711-abc", ".zhtmp-0a1b2c3d--0123456789ab",
-                              ".zhtmp-0A1B2C3D-4711-0123456789ab", ".zhtmp-0a1b2c3d-47x1-0123456789ab",
-                              "content.txt.tmp0123456789ab"})
+    for (const char* other : {"giro.vl", ".zhtmp-", ".zhtmp-0a1b2c3d-4711-abc",
+                              ".zhtmp-0a1b2c3d--0123456789ab", ".zhtmp-0A1B2C3D-4711-0123456789ab",
+                              ".zhtmp-0a1b2c3d-47x1-0123456789ab", "content.txt.tmp0123456789ab"})
         QVERIFY2(!WriterOfTempFile(other), other);
 }
 
@@ -72,13 +72,13 @@ void TempFilesTest::removesOnlyFilesWhoseWriterIsGone()
         bool removed;
     };
     const Case cases[] = {
-        {TempFileName(here, kEndedPid), 0, true},              // its writer has ended
-        {TempFileName(here, running), 0, false},               // its writer still runs
-        {TempFileName(here, running), kDay - 600, false},      // a slow writer, within the day
-        {TempFileName(here, running), kDay + 600, true},       // older than a day, whoever writes it
-        {TempFileName(elsewhere, kEndedPid), 0, false},        // another host's process is not known here
+        {TempFileName(here, kEndedPid), 0, true},          // its writer has ended
+        {TempFileName(here, running), 0, false},           // its writer still runs
+        {TempFileName(here, running), kDay - 600, false},  // a slow writer, within the day
+        {TempFileName(here, running), kDay + 600, true},   // older than a day, whoever writes it
+        {TempFileName(elsewhere, kEndedPid), 0, false},    // another host's process is not known here
         {TempFileName(elsewhere, kEndedPid), kDay + 600, true},
-        {"giro.vl", 10 * kDay, false},                         // no name of ours
+        {"giro.vl", 10 * kDay, false},  // no name of ours
         {"content.txt.tmp0123456789ab", 10 * kDay, false},
     };
     QStringList kept;

@@ -25,13 +25,19 @@ void VersionInfoTest::programResource_data()
     QTest::addColumn<QString>("expected");
 
     const QString block = kGermanStringBlock.toString();
-    QTest::newRow("version") << block + "FileVersion" << "1.1.0.1";
-    QTest::newRow("description") << block + "FileDescription" << "Zettelhort";
-    QTest::newRow("legal notice") << block + "LegalCopyright" << QStringView(u"\u00A9 2026 Zettelhort-Entwickler").toString();
-    QTest::newRow("missing key") << block + "Comments" << "";
-    QTest::newRow("other language") << "StringFileInfo\\040904E4\\FileVersion" << "";
+    QTest::newRow("version") << block + "FileVersion"
+                             << "1.1.0.1";
+    QTest::newRow("description") << block + "FileDescription"
+                                 << "Zettelhort";
+    QTest::newRow("legal notice") << block + "LegalCopyright"
+                                  << QStringView(u"\u00A9 2026 Zettelhort-Entwickler").toString();
+    QTest::newRow("missing key") << block + "Comments"
+                                 << "";
+    QTest::newRow("other language") << "StringFileInfo\\040904E4\\FileVersion"
+                                    << "";
     QTest::newRow("block without key") << block << "";
-    QTest::newRow("no climbing out") << "StringFileInfo\\..\\StringFileInfo\\040704E4\\FileVersion" << "";
+    QTest::newRow("no climbing out") << "StringFileInfo\\..\\StringFileInfo\\040704E4\\FileVersion"
+                                     << "";
 }
 
 void VersionInfoTest::programResource()

@@ -6,10 +6,10 @@
 
 #include <QAction>
 #include <QGroupBox>
-#include <QMenu>
-#include <QToolBar>
 #include <QLatin1String>
+#include <QMenu>
 #include <QObject>
+#include <QToolBar>
 
 namespace zh {
 

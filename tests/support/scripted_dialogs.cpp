@@ -7,7 +7,8 @@ namespace zh {
 namespace {
 
 template <typename T>
-T Take(std::deque<T>& answers, T unscripted) {
+T Take(std::deque<T>& answers, T unscripted)
+{
     if (answers.empty())
         return unscripted;
     T answer = std::move(answers.front());
@@ -17,13 +18,15 @@ T Take(std::deque<T>& answers, T unscripted) {
 
 }  // namespace
 
-int ScriptedDialogs::showMessage(const MessageRequest& request) {
+int ScriptedDialogs::showMessage(const MessageRequest& request)
+{
     messages.append(request);
     return Take(messageAnswers, 0);
 }
 
 std::optional<QString> ScriptedDialogs::askText(const QString& caption, const QString& prompt,
-                                                const QString& text) {
+                                                const QString& text)
+{
     inputs.append({caption, prompt, text});
     if (textAnswers.empty() || !textAnswers.front()) {
         if (!textAnswers.empty())
@@ -35,17 +38,20 @@ std::optional<QString> ScriptedDialogs::askText(const QString& caption, const QS
     return answer;
 }
 
-QString ScriptedDialogs::chooseOpenFile(const OpenFileRequest& request) {
+QString ScriptedDialogs::chooseOpenFile(const OpenFileRequest& request)
+{
     fileRequests.append(request);
     return Take(fileAnswers, QString());
 }
 
-QString ScriptedDialogs::chooseFolder(const QString& title, const QString& root) {
+QString ScriptedDialogs::chooseFolder(const QString& title, const QString& root)
+{
     folderRequests.append({title, root});
     return Take(folderAnswers, QString());
 }
 
-int ScriptedDialogs::runModal(QDialog& dialog) {
+int ScriptedDialogs::runModal(QDialog& dialog)
+{
     ++modalCount;
     const auto play = Take(modalAnswers, std::function<int(QDialog&)>());
     return play ? play(dialog) : int(QDialog::Rejected);

@@ -22,8 +22,8 @@ public:
     };
 
     // Answers, used up in order.
-    std::deque<int> messageAnswers;                       // button index
-    std::deque<std::optional<QString>> textAnswers;       // nullopt = Cancel
+    std::deque<int> messageAnswers;                  // button index
+    std::deque<std::optional<QString>> textAnswers;  // nullopt = Cancel
     std::deque<QString> fileAnswers;
     std::deque<QString> folderAnswers;
     std::deque<std::function<int(QDialog&)>> modalAnswers;  // play the dialog, return its result

@@ -2,9 +2,9 @@
 
 #include "access/password_change.h"
 #include "access/secure_memory.h"
+#include "platform/cp1252.h"
 #include "platform/secret_bytes.h"
 #include "ui/dialogs.h"
-#include "platform/cp1252.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -22,7 +22,8 @@ namespace {
 
 constexpr int kFieldWidth = 121;
 
-QLineEdit* PasswordField(const QString& name, QWidget* parent) {
+QLineEdit* PasswordField(const QString& name, QWidget* parent)
+{
     auto* field = new QLineEdit(parent);
     field->setObjectName(name);
     field->setEchoMode(QLineEdit::Password);
@@ -34,14 +35,16 @@ QLineEdit* PasswordField(const QString& name, QWidget* parent) {
     return field;
 }
 
-QLabel* RowLabel(const QString& name, const QString& text, QWidget* parent) {
+QLabel* RowLabel(const QString& name, const QString& text, QWidget* parent)
+{
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     return label;
 }
 
 // Takes a changed key sequence into use; the one it replaces is wiped.
-void AdoptKeySequence(QByteArray& inForce, const QByteArray& next) {
+void AdoptKeySequence(QByteArray& inForce, const QByteArray& next)
+{
     if (inForce == next)
         return;
     UnlockAndWipeSecret(inForce);
@@ -51,12 +54,11 @@ void AdoptKeySequence(QByteArray& inForce, const QByteArray& next) {
 
 }  // namespace
 
-TFSecurity::TFSecurity(Dialogs& dialogs, QWidget* owner)
-    : QDialog(owner), dialogs_(dialogs) {
+TFSecurity::TFSecurity(Dialogs& dialogs, QWidget* owner) : QDialog(owner), dialogs_(dialogs)
+{
     setObjectName(QStringLiteral("FSecurity"));
     setWindowTitle(QStringLiteral("Passwörter setzen"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
     Button1 = new QPushButton(QStringLiteral("&OK"), this);
@@ -122,28 +124,31 @@ TFSecurity::TFSecurity(Dialogs& dialogs, QWidget* owner)
     Button1->setFocus();
 }
 
-void TFSecurity::FormCreate(const PasswordChangeStart& start) {
+void TFSecurity::FormCreate(const PasswordChangeStart& start)
+{
     newkey->setChecked(start.renew);
     emptyKeepsSlot_ = start.emptyKeepsSlot();
-    note->setText(start.fileMissing ? KeyFileMissingNote()
-                  : emptyKeepsSlot_ ? EmptyFieldKeepsSlotNote()
-                                    : QString());
+    note->setText(start.fileMissing     ? KeyFileMissingNote()
+                      : emptyKeepsSlot_ ? EmptyFieldKeepsSlotNote()
+                                        : QString());
     note->setVisible(!note->text().isEmpty());
     setPasswords(start.pass);
 }
 
-void TFSecurity::MakeLoginShape() {
+void TFSecurity::MakeLoginShape()
+{
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("Anmeldung"));
     Label2->setText(QStringLiteral("Passwort:"));
-    for (QWidget* hidden : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3),
-                            static_cast<QWidget*>(pwLesen), static_cast<QWidget*>(pwAdmin),
-                            static_cast<QWidget*>(newkey)})
+    for (QWidget* hidden :
+         {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3), static_cast<QWidget*>(pwLesen),
+          static_cast<QWidget*>(pwAdmin), static_cast<QWidget*>(newkey)})
         hidden->hide();
     pwAutor->setFocus();
 }
 
-Tpass TFSecurity::passwords() const {
+Tpass TFSecurity::passwords() const
+{
     Tpass pass;
     const QLineEdit* fields[3] = {pwLesen, pwAutor, pwAdmin};
     for (int slot = 1; slot <= 3; ++slot)
@@ -151,20 +156,23 @@ Tpass TFSecurity::passwords() const {
     return pass;
 }
 
-void TFSecurity::setPasswords(const Tpass& pass) {
+void TFSecurity::setPasswords(const Tpass& pass)
+{
     QLineEdit* fields[3] = {pwLesen, pwAutor, pwAdmin};
     for (int slot = 1; slot <= 3; ++slot)
         fields[slot - 1]->setText(DecodeCp1252(pass.slot(slot)));
 }
 
-std::optional<QByteArray> TFSecurity::loginPassword() const {
+std::optional<QByteArray> TFSecurity::loginPassword() const
+{
     Cp1252Encoding typed = EncodeCp1252(pwAutor->text());
     if (!typed.ok())
         return std::nullopt;
     return std::move(typed.bytes);
 }
 
-void TFSecurity::showEvent(QShowEvent* event) {
+void TFSecurity::showEvent(QShowEvent* event)
+{
     QDialog::showEvent(event);
     // The dialog stands in the middle of the screen, whatever its owner's place.
     if (const QScreen* screen = this->screen()) {
@@ -174,14 +182,15 @@ void TFSecurity::showEvent(QShowEvent* event) {
     }
 }
 
-void TFSecurity::Button1Click() {
+void TFSecurity::Button1Click()
+{
     // The login's shape accepts whatever was typed.
     if (pwLesen->isHidden()) {
         accept();
         return;
     }
-    TypedPasswords typed = EncodeNewPasswords(pwLesen->text(), pwAutor->text(), pwAdmin->text(),
-                                              emptyKeepsSlot_);
+    TypedPasswords typed =
+        EncodeNewPasswords(pwLesen->text(), pwAutor->text(), pwAdmin->text(), emptyKeepsSlot_);
     typed.pass.wipe();
     if (typed.problem) {
         setResult(0);
@@ -192,7 +201,8 @@ void TFSecurity::Button1Click() {
 }
 
 bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, QByteArray& keySequence,
-                   std::optional<KeyFileFormat> loginFormat, QWidget* owner) {
+                   std::optional<KeyFileFormat> loginFormat, QWidget* owner)
+{
     TFSecurity dialog(dialogs, owner);
     PasswordChangeStart start = BeginPasswordChange(keyFilePath, keySequence, loginFormat);
     AdoptKeySequence(keySequence, start.keySequence);

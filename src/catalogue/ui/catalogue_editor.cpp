@@ -1,10 +1,7 @@
 #include "catalogue/ui/catalogue_editor.h"
 
 #include "access/roles.h"
-#include "platform/secret_bytes.h"
 #include "access/ui/security_dialog.h"
-#include "ui/command_icons.h"
-#include "ui/dialogs.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_edits.h"
 #include "catalogue/catalogue_sizing.h"
@@ -12,6 +9,9 @@
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
 #include "platform/read_file.h"
+#include "platform/secret_bytes.h"
+#include "ui/command_icons.h"
+#include "ui/dialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -51,8 +51,8 @@ const QString kFileLabel = QStringLiteral("Datei");
 class EditorNode : public QTreeWidgetItem {
 public:
     explicit EditorNode(Tfedit::Tdaten data)
-        : QTreeWidgetItem(QStringList(DecodeCp1252(data.caption)), kEditorNodeType),
-          record(std::move(data))
+        : QTreeWidgetItem(QStringList(DecodeCp1252(data.caption)), kEditorNodeType)
+        , record(std::move(data))
     {
     }
 
@@ -97,8 +97,7 @@ QLineEdit* LabelLikeField(const QString& name, QWidget* parent)
     return field;
 }
 
-QToolButton* PictureButton(const QString& name, const QIcon& icon, const QString& hint,
-                           QWidget* parent)
+QToolButton* PictureButton(const QString& name, const QIcon& icon, const QString& hint, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
@@ -128,14 +127,15 @@ QString EncodingQuestion(const QString& source, const EncodingDifference& differ
 
 }  // namespace
 
-Tfedit::Tfedit(Dialogs& dialogs, CatalogueEditorContext context, QByteArray& keySequence,
-               QWidget* owner)
-    : QDialog(owner), dialogs_(dialogs), context_(std::move(context)), keySequence_(keySequence)
+Tfedit::Tfedit(Dialogs& dialogs, CatalogueEditorContext context, QByteArray& keySequence, QWidget* owner)
+    : QDialog(owner)
+    , dialogs_(dialogs)
+    , context_(std::move(context))
+    , keySequence_(keySequence)
 {
     setObjectName(QStringLiteral("fedit"));
     setWindowTitle(QStringLiteral("Zettelhort konfigurieren"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     buildWindow();
     FormCreate();
 }
@@ -186,8 +186,7 @@ void Tfedit::buildWindow()
     pfad->setObjectName(QStringLiteral("pfad"));
     connect(pfad, &QLineEdit::textChanged, this, &Tfedit::pfadChange);
     const QStyle* style = this->style();
-    BToeffnen = PictureButton(QStringLiteral("BToeffnen"),
-                              CommandIcon(CommandPicture::ChangeFolder, style),
+    BToeffnen = PictureButton(QStringLiteral("BToeffnen"), CommandIcon(CommandPicture::ChangeFolder, style),
                               QStringLiteral("Auswahl der zu verschlüsselnden Datei"), ed);
     connect(BToeffnen, &QToolButton::clicked, this, &Tfedit::BToeffnenClick);
     btneu = PictureButton(QStringLiteral("btneu"), CommandIcon(CommandPicture::NewDocument, style),
@@ -211,8 +210,8 @@ void Tfedit::buildWindow()
     section->setAccessibleName(QStringLiteral("Abschnitt"));
     id->setAccessibleName(QStringLiteral("Nummer"));
 
-    lHinweis = new QLabel(
-        QStringLiteral("Im Dateinamen * Verwenden, um mehr als eine Datei anzuzeigen!"), this);
+    lHinweis =
+        new QLabel(QStringLiteral("Im Dateinamen * Verwenden, um mehr als eine Datei anzuzeigen!"), this);
     lHinweis->setObjectName(QStringLiteral("lHinweis"));
     lHinweis->setWordWrap(true);
     placeFields();
@@ -232,7 +231,8 @@ void Tfedit::buildWindow()
         setTabOrder(previous, button);
         previous = button;
     }
-    for (QWidget* field : std::initializer_list<QWidget*>{Name, pfad, BToeffnen, btneu, section, id, delFile}) {
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{Name, pfad, BToeffnen, btneu, section, id, delFile}) {
         setTabOrder(previous, field);
         previous = field;
     }
@@ -286,8 +286,8 @@ void Tfedit::buildToolBar()
     ToolBar1->setFloatable(false);
 
     const QStyle* style = this->style();
-    auto add = [this](const QString& name, const QString& caption, const QString& hint,
-                      const QIcon& icon, void (Tfedit::*handler)()) {
+    auto add = [this](const QString& name, const QString& caption, const QString& hint, const QIcon& icon,
+                      void (Tfedit::*handler)()) {
         auto* action = new QAction(icon, caption, this);
         action->setObjectName(name);
         action->setToolTip(hint);
@@ -296,9 +296,7 @@ void Tfedit::buildToolBar()
         ToolBar1->widgetForAction(action)->setObjectName(name);
         return action;
     };
-    auto separator = [this](const QString& name) {
-        ToolBar1->addSeparator()->setObjectName(name);
-    };
+    auto separator = [this](const QString& name) { ToolBar1->addSeparator()->setObjectName(name); };
 
     separator(QStringLiteral("ToolButton2"));
     Zweigplus = add(QStringLiteral("Zweigplus"), QStringLiteral("Knoten"),
@@ -308,17 +306,17 @@ void Tfedit::buildToolBar()
                       QStringLiteral("Erstellt einen neuen Eintrag"),
                       CommandIcon(CommandPicture::NewDocument, style), &Tfedit::EintragplusClick);
     separator(QStringLiteral("ToolButton4"));
-    EintragMinus = add(QStringLiteral("EintragMinus"), QStringLiteral("Löschen"),
-                       QStringLiteral("Eintrag löschen"), CommandIcon(CommandPicture::Delete, style),
-                       &Tfedit::EintragMinusClick);
+    EintragMinus =
+        add(QStringLiteral("EintragMinus"), QStringLiteral("Löschen"), QStringLiteral("Eintrag löschen"),
+            CommandIcon(CommandPicture::Delete, style), &Tfedit::EintragMinusClick);
     tbedit = add(QStringLiteral("tbedit"), QStringLiteral("Bearbeiten"),
-                 QStringLiteral("Ermöglicht die Bearbeitung zu"),
-                 CommandIcon(CommandPicture::Edit, style), &Tfedit::tbeditClick);
+                 QStringLiteral("Ermöglicht die Bearbeitung zu"), CommandIcon(CommandPicture::Edit, style),
+                 &Tfedit::tbeditClick);
     tbedit->setCheckable(true);
     separator(QStringLiteral("ToolButton3"));
     EintragSpeichern = add(QStringLiteral("EintragSpeichern"), QStringLiteral("Eintrag"),
-                           QStringLiteral("Speichert den Eintrag"),
-                           CommandIcon(CommandPicture::Save, style), &Tfedit::EintragSpeichernClick);
+                           QStringLiteral("Speichert den Eintrag"), CommandIcon(CommandPicture::Save, style),
+                           &Tfedit::EintragSpeichernClick);
     PWchange = add(QStringLiteral("PWchange"), QStringLiteral("Passwort"),
                    QStringLiteral("Ändert die Passwörter"), KeyIcon(), &Tfedit::pwchangeclick);
 }
@@ -367,8 +365,7 @@ void Tfedit::LoadTree(const QString& cataloguePath)
     hintLeft_ = ToWidgetSize(geometry.hintLeft);
     // Never narrower than the tool bar and the group box need, so that no
     // command hides behind the tool bar's overflow button.
-    resize(std::max(ToWidgetSize(geometry.windowWidth), contentWidth()),
-           ToWidgetSize(geometry.windowHeight));
+    resize(std::max(ToWidgetSize(geometry.windowWidth), contentWidth()), ToWidgetSize(geometry.windowHeight));
     placeControls();
 }
 
@@ -522,8 +519,8 @@ void Tfedit::tbeditClick()
 void Tfedit::ZweigplusClick()
 {
     run(Command::EditCatalogue, [this] {
-        const std::optional<QString> caption = dialogs_.askText(
-            QStringLiteral("Neue Überschrift eingeben"), QStringLiteral("Beschriftung:"), QString());
+        const std::optional<QString> caption = dialogs_.askText(QStringLiteral("Neue Überschrift eingeben"),
+                                                                QStringLiteral("Beschriftung:"), QString());
         if (!caption)
             return;
         const std::optional<QByteArray> bytes = storableText(*caption, kCaptionLabel);
@@ -573,8 +570,8 @@ void Tfedit::saveFields()
         const std::optional<QByteArray> file = storableText(pfad, kFileLabel);
         if (!file)
             return;
-        if (SaveEntry(context_.catalogueFile, target->section, *target->entry, *caption, *file)
-            == EntrySave::RefusedEmptyCaption) {
+        if (SaveEntry(context_.catalogueFile, target->section, *target->entry, *caption, *file) ==
+            EntrySave::RefusedEmptyCaption) {
             ShowNote(dialogs_, EmptyCaptionMessage());
             return;
         }
@@ -595,10 +592,10 @@ void Tfedit::EintragMinusClick()
         if (!target)
             return;
         if (!target->entry) {
-            const bool yes = AskYesNo(
-                dialogs_, QStringLiteral("Wollen Sie die Sektion \"%1\" mit allen Untereinträgen "
-                                         "wirklich löschen?")
-                              .arg(Name->text()));
+            const bool yes = AskYesNo(dialogs_,
+                                      QStringLiteral("Wollen Sie die Sektion \"%1\" mit allen Untereinträgen "
+                                                     "wirklich löschen?")
+                                          .arg(Name->text()));
             if (yes)
                 DeleteHeading(context_.catalogueFile, target->section);
             LoadTree(context_.catalogueFile);
@@ -659,9 +656,8 @@ void Tfedit::importDocument()
     EncryptFileTo(source, bytes, *encoding, target);
     // Only now, with the document whole on disk, may the plain file go.
     if (delFile->isChecked() && !QFile::remove(source))
-        throw FileError(QStringLiteral("Datei %1 kann nicht gelöscht werden")
-                            .arg(QDir::toNativeSeparators(source)),
-                        0);
+        throw FileError(
+            QStringLiteral("Datei %1 kann nicht gelöscht werden").arg(QDir::toNativeSeparators(source)), 0);
     saveFields();
 }
 
@@ -674,9 +670,11 @@ std::optional<PlainTextEncoding> Tfedit::importEncoding(const QString& source, Q
     WipeOnExit wipeWindows1252(difference->asWindows1252);
     QString text = EncodingQuestion(source, *difference);
     WipeOnExit wipeText(text);
-    switch (dialogs_.showMessage({QStringLiteral("Bestätigung"), text, MessageIcon::Question,
-                                  {QStringLiteral("UTF-8"), QStringLiteral("Windows-1252"),
-                                   QStringLiteral("Abbrechen")}})) {
+    switch (dialogs_.showMessage(
+        {QStringLiteral("Bestätigung"),
+         text,
+         MessageIcon::Question,
+         {QStringLiteral("UTF-8"), QStringLiteral("Windows-1252"), QStringLiteral("Abbrechen")}})) {
     case 0: return PlainTextEncoding::Utf8;
     case 1: return PlainTextEncoding::Windows1252;
     default: return std::nullopt;
@@ -722,8 +720,9 @@ void Tfedit::newDocument()
 
 void Tfedit::pwchangeclick()
 {
-    run(Command::ChangePasswords,
-        [this] { zh::pwchangeclick(dialogs_, context_.keyFile, keySequence_, context_.keyFileFormat, this); });
+    run(Command::ChangePasswords, [this] {
+        zh::pwchangeclick(dialogs_, context_.keyFile, keySequence_, context_.keyFileFormat, this);
+    });
 }
 
 }  // namespace zh

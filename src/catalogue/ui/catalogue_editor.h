@@ -159,7 +159,7 @@ private:
     int groupWidth_ = 0;
     int hintLeft_ = 0;
     QFrame* line_ = nullptr;  // below the tool bar
-    QString lastImport_;  // the import dialog offers the file chosen last
+    QString lastImport_;      // the import dialog offers the file chosen last
 };
 
 }  // namespace zh
