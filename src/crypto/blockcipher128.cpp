@@ -2,19 +2,11 @@
 
 #include <cstring>
 
+#include "crypto/byte_pointers.h"
 #include "crypto/secure_wipe.h"
 
 namespace zh {
 namespace {
-
-inline const std::uint8_t* Bytes(const void* p)
-{
-    return static_cast<const std::uint8_t*>(p);
-}
-inline std::uint8_t* Bytes(void* p)
-{
-    return static_cast<std::uint8_t*>(p);
-}
 
 inline void XorBlock(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, std::size_t count)
 {

@@ -4,21 +4,10 @@
 
 #include "crypto/aes_hw.h"
 #include "crypto/aes_path.h"
+#include "crypto/byte_pointers.h"
 #include "crypto/secure_wipe.h"
 
 namespace zh {
-namespace {
-
-inline const std::uint8_t* Bytes(const void* p)
-{
-    return static_cast<const std::uint8_t*>(p);
-}
-inline std::uint8_t* Bytes(void* p)
-{
-    return static_cast<std::uint8_t*>(p);
-}
-
-}  // namespace
 
 TZH_rijndael::~TZH_rijndael()
 {
