@@ -50,8 +50,9 @@ bool ClipboardGuard::holdsOurs() const
     if (ours_.isNull())
         return false;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->data(QLatin1String(kPasswordManagerHintFormat)) == kPasswordManagerHintSecret &&
-        data->text() == ours_;
+    // The text first: another program's clipboard is asked for the mark only when it matches.
+    return data && data->text() == ours_ &&
+        data->data(QLatin1String(kPasswordManagerHintFormat)) == kPasswordManagerHintSecret;
 }
 
 bool ClipboardGuard::clearIfOurs()
