@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -65,6 +66,7 @@ private slots:
     void inputResetsTheIdleTime_data();
     void inputResetsTheIdleTime();
     void zeroNeverLocks();
+    void waitsForAnOpenDialog();
     void unsavedEditsStayAndComeBack();
     void onlyTheRunsRoleUnlocks_data();
     void onlyTheRunsRoleUnlocks();
@@ -151,6 +153,20 @@ void IdleLockTest::zeroNeverLocks()
     app.clock.advance(24h);
     QVERIFY(!window.locked());
     QCOMPARE(app.memoText(), kGiroText);
+}
+
+void IdleLockTest::waitsForAnOpenDialog()
+{
+    AppFixture app;
+    TFmain& window = Start(app, kAuthorPassword);
+    QDialog question(&window);
+    question.setModal(true);
+    question.show();
+    app.clock.advance(10min);
+    QVERIFY(!window.locked());
+    question.close();
+    app.clock.advance(5s);
+    QVERIFY(window.locked());
 }
 
 void IdleLockTest::unsavedEditsStayAndComeBack()
