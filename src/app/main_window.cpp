@@ -3,6 +3,7 @@
 #include "access/secure_memory.h"
 #include "app/clipboard_guard.h"
 #include "app/idle_watch.h"
+#include "app/secret_memo.h"
 #include "platform/clock.h"
 #include "platform/secret_bytes.h"
 #include "ui/command_icons.h"
@@ -150,7 +151,7 @@ void TFmain::buildWindow()
     connect(control, &QTabBar::currentChanged, this, &TFmain::onTabChosen);
     memoLayout->addWidget(control);
 
-    Memo = new QPlainTextEdit(MemoBox);
+    Memo = new SecretMemo(MemoBox);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 
 #include "app/clipboard_guard.h"
+#include "app/secret_memo.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <memory>
 
 using namespace zh;
 using namespace zh::test;
@@ -58,6 +60,7 @@ private slots:
     void endOfProgram_data();
     void endOfProgram();
     void memoKeysCopyThroughTheGuard();
+    void memoMarksEveryExport();
 };
 
 void ClipboardTest::copyIsMarkedAndForgotten()
@@ -198,6 +201,18 @@ void ClipboardTest::memoKeysCopyThroughTheGuard()
 
     app.clock.advance(30s);
     QCOMPARE(Clipboard()->text(), QString());
+}
+
+// What the memo hands out by other ways than the clipboard (the X11
+// selection, a drag) is marked too.
+void ClipboardTest::memoMarksEveryExport()
+{
+    SecretMemo memo;
+    memo.setPlainText(QStringLiteral("PIN 1234"));
+    memo.selectAll();
+    const std::unique_ptr<QMimeData> data(memo.createMimeDataFromSelection());
+    QCOMPARE(data->text(), QStringLiteral("PIN 1234"));
+    QCOMPARE(data->data(QLatin1String(kPasswordManagerHintFormat)), QByteArray("secret"));
 }
 
 QTEST_MAIN(ClipboardTest)
