@@ -24,4 +24,13 @@ struct Unlocked {
 // when the key derivation fails.
 Unlocked UnlockKeyFile(const KeyFileContents& stored, QByteArrayView typed, const QString& keyFilePath);
 
+// Whether `typed` is the password of `role` in the key file as it is now
+// (read anew, so a password changed meanwhile counts): a locked window opens
+// again only for the role of its run, never for another, a higher one too.
+// Throws KeyFileError when the key file cannot be read or is missing.
+bool IsPasswordOfRole(const QString& keyFilePath, QByteArrayView typed, AccessRole role);
+
+// The refusal of a password that does not open a locked window.
+QString UnlockRefusedMessage();
+
 }  // namespace zh

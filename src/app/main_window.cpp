@@ -1,6 +1,10 @@
 #include "app/main_window.h"
 
 #include "access/secure_memory.h"
+#include "app/clipboard_guard.h"
+#include "app/idle_watch.h"
+#include "app/secret_memo.h"
+#include "platform/clock.h"
 #include "platform/secret_bytes.h"
 #include "ui/command_icons.h"
 
@@ -147,7 +151,7 @@ void TFmain::buildWindow()
     connect(control, &QTabBar::currentChanged, this, &TFmain::onTabChosen);
     memoLayout->addWidget(control);
 
-    Memo = new QPlainTextEdit(MemoBox);
+    Memo = new SecretMemo(MemoBox);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -216,6 +220,9 @@ void TFmain::buildCommands()
     // Ctrl+E belongs to this command; "&Bearbeiten" only shows it.
     bteditbaum->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     bteditbaum->setIcon(icon(CommandPicture::EditCatalogue));
+    btsperren = makeAction(QStringLiteral("btsperren"), QStringLiteral("Sperren"), &TFmain::btsperrenClick);
+    btsperren->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    btsperren->setEnabled(false);  // until a login has given a role
     Beenden1 = makeAction(QStringLiteral("Beenden1"), QStringLiteral("Beenden"), &TFmain::Beenden1Click);
     Beenden1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     Beenden1->setIcon(icon(CommandPicture::Quit));
@@ -283,7 +290,8 @@ void TFmain::buildCommands()
     Datei1 = bar->addMenu(QStringLiteral("&Datei"));
     Datei1->setObjectName(QStringLiteral("Datei1"));
     Datei1->setToolTipsVisible(true);  // the hint of "&Verzeichnis wechseln" names the data folder
-    Datei1->addActions({btdir, btverzneu, bteditbaum, Separator(this, QStringLiteral("N1")), Beenden1});
+    Datei1->addActions(
+        {btdir, btverzneu, bteditbaum, btsperren, Separator(this, QStringLiteral("N1")), Beenden1});
     Memo1 = bar->addMenu(QStringLiteral("&Text"));
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->addActions({btedit, btsave, Separator(this, QStringLiteral("N2")), btcopy});
@@ -367,6 +375,8 @@ bool TFmain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Memo && event->type() == QEvent::KeyPress) {
         MemoKeyDown();
+        if (copyFromMemo(static_cast<QKeyEvent*>(event)))
+            return true;
     } else if (watched == Tree && event->type() == QEvent::KeyPress) {
         // Enter or Space shows the selected entry as a click does; the arrow keys only select.
         const int key = static_cast<QKeyEvent*>(event)->key();

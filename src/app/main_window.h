@@ -12,10 +12,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -26,6 +29,11 @@ class QTreeWidgetItem;
 
 namespace zh {
 
+class ClipboardGuard;
+class Clock;
+class IdleWatch;
+class LockCover;
+struct Settings;
 class TFmain;
 
 // What the window is started with. Tests give their own program path, so
@@ -35,6 +43,7 @@ struct StartOptions {
     QStringList arguments;            // the command line without the program itself
     std::function<int()> colorDepth;  // bits per pixel of the screen; default: the primary screen
     QString versionResourceRoot;      // a version resource laid out as files; default: the program's
+    Clock* clock = nullptr;           // what the clipboard and the idle lock time by; default: the system's
 };
 
 // Commands whose windows live elsewhere (the catalogue editor, the document
@@ -111,6 +120,12 @@ public:
     void Beenden1Click();
     void filenamebottomClick();
     void ber1Click();
+    // "Sperren": locks the window; while it is locked, asks for the password again.
+    void btsperrenClick();
+    // Asks for the password of the run's role until it comes or Abbruch is pressed.
+    void askToUnlock();
+    // While locked, the content is hidden and no command reveals or changes text.
+    bool locked() const { return locked_; }
 
     Dialogs& dialogs() const { return dialogs_; }
     QString programFolder() const;
@@ -143,6 +158,8 @@ private:
     bool FormCloseQuery();
     void FirstStart();
     void MemoKeyDown();
+    // The memo's copy and cut keys, through the clipboard that forgets; true when the key was one.
+    bool copyFromMemo(const QKeyEvent* key);
     void MemoChange();
     // Replaces the memo's text as the program's own doing, not as an edit.
     void fillMemo(const QString& text);
@@ -167,6 +184,11 @@ private:
     // Runs a command of another window's code when its control is visible and enabled.
     void runWindowCommand(const QAction* command, const std::function<void(TFmain&)>& work);
     static bool allowed(const QAction* command);
+    // Locking (main_window_lock.cpp): false when it must wait for a modal dialog.
+    bool lockWindow();
+    void unlockWindow();
+    void startTimers(const Settings& settings);
+    Clock& clock();
 
     // The run's state.
     QString ImportDir;
@@ -189,6 +211,17 @@ private:
     QString singleFile_;
     int shownTab_ = -1;  // the tab whose document the memo shows
     bool fillingMemo_ = false;
+
+    // The clipboard that forgets, and the lock when idle.
+    std::unique_ptr<Clock> systemClock_;
+    std::unique_ptr<ClipboardGuard> clipboard_;
+    std::unique_ptr<IdleWatch> idleWatch_;
+    LockCover* lockCover_ = nullptr;
+    bool locked_ = false;
+    bool lockKeptEdits_ = false;    // unsaved edits stay in the hidden memo
+    bool lockHidDocument_ = false;  // the shown document was wiped; the unlock shows it again
+    QString modeBeforeLock_;
+    std::vector<QAction*> disabledByLock_;  // to enable again at the unlock
 
     // The catalogue editor's password change renews the key sequence in
     // place, so that it stays in its locked buffer.
@@ -229,6 +262,7 @@ private:
     QAction* mnRename = nullptr;
     QAction* MnDelete = nullptr;
     QAction* filenamebottom = nullptr;
+    QAction* btsperren = nullptr;
 };
 
 }  // namespace zh

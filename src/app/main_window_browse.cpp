@@ -65,7 +65,7 @@ void TFmain::addTab(const QString& caption)
 
 void TFmain::TreeClick()
 {
-    if (ended_ || !MayRun(AccessRole(Role), Command::ReadDocuments))
+    if (ended_ || locked_ || !MayRun(AccessRole(Role), Command::ReadDocuments))
         return;
     btDateineu->setEnabled(false);
     if (!AskToSave())
@@ -90,7 +90,7 @@ void TFmain::TreeClick()
 
 void TFmain::onTabChosen(int index)
 {
-    if (ended_ || index == shownTab_)
+    if (ended_ || locked_ || index == shownTab_)
         return;
     guarded([this, index] {
         // Unsaved changes are offered for saving first, as a click in the tree does.
@@ -117,6 +117,8 @@ void TFmain::onTabChosen(int index)
 
 void TFmain::controlChange()
 {
+    if (locked_)
+        return;  // what the hidden memo holds stays as it is
     fillMemo(QString());
     shownTab_ = control->currentIndex();
     if (shownTab_ < 0) {
@@ -131,6 +133,8 @@ void TFmain::controlChange()
 
 bool TFmain::ShowDocument(const QString& name)
 {
+    if (locked_)
+        return false;
     // The message about the data directory stays only when the name itself
     // is no file either.
     const std::optional<QString> path = FindDocumentFile(DataDir, name);

@@ -3,14 +3,15 @@
 #include "app/main_window.h"
 
 #include "access/roles.h"
+#include "app/clipboard_guard.h"
 #include "crypto/document.h"
 #include "documents/memo_text.h"
 #include "platform/atomic_file.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <stdexcept>
@@ -96,10 +97,29 @@ bool TFmain::AskToSave()
 
 void TFmain::btcopyClick()
 {
+    if (locked_ || !clipboard_)
+        return;
     Memo->selectAll();
     QString text = RawMemoText(Memo);
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    QGuiApplication::clipboard()->setText(text);
+    clipboard_->copy(text);
+}
+
+bool TFmain::copyFromMemo(const QKeyEvent* key)
+{
+    const bool cut = key->matches(QKeySequence::Cut);
+    if (!cut && !key->matches(QKeySequence::Copy))
+        return false;
+    QTextCursor cursor = Memo->textCursor();
+    // A read-only memo cuts nothing, as the text control itself would not.
+    if (locked_ || !clipboard_ || !cursor.hasSelection() || (cut && Memo->isReadOnly()))
+        return true;
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    clipboard_->copy(text);
+    if (cut)
+        cursor.removeSelectedText();  // one step for the undo, a change for MemoChange
+    return true;
 }
 
 // Both change the text while editing, and so mark it as changed (MemoChange).

@@ -73,6 +73,8 @@ bool TFmain::FormCreate()
         RemoveStaleTempFiles(DataDir);
         CreateCatalogueIfMissing(CatalogueFile);
         Login();
+        if (!ended_)
+            startTimers(settings);
     } catch (const std::exception& error) {
         // Before the login has completed, an error ends the program.
         ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
@@ -132,6 +134,7 @@ void TFmain::Login()
     KeyFileFormatRead = stored->format();
     setStatusText(0, RoleName(AccessRole(Role)));
     applyRoleVisibility();
+    btsperren->setEnabled(true);
 }
 
 void TFmain::FirstStart()
@@ -200,6 +203,12 @@ void TFmain::enterSingleFileMode(const QString& file)
 
 void TFmain::closeEvent(QCloseEvent* event)
 {
+    if (!ended_ && locked_ && lockKeptEdits_) {
+        // Unsaved edits are neither saved nor dropped by whoever finds the window locked.
+        event->ignore();
+        QMetaObject::invokeMethod(this, &TFmain::askToUnlock, Qt::QueuedConnection);
+        return;
+    }
     if (ended_ || FormCloseQuery())
         event->accept();
     else
@@ -237,6 +246,8 @@ void TFmain::ber1Click()
 
 void TFmain::Beenden1Click()
 {
+    if (locked_ && lockKeptEdits_)
+        return;  // as the close request: the edits wait for the unlock
     // Ends at once: no save question, the tab option is not written.
     endProgram();
 }

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace zh {
 
 Settings ReadSettings(const ProgramPaths& paths)
@@ -20,6 +22,10 @@ Settings ReadSettings(const ProgramPaths& paths)
     settings.dataDir = DecodeCp1252(ini.readString("System", "Data"));
     settings.importDir = DecodeCp1252(ini.readString("System", "Import"));
     settings.fileNamesAtBottom = ini.readInteger("Optionen", "DateiAnzeige", 0) != 0;
+    // A negative time means as little as 0: off.
+    settings.clipboardKeep =
+        std::chrono::seconds(std::max(0, ini.readInteger("Optionen", "Zwischenablage", 30)));
+    settings.lockAfter = std::chrono::minutes(std::max(0, ini.readInteger("Optionen", "Sperrzeit", 0)));
     if (ini.readError())
         settings.unreadable = ini.readError()->text();
 

@@ -2,11 +2,15 @@
 // The program's settings file (zettelhort.ini beside the program):
 //   [System]   Data=<data folder>   Import=<import folder>
 //   [Optionen] DateiAnzeige=<tabs at the bottom: any integer but 0>
+//              Zwischenablage=<seconds copied text stays on the clipboard; 0 keeps it>
+//              Sperrzeit=<minutes without input until the window locks; 0 never>
 // Only DateiAnzeige is ever written, at a close request of the main window.
 
 #include "platform/paths.h"
 
 #include <QString>
+
+#include <chrono>
 
 namespace zh {
 
@@ -15,6 +19,8 @@ struct Settings {
     QString importDir;      // as configured after the "*" rule; may be empty, no separator appended
     QString catalogueFile;  // dataDir + "content.txt"
     bool fileNamesAtBottom = false;
+    std::chrono::seconds clipboardKeep{30};  // 0: the clipboard keeps what was copied
+    std::chrono::minutes lockAfter{0};       // 0: the window never locks by itself
     QString unreadable;  // why a settings file that exists could not be read; empty when read
 };
 

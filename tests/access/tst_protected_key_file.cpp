@@ -1,11 +1,13 @@
 // The protected key file: the committed fixture opened for each role, damage
-// in each region, and the password change that keeps the format.
+// in each region, the password change that keeps the format, and the one
+// password that opens a locked window.
 
 #include "../platform/test_files.h"
 #include "access/password_change.h"
 #include "access/protected_key_file.h"
 #include "access/unlock.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +57,8 @@ private slots:
     void wrongPasswordOpensNothing_data();
     void wrongPasswordOpensNothing();
     void equalPasswordsGiveTheHigherRole();
+    void passwordOfOneRole_data();
+    void passwordOfOneRole();
     void damagedRegion_data();
     void damagedRegion();
     void costOutOfRangeIsDamage_data();
@@ -108,6 +112,45 @@ void ProtectedKeyFileTest::equalPasswordsGiveTheHigherRole()
                                           kMinimumKeyDerivationCost));
     const QByteArray passwords[3] = {"same", "autor", "x"};
     QCOMPARE(RolesOf(path, passwords, "k"), QList<int>({3, 2, 0}));
+}
+
+// A locked window opens only for its run's role: the password stored in that
+// slot, also where a higher slot holds it too; in both formats.
+void ProtectedKeyFileTest::passwordOfOneRole_data()
+{
+    QTest::addColumn<bool>("protectedFile");
+    QTest::newRow("plain") << false;
+    QTest::newRow("protected") << true;
+}
+
+void ProtectedKeyFileTest::passwordOfOneRole()
+{
+    QFETCH(bool, protectedFile);
+
+    const QString path = dir_.filePath(QStringLiteral("rolle.ovl"));
+    const Tpass pass = Passwords("same", "autor", "same");
+    if (protectedFile)
+        WriteProtectedKeyFile(path,
+                              SealKeySequence("k", pass, std::nullopt, path, kMinimumKeyDerivationCost));
+    else
+        WriteKeyFile(path, pass, "k", false);
+
+    const struct {
+        QByteArray typed;
+        AccessRole role;
+        bool opens;
+    } cases[] = {
+        {"same", AccessRole::ReadOnly, true},   {"same", AccessRole::Administrator, true},
+        {"same", AccessRole::Author, false},    {"autor", AccessRole::Author, true},
+        {"autor", AccessRole::ReadOnly, false}, {"autor", AccessRole::Administrator, false},
+        {"Autor", AccessRole::Author, false},   {"", AccessRole::Author, false},
+        {"same", AccessRole::None, false},
+    };
+    for (const auto& c : cases)
+        QVERIFY2(IsPasswordOfRole(path, c.typed, c.role) == c.opens, c.typed.constData());
+
+    QFile::remove(path);
+    QVERIFY_THROWS_EXCEPTION(KeyFileError, IsPasswordOfRole(path, "same", AccessRole::ReadOnly));
 }
 
 // Structural damage is named; a damaged salt or slot cannot be told from a

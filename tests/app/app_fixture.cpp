@@ -102,6 +102,8 @@ TFmain& AppFixture::start(const QStringList& arguments)
 {
     options.programPath = programPath();
     options.arguments = arguments;
+    if (!options.clock)
+        options.clock = &clock;
     window_ = std::make_unique<TFmain>(dialogs, options, commands);
     started = window_->FormCreate();
     return *window_;

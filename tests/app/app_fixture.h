@@ -3,6 +3,7 @@
 // documents, and a main window started on it with scripted dialogs.
 
 #include "app/main_window.h"
+#include "fake_clock.h"
 #include "main_window_access.h"
 #include "scripted_dialogs.h"
 
@@ -64,6 +65,8 @@ public:
     QTreeWidgetItem* node(const QString& caption) const;
     QString memoText() const;
 
+    // The window's timeouts run on this clock; it moves only when a test moves it.
+    FakeClock clock;
     ScriptedDialogs dialogs;
     WindowCommands commands;
     StartOptions options;  // programPath and arguments are filled in by start()

@@ -39,6 +39,8 @@ private slots:
     void readsFolders();
     void readsTabOption_data();
     void readsTabOption();
+    void readsTimeOptions_data();
+    void readsTimeOptions();
     void createsEmptyCatalogueOnlyWhenMissing();
     void catalogueThatCannotBeCreated();
     void writesTabOption();
@@ -160,6 +162,34 @@ void SettingsTest::readsTabOption()
 
     QTemporaryDir dir;
     QCOMPARE(ReadSettings(ProgramWithSettings(dir, ini)).fileNamesAtBottom, atBottom);
+}
+
+void SettingsTest::readsTimeOptions_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("clipboardSeconds");
+    QTest::addColumn<int>("lockMinutes");
+
+    QTest::newRow("defaults") << QByteArray("[Optionen]\r\nDateiAnzeige=1\r\n") << 30 << 0;
+    QTest::newRow("no settings file") << kNoFile << 30 << 0;
+    QTest::newRow("set") << QByteArray("[Optionen]\r\nZwischenablage=45\r\nSperrzeit=0x0a\r\n") << 45 << 10;
+    QTest::newRow("off") << QByteArray("[optionen]\r\nzwischenablage=0\r\nsperrzeit=0\r\n") << 0 << 0;
+    QTest::newRow("negative is off") << QByteArray("[Optionen]\r\nZwischenablage=-5\r\nSperrzeit=-1\r\n") << 0
+                                     << 0;
+    QTest::newRow("no number") << QByteArray("[Optionen]\r\nZwischenablage=lang\r\nSperrzeit=\r\n") << 30
+                               << 0;
+}
+
+void SettingsTest::readsTimeOptions()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, clipboardSeconds);
+    QFETCH(int, lockMinutes);
+
+    QTemporaryDir dir;
+    const Settings settings = ReadSettings(ProgramWithSettings(dir, ini));
+    QCOMPARE(settings.clipboardKeep.count(), clipboardSeconds);
+    QCOMPARE(settings.lockAfter.count(), lockMinutes);
 }
 
 void SettingsTest::createsEmptyCatalogueOnlyWhenMissing()

@@ -1,0 +1,137 @@
+// The clipboard that forgets and the lock when idle: the window's side of
+// both. While locked, the content is covered, its commands are disabled, and
+// the decrypted text is gone unless it holds unsaved edits.
+
+#include "app/main_window.h"
+
+#include "access/roles.h"
+#include "access/ui/security_dialog.h"
+#include "access/unlock.h"
+#include "app/clipboard_guard.h"
+#include "app/idle_watch.h"
+#include "app/lock_cover.h"
+#include "platform/clock.h"
+#include "platform/secret_bytes.h"
+#include "platform/settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+#include <exception>
+
+namespace zh {
+
+Clock& TFmain::clock()
+{
+    if (options_.clock)
+        return *options_.clock;
+    if (!systemClock_)
+        systemClock_ = std::make_unique<SystemClock>();
+    return *systemClock_;
+}
+
+void TFmain::startTimers(const Settings& settings)
+{
+    clipboard_ = std::make_unique<ClipboardGuard>(clock(), settings.clipboardKeep,
+                                                  [this](const QString& note) { setStatusText(2, note); });
+    if (settings.lockAfter.count() > 0)
+        idleWatch_ =
+            std::make_unique<IdleWatch>(clock(), settings.lockAfter, [this] { return lockWindow(); });
+}
+
+void TFmain::btsperrenClick()
+{
+    if (!btsperren->isEnabled())
+        return;
+    if (locked_)
+        askToUnlock();
+    else
+        lockWindow();
+}
+
+bool TFmain::lockWindow()
+{
+    if (locked_ || ended_ || Role == 0)
+        return true;
+    // A modal dialog's caller goes on with the window's state when it
+    // closes; the lock waits for it.
+    if (QApplication::activeModalWidget())
+        return false;
+    locked_ = true;
+    lockKeptEdits_ = Modified;
+    // Only a shown document fills the memo; an empty one leaves nothing to wipe or show again.
+    lockHidDocument_ = !lockKeptEdits_ && !Memo->document()->isEmpty();
+    if (lockHidDocument_)
+        fillMemo(QString());  // the decrypted text leaves memory, and its undo with it
+    if (!lockCover_)
+        lockCover_ = new LockCover(*this, [this] { askToUnlock(); });
+    lockCover_->cover();
+
+    // Every command but these would reveal or change text while no one is logged in.
+    const QList<QAction*> keep = {btsperren, ber1, filenamebottom};
+    disabledByLock_.clear();
+    for (QAction* action : findChildren<QAction*>()) {
+        if (action->menu() || keep.contains(action) || !action->isEnabled())
+            continue;
+        // "Beenden" drops unsaved edits; without any it may end the program.
+        if (action == Beenden1 && !lockKeptEdits_)
+            continue;
+        disabledByLock_.push_back(action);
+        action->setEnabled(false);
+    }
+    modeBeforeLock_ = statusText(1);
+    setStatusText(1, QStringLiteral("Gesperrt"));
+    askToUnlock();
+    return true;
+}
+
+void TFmain::askToUnlock()
+{
+    while (locked_ && !ended_) {
+        TFSecurity dialog(dialogs_, this);
+        dialog.MakeLoginShape();
+        if (dialogs_.runModal(dialog) != QDialog::Accepted)
+            return;  // stays locked; the unlock button or "Sperren" asks again
+        std::optional<QByteArray> typed = dialog.loginPassword();
+        bool opens = false;
+        if (typed) {
+            WipeOnExit wipeTyped(*typed);
+            try {
+                opens = IsPasswordOfRole(KeyFile, *typed, AccessRole(Role));
+            } catch (const std::exception& error) {
+                ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
+                return;
+            }
+        }
+        if (opens)
+            unlockWindow();
+        else
+            ShowError(dialogs_, UnlockRefusedMessage());
+    }
+}
+
+void TFmain::unlockWindow()
+{
+    locked_ = false;
+    for (QAction* action : disabledByLock_)
+        action->setEnabled(true);
+    disabledByLock_.clear();
+    setStatusText(1, modeBeforeLock_);
+    lockCover_->uncover();
+    if (!lockHidDocument_)
+        return;
+    guarded([this] {
+        if (!singleFileMode_) {
+            controlChange();
+        } else if (ShowDocument(singleFile_)) {
+            EndEditing();
+        } else {
+            enterNoDocumentState();
+        }
+    });
+}
+
+}  // namespace zh
