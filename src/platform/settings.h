@@ -4,6 +4,7 @@
 //   [Optionen] DateiAnzeige=<tabs at the bottom: any integer but 0>
 //              Zwischenablage=<seconds copied text stays on the clipboard; 0 keeps it>
 //              Sperrzeit=<minutes without input until the window locks; 0 never>
+//              Sperren=<editing locks, 0 off>  Beobachten=<live view, 0 off>
 // Only DateiAnzeige is ever written, at a close request of the main window.
 
 #include "platform/paths.h"
@@ -21,6 +22,8 @@ struct Settings {
     bool fileNamesAtBottom = false;
     std::chrono::seconds clipboardKeep{30};  // 0: the clipboard keeps what was copied
     std::chrono::minutes lockAfter{0};       // 0: the window never locks by itself
+    bool editLocks = true;                   // "Bearbeiten" takes an editing lock on the document
+    bool liveView = true;                    // the shown document and the catalogue are watched for changes
     QString unreadable;  // why a settings file that exists could not be read; empty when read
 };
 

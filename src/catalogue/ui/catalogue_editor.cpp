@@ -434,6 +434,7 @@ void Tfedit::TreeClick()
     const Tdaten* record = selected.isEmpty() ? nullptr : RecordOf(selected.front());
     if (!record)
         return;
+    addingEntry_ = false;
     section->setText(DecodeCp1252(record->section));
     id->setText(DecodeCp1252(record->id));
     pfad->setText(DecodeCp1252(record->file));
@@ -448,6 +449,7 @@ void Tfedit::pfadChange()
 
 void Tfedit::clearFields()
 {
+    addingEntry_ = false;
     for (QLineEdit* field : {Name, pfad, section, id})
         field->clear();
 }
@@ -548,6 +550,7 @@ void Tfedit::EintragplusClick()
         // On outright, whatever the state was: the new entry's caption is typed next.
         setEditMode(true);
         id->setText(QString::number(NewEntryNumber(context_.catalogueFile, target->section)));
+        addingEntry_ = true;
         Name->setFocus();
     });
 }
@@ -570,11 +573,17 @@ void Tfedit::saveFields()
         const std::optional<QByteArray> file = storableText(pfad, kFileLabel);
         if (!file)
             return;
-        if (SaveEntry(context_.catalogueFile, target->section, *target->entry, *caption, *file) ==
-            EntrySave::RefusedEmptyCaption) {
+        // A new entry takes the number that is free when it is saved: another
+        // editor may have taken the one shown meanwhile.
+        const bool saved = addingEntry_
+            ? AddEntry(context_.catalogueFile, target->section, *caption, *file).has_value()
+            : SaveEntry(context_.catalogueFile, target->section, *target->entry, *caption, *file) ==
+                EntrySave::Saved;
+        if (!saved) {
             ShowNote(dialogs_, EmptyCaptionMessage());
             return;
         }
+        addingEntry_ = false;
     } else {
         SaveHeading(context_.catalogueFile, target->section, *caption);
     }

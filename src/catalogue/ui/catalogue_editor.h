@@ -153,6 +153,7 @@ private:
     CatalogueEditorContext context_;
     QByteArray& keySequence_;
     bool editMode_ = false;
+    bool addingEntry_ = false;  // the fields hold a new entry, numbered when it is saved
     int nodeCount_ = 0;
     int treeWidth_ = 0;
     int groupLeft_ = 0;
