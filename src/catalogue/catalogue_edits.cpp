@@ -1,6 +1,7 @@
 #include "catalogue/catalogue_edits.h"
 
 #include "catalogue/catalogue_keys.h"
+#include "platform/exclusive_lock.h"
 #include "platform/ini_file.h"
 
 #include <stdexcept>
@@ -20,6 +21,31 @@ void RequireSingleLine(QByteArrayView text)
         throw std::invalid_argument("catalogue caption or file name holds a line break");
 }
 
+// Every change loads, changes and saves the catalogue under the folder's
+// short lock, so that two editors never change one version each and the
+// second save drops the first one's change.
+ExclusiveLock LockCatalogue(const QString& cataloguePath)
+{
+    return ExclusiveLock(FolderLockPath(cataloguePath), kShortLockWait, cataloguePath);
+}
+
+int FirstFreeNumber(const IniFile& ini, char section)
+{
+    const QByteArray name = SectionName(section);
+    int n = 0;
+    // A caption alone is an entry too (the readers show it): never reuse its number.
+    while (ini.hasKey(name, EntryKey(n, kDocumentKey)) || ini.hasKey(name, EntryKey(n, kCaptionKey)))
+        ++n;
+    return n;
+}
+
+void WriteEntry(IniFile& ini, char section, int number, QByteArrayView caption, QByteArrayView file)
+{
+    const QByteArray name = SectionName(section);
+    ini.writeString(name, EntryKey(number, kDocumentKey), file);
+    ini.writeString(name, EntryKey(number, kCaptionKey), caption);
+}
+
 bool IsFreeSection(const IniFile& ini, char letter)
 {
     return ini.readString(SectionName(letter), kRootKey, kNoHeading) == kNoHeading;
@@ -30,6 +56,7 @@ bool IsFreeSection(const IniFile& ini, char letter)
 std::optional<char> AddHeading(const QString& cataloguePath, QByteArrayView caption)
 {
     RequireSingleLine(caption);
+    const ExclusiveLock lock = LockCatalogue(cataloguePath);
     IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
     for (char letter = kFirstSection; letter <= kLastNewSection; ++letter) {
         if (IsFreeSection(ini, letter)) {
@@ -43,13 +70,22 @@ std::optional<char> AddHeading(const QString& cataloguePath, QByteArrayView capt
 
 int NewEntryNumber(const QString& cataloguePath, char section)
 {
-    const IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
-    const QByteArray name = SectionName(section);
-    int n = 0;
-    // A caption alone is an entry too (the readers show it): never reuse its number.
-    while (ini.hasKey(name, EntryKey(n, kDocumentKey)) || ini.hasKey(name, EntryKey(n, kCaptionKey)))
-        ++n;
-    return n;
+    return FirstFreeNumber(IniFile::load(cataloguePath, kCatalogueReadLimit), section);
+}
+
+std::optional<int> AddEntry(const QString& cataloguePath, char section, QByteArrayView caption,
+                            QByteArrayView file)
+{
+    if (caption.isEmpty())
+        return std::nullopt;
+    RequireSingleLine(caption);
+    RequireSingleLine(file);
+    const ExclusiveLock lock = LockCatalogue(cataloguePath);
+    IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
+    const int number = FirstFreeNumber(ini, section);
+    WriteEntry(ini, section, number, caption, file);
+    ini.save();
+    return number;
 }
 
 EntrySave SaveEntry(const QString& cataloguePath, char section, int number, QByteArrayView caption,
@@ -59,10 +95,9 @@ EntrySave SaveEntry(const QString& cataloguePath, char section, int number, QByt
         return EntrySave::RefusedEmptyCaption;
     RequireSingleLine(caption);
     RequireSingleLine(file);
+    const ExclusiveLock lock = LockCatalogue(cataloguePath);
     IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
-    const QByteArray name = SectionName(section);
-    ini.writeString(name, EntryKey(number, kDocumentKey), file);
-    ini.writeString(name, EntryKey(number, kCaptionKey), caption);
+    WriteEntry(ini, section, number, caption, file);
     ini.save();
     return EntrySave::Saved;
 }
@@ -70,6 +105,7 @@ EntrySave SaveEntry(const QString& cataloguePath, char section, int number, QByt
 void SaveHeading(const QString& cataloguePath, char section, QByteArrayView caption)
 {
     RequireSingleLine(caption);
+    const ExclusiveLock lock = LockCatalogue(cataloguePath);
     IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
     ini.writeString(SectionName(section), kSavedRootKey, caption);
     ini.save();
@@ -77,6 +113,7 @@ void SaveHeading(const QString& cataloguePath, char section, QByteArrayView capt
 
 void DeleteHeading(const QString& cataloguePath, char section)
 {
+    const ExclusiveLock lock = LockCatalogue(cataloguePath);
     IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
     ini.eraseSection(SectionName(section));
     ini.save();
@@ -84,6 +121,7 @@ void DeleteHeading(const QString& cataloguePath, char section)
 
 void DeleteEntry(const QString& cataloguePath, char section, int number)
 {
+    const ExclusiveLock lock = LockCatalogue(cataloguePath);
     IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
     const QByteArray name = SectionName(section);
 

@@ -1,7 +1,10 @@
 #pragma once
 // The catalogue editor's write operations. Each one loads the catalogue,
-// changes it and saves it once, atomically: a failure leaves the file as it
-// was and raises FileError (platform/file_error.h). A caption or file name
+// changes it and saves it once, atomically, all under the short lock of the
+// catalogue's folder (platform/exclusive_lock.h), so that editors in several
+// processes change the catalogue one after the other and none loses
+// another's change: a failure leaves the file as it was and raises FileError
+// (platform/file_error.h), also when the lock cannot be had. A caption or file name
 // with a line break is a fault of the caller (the editor refuses it with its
 // message first) and raises std::invalid_argument, which no user sees.
 
@@ -19,9 +22,16 @@ namespace zh {
 // taken.
 std::optional<char> AddHeading(const QString& cataloguePath, QByteArrayView caption);
 
-// The number a new entry of `section` gets: the first n with neither a key
-// <n>b nor a key <n>d, so that saving it overwrites no entry.
+// The number a new entry of `section` would get now: the first n with
+// neither a key <n>b nor a key <n>d. Only a proposal to show: another editor
+// may take it before the entry is saved, which AddEntry allows for.
 int NewEntryNumber(const QString& cataloguePath, char section);
+
+// Adds a new entry to `section` under the first free number at the moment of
+// saving (as NewEntryNumber counts) and returns that number; two editors
+// adding at once get different numbers. An empty caption is refused (nothing).
+std::optional<int> AddEntry(const QString& cataloguePath, char section, QByteArrayView caption,
+                            QByteArrayView file);
 
 enum class EntrySave {
     Saved,

@@ -20,6 +20,8 @@ Settings ReadSettings(const ProgramPaths& paths)
     settings.dataDir = DecodeCp1252(ini.readString("System", "Data"));
     settings.importDir = DecodeCp1252(ini.readString("System", "Import"));
     settings.fileNamesAtBottom = ini.readInteger("Optionen", "DateiAnzeige", 0) != 0;
+    settings.editLocks = ini.readInteger("Optionen", "Sperren", 1) != 0;
+    settings.liveView = ini.readInteger("Optionen", "Beobachten", 1) != 0;
     if (ini.readError())
         settings.unreadable = ini.readError()->text();
 

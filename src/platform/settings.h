@@ -2,6 +2,7 @@
 // The program's settings file (zettelhort.ini beside the program):
 //   [System]   Data=<data folder>   Import=<import folder>
 //   [Optionen] DateiAnzeige=<tabs at the bottom: any integer but 0>
+//              Sperren=<editing locks, 0 off>  Beobachten=<live view, 0 off>
 // Only DateiAnzeige is ever written, at a close request of the main window.
 
 #include "platform/paths.h"
@@ -15,6 +16,8 @@ struct Settings {
     QString importDir;      // as configured after the "*" rule; may be empty, no separator appended
     QString catalogueFile;  // dataDir + "content.txt"
     bool fileNamesAtBottom = false;
+    bool editLocks = true;  // "Bearbeiten" takes an editing lock on the document
+    bool liveView = true;   // the shown document and the catalogue are watched for changes
     QString unreadable;  // why a settings file that exists could not be read; empty when read
 };
 
