@@ -438,6 +438,10 @@ void Tfedit::TreeClick()
     id->setText(DecodeCp1252(record->id));
     pfad->setText(DecodeCp1252(record->file));
     Name->setText(DecodeCp1252(record->caption));
+    FieldsOrigin origin{record->section.at(0), std::nullopt, record->caption, record->file};
+    if (record->id != "-")
+        origin.entry = record->id.toInt();
+    origin_ = std::move(origin);
 }
 
 void Tfedit::pfadChange()
@@ -450,6 +454,17 @@ void Tfedit::clearFields()
 {
     for (QLineEdit* field : {Name, pfad, section, id})
         field->clear();
+    origin_.reset();
+}
+
+bool Tfedit::originHolds()
+{
+    if (!origin_ || StillHolds(context_.catalogueFile, *origin_))
+        return true;
+    ShowNote(dialogs_, ChangedElsewhereMessage());
+    LoadTree(context_.catalogueFile);
+    clearFields();
+    return false;
 }
 
 std::optional<Tfedit::FieldTarget> Tfedit::fieldTarget() const
@@ -542,12 +557,19 @@ void Tfedit::EintragplusClick()
             ShowNote(dialogs_, QStringLiteral("Wählen Sie erst einen Zweig aus!"));
             return;
         }
+        if (!originHolds())
+            return;
+        const int number = NewEntryNumber(context_.catalogueFile, target->section);
         Name->clear();
         section->setEnabled(false);
         id->setEnabled(false);
         // On outright, whatever the state was: the new entry's caption is typed next.
         setEditMode(true);
-        id->setText(QString::number(NewEntryNumber(context_.catalogueFile, target->section)));
+        id->setText(QString::number(number));
+        if (origin_) {
+            origin_->entry = number;
+            origin_->newEntry = true;
+        }
         Name->setFocus();
     });
 }
@@ -566,18 +588,36 @@ void Tfedit::saveFields()
     const std::optional<QByteArray> caption = storableText(Name, kCaptionLabel);
     if (!caption)
         return;
+    FieldsOrigin saved{target->section, target->entry, *caption, {}};
     if (target->entry) {
         const std::optional<QByteArray> file = storableText(pfad, kFileLabel);
         if (!file)
             return;
-        if (SaveEntry(context_.catalogueFile, target->section, *target->entry, *caption, *file) ==
-            EntrySave::RefusedEmptyCaption) {
+        if (!originHolds())
+            return;
+        if (origin_ && origin_->newEntry) {
+            // The number shown was a proposal: another editor may have taken it meanwhile.
+            const std::optional<int> number =
+                AddEntry(context_.catalogueFile, target->section, *caption, *file);
+            if (!number) {
+                ShowNote(dialogs_, EmptyCaptionMessage());
+                return;
+            }
+            saved.entry = *number;
+            id->setText(QString::number(*number));
+        } else if (SaveEntry(context_.catalogueFile, target->section, *target->entry, *caption, *file) ==
+                   EntrySave::RefusedEmptyCaption) {
             ShowNote(dialogs_, EmptyCaptionMessage());
             return;
         }
+        saved.file = *file;
     } else {
+        if (!originHolds())
+            return;
         SaveHeading(context_.catalogueFile, target->section, *caption);
     }
+    // The fields now show what the catalogue holds at their place.
+    origin_ = std::move(saved);
     section->setEnabled(true);
     id->setEnabled(true);
     LoadTree(context_.catalogueFile);
@@ -596,6 +636,8 @@ void Tfedit::EintragMinusClick()
                                       QStringLiteral("Wollen Sie die Sektion \"%1\" mit allen Untereinträgen "
                                                      "wirklich löschen?")
                                           .arg(Name->text()));
+            if (yes && !originHolds())
+                return;
             if (yes)
                 DeleteHeading(context_.catalogueFile, target->section);
             LoadTree(context_.catalogueFile);
@@ -605,6 +647,8 @@ void Tfedit::EintragMinusClick()
         }
         if (!AskYesNo(dialogs_,
                       QStringLiteral("Wollen Sie den Eintrag \"%1\" wirklich löschen?").arg(Name->text())))
+            return;
+        if (!originHolds())
             return;
         DeleteEntry(context_.catalogueFile, target->section, *target->entry);
         LoadTree(context_.catalogueFile);
@@ -623,7 +667,7 @@ void Tfedit::BToeffnenClick()
 void Tfedit::importDocument()
 {
     // Fields that name nothing (before any click, after a deletion) get no document.
-    if (!fieldTarget() || !captionSavable())
+    if (!fieldTarget() || !captionSavable() || !originHolds())
         return;
     OpenFileRequest request;
     request.caption = QStringLiteral("Datei öffnen!");
@@ -695,7 +739,7 @@ void Tfedit::btneuClick()
 
 void Tfedit::newDocument()
 {
-    if (!fieldTarget() || !captionSavable())
+    if (!fieldTarget() || !captionSavable() || !originHolds())
         return;
     const std::optional<QString> answer =
         dialogs_.askText(QStringLiteral("Neuer Eintrag"), QStringLiteral("Datei-Name:"), QString());

@@ -9,6 +9,7 @@
 // tree's selection: a click on a node fills them.
 
 #include "access/key_file.h"
+#include "catalogue/catalogue_origin.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -138,6 +139,10 @@ private:
     // cannot be saved: checked before a document is made for it.
     bool captionSavable();
     void saveFields();
+    // False, after the refusal, when the catalogue no longer holds at the
+    // fields' place what they were filled from; the tree is read anew then
+    // and the fields are emptied.
+    bool originHolds();
     void importDocument();
     void newDocument();
     // The encoding of a file to import: Windows-1252 unless the bytes read
@@ -160,6 +165,8 @@ private:
     int hintLeft_ = 0;
     QFrame* line_ = nullptr;  // below the tool bar
     QString lastImport_;      // the import dialog offers the file chosen last
+    // What the fields were filled from: the click, a new entry, the last save.
+    std::optional<FieldsOrigin> origin_;
 };
 
 }  // namespace zh
