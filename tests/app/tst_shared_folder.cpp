@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 
 #include "app/checked_save.h"
+#include "app/document_commands.h"
 #include "app/document_watch.h"
 #include "app/edit_session.h"
 #include "catalogue/catalogue_edits.h"
@@ -85,6 +86,7 @@ private slots:
     void cancelStopsTheActionThatSaved_data();
     void cancelStopsTheActionThatSaved();
     void ownSavesAskNothing();
+    void ownDeletionIsNoOtherVersion();
     void editLockedDocument_data();
     void editLockedDocument();
     void staleLockTakenWithNote();
@@ -196,6 +198,19 @@ void SharedFolderTest::ownSavesAskNothing()
     QVERIFY(app.dialogs.messages.isEmpty());
     QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), kGiroPlain + "einszwei");
     QCOMPARE(window.statusText(2), QString());
+}
+
+void SharedFolderTest::ownDeletionIsNoOtherVersion()
+{
+    AppFixture app;
+    app.commands.deleteDocument = DeleteDocument;
+    TFmain& window = StartShowing(app);
+    StartEditing(window, QStringLiteral("mein"));
+    // "Ja" to deleting giro, "Ja" to saving the edited text when the entry is shown again.
+    app.dialogs.messageAnswers = {0, 0};
+    ControlOf(window, "MnDelete")->trigger();
+    QCOMPARE(app.dialogs.messages.size(), 2);
+    QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), kGiroPlain + "mein");
 }
 
 void SharedFolderTest::editLockedDocument_data()
