@@ -55,8 +55,40 @@ void DeleteHeading(const QString& cataloguePath, char section);
 // The <n>p keys stay where they are.
 void DeleteEntry(const QString& cataloguePath, char section, int number);
 
+// What the editor read of a heading (its caption) or an entry (caption and
+// document) when it filled its fields.
+struct RecordAsRead {
+    QByteArray caption;
+    QByteArray file;  // an entry's <n>d; unused for a heading
+};
+
+enum class CheckedChange {
+    Done,
+    RefusedEmptyCaption,
+    ChangedMeanwhile,  // the heading or entry no longer holds what was read: nothing written
+};
+
+// The changes above, made only while the heading, or the entry at its section
+// and number, still holds what the editor read: another editor may have
+// changed it, or a deletion renumbered the entries. Checked under the lock,
+// in the same load as the change.
+CheckedChange SaveEntryIfUnchanged(const QString& cataloguePath, char section, int number,
+                                   const RecordAsRead& read, QByteArrayView caption, QByteArrayView file);
+CheckedChange SaveHeadingIfUnchanged(const QString& cataloguePath, char section, const RecordAsRead& read,
+                                     QByteArrayView caption);
+CheckedChange DeleteHeadingIfUnchanged(const QString& cataloguePath, char section, const RecordAsRead& read);
+CheckedChange DeleteEntryIfUnchanged(const QString& cataloguePath, char section, int number,
+                                     const RecordAsRead& read);
+
+// The same test without a change, for what the editor checks before it makes
+// a document for its fields or starts a new entry of a heading: the heading
+// (no number) or the entry still holds what was read.
+bool StillAsRead(const QString& cataloguePath, char section, std::optional<int> number,
+                 const RecordAsRead& read);
+
 // What the editor shows for the refusals above.
 QString TooManyHeadingsMessage();
 QString EmptyCaptionMessage();
+QString ChangedMeanwhileMessage();
 
 }  // namespace zh

@@ -8,7 +8,6 @@
 #include "access/key_file.h"
 #include "access/ui/security_dialog.h"
 #include "catalogue/catalogue_edits.h"
-#include "catalogue/catalogue_origin.h"
 
 #include <QAction>
 #include <QApplication>
@@ -802,7 +801,7 @@ void CatalogueEditorTest::fieldsChangedElsewhere()
         e.EintragSpeichern->trigger();
     }
 
-    const QString refusal = ChangedElsewhereMessage();
+    const QString refusal = ChangedMeanwhileMessage();
     QCOMPARE(MessageTexts(f.dialogs).contains(refusal), refused);
     if (refused) {
         QCOMPARE(f.catalogue(), before);

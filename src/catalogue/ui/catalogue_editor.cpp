@@ -434,14 +434,12 @@ void Tfedit::TreeClick()
     const Tdaten* record = selected.isEmpty() ? nullptr : RecordOf(selected.front());
     if (!record)
         return;
+    addingEntry_ = false;
     section->setText(DecodeCp1252(record->section));
     id->setText(DecodeCp1252(record->id));
     pfad->setText(DecodeCp1252(record->file));
     Name->setText(DecodeCp1252(record->caption));
-    FieldsOrigin origin{record->section.at(0), std::nullopt, record->caption, record->file};
-    if (record->id != "-")
-        origin.entry = record->id.toInt();
-    origin_ = std::move(origin);
+    read_ = {record->caption, record->file};
 }
 
 void Tfedit::pfadChange()
@@ -452,19 +450,27 @@ void Tfedit::pfadChange()
 
 void Tfedit::clearFields()
 {
+    addingEntry_ = false;
     for (QLineEdit* field : {Name, pfad, section, id})
         field->clear();
-    origin_.reset();
+    read_ = {};
 }
 
-bool Tfedit::originHolds()
+bool Tfedit::stillAsRead(const FieldTarget& target)
 {
-    if (!origin_ || StillHolds(context_.catalogueFile, *origin_))
+    // A new entry is not in the catalogue yet: its heading must be.
+    const std::optional<int> number = addingEntry_ ? std::nullopt : target.entry;
+    if (StillAsRead(context_.catalogueFile, target.section, number, read_))
         return true;
-    ShowNote(dialogs_, ChangedElsewhereMessage());
+    refuseChangedMeanwhile();
+    return false;
+}
+
+void Tfedit::refuseChangedMeanwhile()
+{
+    ShowNote(dialogs_, ChangedMeanwhileMessage());
     LoadTree(context_.catalogueFile);
     clearFields();
-    return false;
 }
 
 std::optional<Tfedit::FieldTarget> Tfedit::fieldTarget() const
@@ -557,19 +563,15 @@ void Tfedit::EintragplusClick()
             ShowNote(dialogs_, QStringLiteral("Wählen Sie erst einen Zweig aus!"));
             return;
         }
-        if (!originHolds())
+        if (!stillAsRead(*target))
             return;
-        const int number = NewEntryNumber(context_.catalogueFile, target->section);
         Name->clear();
         section->setEnabled(false);
         id->setEnabled(false);
         // On outright, whatever the state was: the new entry's caption is typed next.
         setEditMode(true);
-        id->setText(QString::number(number));
-        if (origin_) {
-            origin_->entry = number;
-            origin_->newEntry = true;
-        }
+        id->setText(QString::number(NewEntryNumber(context_.catalogueFile, target->section)));
+        addingEntry_ = true;
         Name->setFocus();
     });
 }
@@ -588,36 +590,38 @@ void Tfedit::saveFields()
     const std::optional<QByteArray> caption = storableText(Name, kCaptionLabel);
     if (!caption)
         return;
-    FieldsOrigin saved{target->section, target->entry, *caption, {}};
+    CheckedChange change = CheckedChange::Done;
+    RecordAsRead saved{*caption, {}};
     if (target->entry) {
         const std::optional<QByteArray> file = storableText(pfad, kFileLabel);
         if (!file)
             return;
-        if (!originHolds())
-            return;
-        if (origin_ && origin_->newEntry) {
-            // The number shown was a proposal: another editor may have taken it meanwhile.
+        saved.file = *file;
+        if (addingEntry_) {
+            // A new entry takes the number that is free when it is saved:
+            // another editor may have taken the one shown meanwhile.
+            if (!stillAsRead(*target))
+                return;
             const std::optional<int> number =
                 AddEntry(context_.catalogueFile, target->section, *caption, *file);
-            if (!number) {
-                ShowNote(dialogs_, EmptyCaptionMessage());
-                return;
-            }
-            saved.entry = *number;
-            id->setText(QString::number(*number));
-        } else if (SaveEntry(context_.catalogueFile, target->section, *target->entry, *caption, *file) ==
-                   EntrySave::RefusedEmptyCaption) {
-            ShowNote(dialogs_, EmptyCaptionMessage());
-            return;
+            change = number ? CheckedChange::Done : CheckedChange::RefusedEmptyCaption;
+            if (number)
+                id->setText(QString::number(*number));
+        } else {
+            change = SaveEntryIfUnchanged(context_.catalogueFile, target->section, *target->entry, read_,
+                                          *caption, *file);
         }
-        saved.file = *file;
     } else {
-        if (!originHolds())
-            return;
-        SaveHeading(context_.catalogueFile, target->section, *caption);
+        change = SaveHeadingIfUnchanged(context_.catalogueFile, target->section, read_, *caption);
+    }
+    switch (change) {
+    case CheckedChange::Done: break;
+    case CheckedChange::RefusedEmptyCaption: ShowNote(dialogs_, EmptyCaptionMessage()); return;
+    case CheckedChange::ChangedMeanwhile: refuseChangedMeanwhile(); return;
     }
     // The fields now show what the catalogue holds at their place.
-    origin_ = std::move(saved);
+    addingEntry_ = false;
+    read_ = std::move(saved);
     section->setEnabled(true);
     id->setEnabled(true);
     LoadTree(context_.catalogueFile);
@@ -636,10 +640,12 @@ void Tfedit::EintragMinusClick()
                                       QStringLiteral("Wollen Sie die Sektion \"%1\" mit allen Untereinträgen "
                                                      "wirklich löschen?")
                                           .arg(Name->text()));
-            if (yes && !originHolds())
+            if (yes &&
+                DeleteHeadingIfUnchanged(context_.catalogueFile, target->section, read_) ==
+                    CheckedChange::ChangedMeanwhile) {
+                refuseChangedMeanwhile();
                 return;
-            if (yes)
-                DeleteHeading(context_.catalogueFile, target->section);
+            }
             LoadTree(context_.catalogueFile);
             if (yes)
                 clearFields();
@@ -648,9 +654,13 @@ void Tfedit::EintragMinusClick()
         if (!AskYesNo(dialogs_,
                       QStringLiteral("Wollen Sie den Eintrag \"%1\" wirklich löschen?").arg(Name->text())))
             return;
-        if (!originHolds())
+        // A new entry not saved yet is only dropped.
+        if (!addingEntry_ &&
+            DeleteEntryIfUnchanged(context_.catalogueFile, target->section, *target->entry, read_) ==
+                CheckedChange::ChangedMeanwhile) {
+            refuseChangedMeanwhile();
             return;
-        DeleteEntry(context_.catalogueFile, target->section, *target->entry);
+        }
         LoadTree(context_.catalogueFile);
         // The number may now belong to the entry moved into the gap: name nothing.
         clearFields();
@@ -667,7 +677,8 @@ void Tfedit::BToeffnenClick()
 void Tfedit::importDocument()
 {
     // Fields that name nothing (before any click, after a deletion) get no document.
-    if (!fieldTarget() || !captionSavable() || !originHolds())
+    const std::optional<FieldTarget> fields = fieldTarget();
+    if (!fields || !captionSavable() || !stillAsRead(*fields))
         return;
     OpenFileRequest request;
     request.caption = QStringLiteral("Datei öffnen!");
@@ -739,7 +750,8 @@ void Tfedit::btneuClick()
 
 void Tfedit::newDocument()
 {
-    if (!fieldTarget() || !captionSavable() || !originHolds())
+    const std::optional<FieldTarget> fields = fieldTarget();
+    if (!fields || !captionSavable() || !stillAsRead(*fields))
         return;
     const std::optional<QString> answer =
         dialogs_.askText(QStringLiteral("Neuer Eintrag"), QStringLiteral("Datei-Name:"), QString());

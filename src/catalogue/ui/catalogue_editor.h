@@ -9,7 +9,7 @@
 // tree's selection: a click on a node fills them.
 
 #include "access/key_file.h"
-#include "catalogue/catalogue_origin.h"
+#include "catalogue/catalogue_edits.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -142,7 +142,9 @@ private:
     // False, after the refusal, when the catalogue no longer holds at the
     // fields' place what they were filled from; the tree is read anew then
     // and the fields are emptied.
-    bool originHolds();
+    bool stillAsRead(const FieldTarget& target);
+    // Shows that refusal of a change: another editor changed the place meanwhile.
+    void refuseChangedMeanwhile();
     void importDocument();
     void newDocument();
     // The encoding of a file to import: Windows-1252 unless the bytes read
@@ -158,6 +160,7 @@ private:
     CatalogueEditorContext context_;
     QByteArray& keySequence_;
     bool editMode_ = false;
+    bool addingEntry_ = false;  // the fields hold a new entry, numbered when it is saved
     int nodeCount_ = 0;
     int treeWidth_ = 0;
     int groupLeft_ = 0;
@@ -165,8 +168,9 @@ private:
     int hintLeft_ = 0;
     QFrame* line_ = nullptr;  // below the tool bar
     QString lastImport_;      // the import dialog offers the file chosen last
-    // What the fields were filled from: the click, a new entry, the last save.
-    std::optional<FieldsOrigin> origin_;
+    // What the fields were filled from (the click, or the last save), which
+    // an operation checks the catalogue against; for a new entry, its heading.
+    RecordAsRead read_;
 };
 
 }  // namespace zh
