@@ -48,7 +48,8 @@ QString CatalogueWith(int entries)
     const QString path = Folder().filePath(QStringLiteral("content%1.txt").arg(entries));
     QByteArray text = "[Config]\r\nWidth=200\r\n";
     for (int h = 0; h < 26; ++h) {
-        text += '[' + QByteArray(1, char('A' + h)) + "]\r\nRoot=Ueberschrift " + QByteArray::number(h) + "\r\n";
+        text +=
+            '[' + QByteArray(1, char('A' + h)) + "]\r\nRoot=Ueberschrift " + QByteArray::number(h) + "\r\n";
         for (int n = 0; n < entries; ++n) {
             const QByteArray number = QByteArray::number(n);
             text += number + "b=Eintrag " + number + "\r\n" + number + "d=dokument" + number + ".vl\r\n";

@@ -63,8 +63,9 @@ private:
 // any one with `takeOver`, is replaced. Runs under the folder's short lock,
 // so two that try at once never both get it. Throws FileError when the lock
 // file cannot be written.
-std::variant<EditLock, EditLockHolder> AcquireEditLock(const QString& documentPath, bool takeOver,
-                                                       const QDateTime& now = QDateTime::currentDateTimeUtc());
+std::variant<EditLock, EditLockHolder>
+AcquireEditLock(const QString& documentPath, bool takeOver,
+                const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 // Who edits since when, one wording for the window and the command line:
 // "anna auf pc1 (Prozess 4711) seit 16.12.2026 10:44", or "unbekannt (Sperrdatei

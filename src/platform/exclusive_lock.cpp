@@ -28,8 +28,8 @@ QString Shown(const QString& lockFilePath, const QString& shownPath)
 
 [[noreturn]] void CannotLock(const QString& shown, int osError)
 {
-    throw FileError(QStringLiteral("Datei %1 kann nicht gesperrt werden: %2").arg(shown, OsErrorText(osError)),
-                    osError);
+    throw FileError(
+        QStringLiteral("Datei %1 kann nicht gesperrt werden: %2").arg(shown, OsErrorText(osError)), osError);
 }
 
 // Tries until `wait` is over, with pauses that grow from 1 to 16 ms: a holder
@@ -66,12 +66,14 @@ QString LockBusyMessage(const QString& shownPath)
 
 #ifdef Q_OS_WIN
 
-ExclusiveLock::ExclusiveLock(const QString& lockFilePath, std::chrono::milliseconds wait, const QString& shownPath)
+ExclusiveLock::ExclusiveLock(const QString& lockFilePath, std::chrono::milliseconds wait,
+                             const QString& shownPath)
 {
     const QString shown = Shown(lockFilePath, shownPath);
-    HANDLE file = ::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(lockFilePath).utf16()),
-                                GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    HANDLE file =
+        ::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(lockFilePath).utf16()),
+                      GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         throw FileError(QStringLiteral("Datei %1 kann nicht gesperrt werden").arg(shown), 0);
     const bool locked = TryUntil(wait, [file] {
@@ -121,7 +123,8 @@ int TryLock(int fd)
 
 }  // namespace
 
-ExclusiveLock::ExclusiveLock(const QString& lockFilePath, std::chrono::milliseconds wait, const QString& shownPath)
+ExclusiveLock::ExclusiveLock(const QString& lockFilePath, std::chrono::milliseconds wait,
+                             const QString& shownPath)
 {
     const QString shown = Shown(lockFilePath, shownPath);
     // The usual permissions of a new file, as the documents beside it get.

@@ -18,7 +18,7 @@ struct Settings {
     bool fileNamesAtBottom = false;
     bool editLocks = true;  // "Bearbeiten" takes an editing lock on the document
     bool liveView = true;   // the shown document and the catalogue are watched for changes
-    QString unreadable;  // why a settings file that exists could not be read; empty when read
+    QString unreadable;     // why a settings file that exists could not be read; empty when read
 };
 
 // Reads the settings file; a missing file or missing keys give the defaults:

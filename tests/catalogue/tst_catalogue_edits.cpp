@@ -225,9 +225,8 @@ void CatalogueEditsTest::checkedChanges_data()
         << QByteArray("save entry") << QByteArray("alt") << QByteArray("b.vl") << QByteArray();
     QTest::newRow("save entry, document changed meanwhile")
         << QByteArray("save entry") << QByteArray("b") << QByteArray("alt.vl") << QByteArray();
-    QTest::newRow("delete entry as read")
-        << QByteArray("delete entry") << QByteArray("b") << QByteArray("b.vl")
-        << QByteArray("[A]\nRoot=H\n0b=a\n0d=a.vl\n");
+    QTest::newRow("delete entry as read") << QByteArray("delete entry") << QByteArray("b")
+                                          << QByteArray("b.vl") << QByteArray("[A]\nRoot=H\n0b=a\n0d=a.vl\n");
     // Entry 2 was moved into 1 by a deletion elsewhere: the number now names another entry.
     QTest::newRow("delete entry, renumbered meanwhile")
         << QByteArray("delete entry") << QByteArray("c") << QByteArray("c.vl") << QByteArray();

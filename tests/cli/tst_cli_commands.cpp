@@ -649,8 +649,9 @@ void CliCommandsTest::importHonoursEditingLocks()
         auto taken = zh::AcquireEditLock(document, false);  // held by this test process
         QVERIFY(std::holds_alternative<zh::EditLock>(taken));
         const std::optional<zh::EditLockHolder> holder = zh::ReadEditLock(document);
-        const CliRun run = home.runAs(2, {QStringLiteral("import"), QStringLiteral("bank.txt"),
-                                          QStringLiteral("konto"), QStringLiteral("--delete")});
+        const CliRun run = home.runAs(2,
+                                      {QStringLiteral("import"), QStringLiteral("bank.txt"),
+                                       QStringLiteral("konto"), QStringLiteral("--delete")});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err.trimmed(), "zettelhort-cli: " + zh::EditLockedMessage(document, *holder).toUtf8());
         QVERIFY(!QFileInfo::exists(document));
@@ -662,9 +663,9 @@ void CliCommandsTest::importHonoursEditingLocks()
     const qint64 endedPid = ended.processId();
     QVERIFY(ended.waitForFinished());
     home.writeFile(QFileInfo(zh::EditLockPath(document)).fileName(),
-                   "user=anna\nhost=" + QSysInfo::machineHostName().toUtf8() + "\npid=" +
-                       QByteArray::number(endedPid) + "\nsince=" +
-                       QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + "\n");
+                   "user=anna\nhost=" + QSysInfo::machineHostName().toUtf8() +
+                       "\npid=" + QByteArray::number(endedPid) +
+                       "\nsince=" + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + "\n");
     QCOMPARE(home.runAs(2, {QStringLiteral("import"), QStringLiteral("bank.txt"), QStringLiteral("konto")})
                  .exitCode,
              0);

@@ -48,8 +48,8 @@ void CheckedReplaceTest::stampsTellContentApart()
 
 void CheckedReplaceTest::replacesOnlyTheVersionRead_data()
 {
-    QTest::addColumn<QByteArray>("read");     // the file when the writer read it; "<none>": missing
-    QTest::addColumn<QByteArray>("meanwhile"); // the file at the save; "<none>": missing
+    QTest::addColumn<QByteArray>("read");       // the file when the writer read it; "<none>": missing
+    QTest::addColumn<QByteArray>("meanwhile");  // the file at the save; "<none>": missing
     QTest::addColumn<bool>("replaced");
 
     const QByteArray none = "<none>";
@@ -78,7 +78,9 @@ void CheckedReplaceTest::replacesOnlyTheVersionRead()
 
     const ReplaceResult result = ReplaceIfUnchanged(path, seen, "neu\n");
     QCOMPARE(result.outcome, replaced ? ReplaceOutcome::Replaced : ReplaceOutcome::ChangedOnDisk);
-    const QByteArray expected = replaced ? QByteArray("neu\n") : meanwhile == "<none>" ? "<missing>" : meanwhile;
+    const QByteArray expected = replaced ? QByteArray("neu\n")
+        : meanwhile == "<none>"          ? "<missing>"
+                                         : meanwhile;
     QCOMPARE(ReadBytes(path), expected);
     // A refusal tells what it found, so that the next save can go over it when the user says so.
     if (!replaced)

@@ -70,8 +70,7 @@ void ConcurrentWritersTest::savesOfOneDocumentAreNeverLost()
     const QString document = dir.filePath("giro.vl");
     WriteBytes(document, "Anfang\n");
 
-    const std::vector<QByteArray> outputs =
-        RunTogether("save", document, kRounds, {"eins", "zwei", "drei"});
+    const std::vector<QByteArray> outputs = RunTogether("save", document, kRounds, {"eins", "zwei", "drei"});
     QSet<QByteArray> applied;
     int refused = 0;
     for (const QByteArray& output : outputs) {

@@ -8,8 +8,8 @@
 
 #include <QCoreApplication>
 #include <QSysInfo>
-#include <QTimeZone>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <sys/wait.h>
@@ -34,8 +34,8 @@ qint64 EndedPid()
 
 QByteArray LockFile(const QString& host, qint64 pid, const QDateTime& since)
 {
-    return "user=anna\nhost=" + host.toUtf8() + "\npid=" + QByteArray::number(pid) + "\nsince=" +
-        since.toString(Qt::ISODateWithMs).toUtf8() + '\n';
+    return "user=anna\nhost=" + host.toUtf8() + "\npid=" + QByteArray::number(pid) +
+        "\nsince=" + since.toString(Qt::ISODateWithMs).toUtf8() + '\n';
 }
 
 EditLock TakeLock(const QString& document, bool takeOver = false)
@@ -108,7 +108,8 @@ void EditLockTest::staleOrLive_data()
     QTest::newRow("other machine, an hour") << LockFile("anderswo", ended, now.addSecs(-3600)) << false;
     QTest::newRow("other machine, 23 hours") << LockFile("anderswo", ended, now.addSecs(-23 * 3600)) << false;
     QTest::newRow("other machine, 25 hours") << LockFile("anderswo", ended, now.addSecs(-25 * 3600)) << true;
-    QTest::newRow("running process here, 25 hours") << LockFile(thisHost, self, now.addSecs(-25 * 3600)) << true;
+    QTest::newRow("running process here, 25 hours")
+        << LockFile(thisHost, self, now.addSecs(-25 * 3600)) << true;
     QTest::newRow("garbage") << QByteArray("\x01\x02 kaputt") << true;
     QTest::newRow("no time") << QByteArray("user=anna\nhost=anderswo\npid=1\n") << true;
     QTest::newRow("empty") << QByteArray() << true;
@@ -165,7 +166,8 @@ void EditLockTest::holderText()
     const QString when = since.toLocalTime().toString("dd.MM.yyyy HH:mm");
     QCOMPARE(EditLockHolderText(holder), "anna auf pc1 (Prozess 4711) seit " + when);
     QCOMPARE(EditLockedMessage("/daten/giro.vl", holder),
-             "Das Dokument /daten/giro.vl wird von anna auf pc1 (Prozess 4711) seit " + when + " bearbeitet!");
+             "Das Dokument /daten/giro.vl wird von anna auf pc1 (Prozess 4711) seit " + when +
+                 " bearbeitet!");
     QCOMPARE(EditLockHolderText(EditLockHolder{{}, {}, 0, {}, true}),
              QStringLiteral("unbekannt (Sperrdatei nicht lesbar)"));
 }

@@ -36,9 +36,10 @@ void ExclusiveLockTest::secondHolderIsRefusedUntilTheFirstEnds()
         QFAIL("a second holder got the lock");
     } catch (const FileError& error) {
         QCOMPARE(error.text(), LockBusyMessage(guarded));
-        QCOMPARE(error.text(), QStringLiteral("Datei %1 wird gerade von einem anderen Programm geändert. "
-                                              "Bitte versuchen Sie es gleich noch einmal!")
-                                   .arg(QDir::toNativeSeparators(guarded)));
+        QCOMPARE(error.text(),
+                 QStringLiteral("Datei %1 wird gerade von einem anderen Programm geändert. "
+                                "Bitte versuchen Sie es gleich noch einmal!")
+                     .arg(QDir::toNativeSeparators(guarded)));
     }
     first.reset();
     ExclusiveLock again(lockFile, 0ms);
@@ -52,8 +53,9 @@ void ExclusiveLockTest::lockFileThatCannotBeMade()
         ExclusiveLock lock(FolderLockPath(guarded), 0ms, guarded);
         QFAIL("locked in a folder that does not exist");
     } catch (const FileError& error) {
-        QCOMPARE(error.text(), QStringLiteral("Datei %1 kann nicht gesperrt werden: Verzeichnis nicht gefunden")
-                                   .arg(QDir::toNativeSeparators(guarded)));
+        QCOMPARE(error.text(),
+                 QStringLiteral("Datei %1 kann nicht gesperrt werden: Verzeichnis nicht gefunden")
+                     .arg(QDir::toNativeSeparators(guarded)));
     }
 }
 
