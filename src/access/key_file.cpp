@@ -5,6 +5,7 @@
 #include "platform/secret_bytes.h"
 #include "platform/secure_random.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -179,6 +180,15 @@ QByteArray NewKeySequence()
     return SecureRandomBytes(kNewKeySequenceLength, 1, 254);
 }
 
+namespace {
+
+QByteArray DigestOf(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+}  // namespace
+
 void Tpass::wipe()
 {
     for (QByteArray& password : Passwords)
@@ -191,9 +201,13 @@ std::optional<KeyFileContents> ReadKeyFile(const QString& path)
         return std::nullopt;
 
     QByteArray bytes = ReadKeyFileBytes(path);
-    if (StartsAsProtectedKeyFile(bytes))
-        return ReadProtectedKeyFile(path, bytes);
+    if (StartsAsProtectedKeyFile(bytes)) {
+        KeyFileContents contents = ReadProtectedKeyFile(path, bytes);
+        contents.digest = DigestOf(bytes);
+        return contents;
+    }
     KeyFileContents contents;
+    contents.digest = DigestOf(bytes);
     try {
         FieldReader reader(bytes);
         reader.skip(kFillerRuns[0]);
@@ -210,6 +224,16 @@ std::optional<KeyFileContents> ReadKeyFile(const QString& path)
     }
     WipeSecret(bytes);
     return contents;
+}
+
+std::optional<QByteArray> KeyFileDigest(const QString& path)
+{
+    if (KeyFileMissing(path))
+        return std::nullopt;
+    QByteArray bytes = ReadKeyFileBytes(path);
+    QByteArray digest = DigestOf(bytes);
+    WipeSecret(bytes);
+    return digest;
 }
 
 QString ProtectedKeyFileDamagedMessage(const QString& path)

@@ -41,6 +41,8 @@ struct KeyFileContents {
     QByteArray keySequence;
     Tpass pass;
     std::optional<ProtectedKeyFile> protectedFile;
+    // A digest of the bytes read, which tells a later change of the file.
+    QByteArray digest;
 
     KeyFileFormat format() const { return protectedFile ? KeyFileFormat::Protected : KeyFileFormat::Plain; }
 };
@@ -77,6 +79,10 @@ bool KeyFileMissing(const QString& path);
 // regular file, when a plain file ends before the administrator password
 // does, or when a protected file is damaged (ProtectedKeyFileDamagedMessage).
 std::optional<KeyFileContents> ReadKeyFile(const QString& path);
+
+// The digest (as in KeyFileContents) of the key file's bytes now; nothing
+// when KeyFileMissing(path). Throws KeyFileError as ReadKeyFile does.
+std::optional<QByteArray> KeyFileDigest(const QString& path);
 
 // "Die Schlüsseldatei <path> ist beschädigt"
 QString ProtectedKeyFileDamagedMessage(const QString& path);

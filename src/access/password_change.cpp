@@ -3,6 +3,8 @@
 #include "platform/cp1252.h"
 #include "platform/secret_bytes.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 namespace zh {
@@ -29,6 +31,7 @@ PasswordChangeStart BeginPasswordChange(const QString& keyFilePath, const QByteA
         return start;
     }
     start.format = stored->format();
+    start.readDigest = stored->digest;
     if (stored->protectedFile) {
         start.keySequence = keySequenceInForce;
         start.kept = std::move(stored->protectedFile);
@@ -37,6 +40,19 @@ PasswordChangeStart BeginPasswordChange(const QString& keyFilePath, const QByteA
     start.pass = std::move(stored->pass);
     start.keySequence = std::move(stored->keySequence);
     return start;
+}
+
+bool KeyFileChangedSince(const QString& keyFilePath, const PasswordChangeStart& start)
+{
+    const std::optional<QByteArray> now = KeyFileDigest(keyFilePath);
+    return now && *now != start.readDigest;
+}
+
+QString KeyFileChangedQuestion(const QString& keyFilePath)
+{
+    return QStringLiteral("Die Schlüsseldatei %1 wurde inzwischen anderswo geändert. Soll sie trotzdem mit "
+                          "den eingegebenen Passwörtern überschrieben werden?")
+        .arg(QDir::toNativeSeparators(keyFilePath));
 }
 
 QString KeyFileMissingNote()

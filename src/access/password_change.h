@@ -24,6 +24,8 @@ struct PasswordChangeStart {
     std::optional<ProtectedKeyFile> kept;
     // The cost of a protected file written with a fresh salt; tests lower it.
     KeyDerivationCost newFileCost = kDefaultKeyDerivationCost;
+    // The digest of the key file read (KeyFileContents); empty when there was none.
+    QByteArray readDigest;
 
     bool emptyKeepsSlot() const { return kept.has_value(); }
 };
@@ -37,6 +39,14 @@ struct PasswordChangeStart {
 // Throws KeyFileError when the key file cannot be read.
 PasswordChangeStart BeginPasswordChange(const QString& keyFilePath, const QByteArray& keySequenceInForce,
                                         std::optional<KeyFileFormat> loginFormat);
+
+// Whether the key file changed since BeginPasswordChange read it: other
+// bytes, or a file where there was none. One that vanished since is written
+// anew, as when it was missing from the start. Throws KeyFileError when it
+// cannot be read.
+bool KeyFileChangedSince(const QString& keyFilePath, const PasswordChangeStart& start);
+// The question before writing over such a change.
+QString KeyFileChangedQuestion(const QString& keyFilePath);
 
 // The dialog's line when the key file vanished while the program ran.
 QString KeyFileMissingNote();

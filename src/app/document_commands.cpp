@@ -73,7 +73,9 @@ void RenameDocument(TFmain& window)
     // out of the data directory is not valid.
     const bool renamed = !FileNameProblem(*answer) &&
         QFile::rename(DocumentPath(window, oldName), DocumentPath(window, *answer));
-    if (!renamed)
+    if (renamed)
+        window.shownFileRemovedHere(DocumentPath(window, oldName));
+    else
         ShowNote(window.dialogs(), QStringLiteral("Umbenennung konnte nicht durchgeführt werden!"));
     window.TreeClick();
 }
@@ -85,7 +87,8 @@ void DeleteDocument(TFmain& window)
     const QString name = window.selectedTabCaption();
     if (!AskYesNo(window.dialogs(), QStringLiteral("Wollen Sie wirklich die Datei \"%1\" löschen").arg(name)))
         return;
-    QFile::remove(DocumentPath(window, name));  // a failure is not reported
+    if (QFile::remove(DocumentPath(window, name)))  // a failure is not reported
+        window.shownFileRemovedHere(DocumentPath(window, name));
     window.TreeClick();
 }
 

@@ -4,6 +4,8 @@
 // the run's state (the fields below) for the whole run.
 
 #include "access/key_file.h"
+#include "app/edit_session.h"
+#include "documents/document_stamp.h"
 #include "ui/dialogs.h"
 
 #include <QByteArray>
@@ -14,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 class QAction;
@@ -34,6 +37,7 @@ class Clock;
 class IdleWatch;
 class LockCover;
 struct Settings;
+class DocumentWatch;
 class TFmain;
 
 // What the window is started with. Tests give their own program path, so
@@ -104,6 +108,10 @@ public:
     // Offers to save unsaved changes. False when the save was chosen and
     // failed: the caller's action stops there.
     bool AskToSave();
+    // A command of this window removed the file at `path` (deleted or
+    // renamed it): when it is the shown document, a save makes it anew
+    // without asking, as nobody else changed it.
+    void shownFileRemovedHere(const QString& path);
 
     // Command handlers; each refuses when its command is hidden or disabled.
     void bteditClick();
@@ -174,11 +182,16 @@ private:
     void clearTabs();
     void addTab(const QString& caption);
     void DecryptIntoMemo(const QString& path);
-    // Returns the refusal of a character the document cannot store (nothing
-    // is written then); throws FileError when the file cannot be written.
-    std::optional<QString> EncryptMemoToFile(const QString& path);
+    // The memo's text as the document's bytes, or the refusal of a character
+    // the document cannot store.
+    std::variant<QByteArray, QString> EncryptMemo() const;
     int ColorDepth() const;
     void endProgram();
+    // Live view (main_window_live.cpp): what changed on disk is shown anew,
+    // or reported while it is being edited.
+    void startLiveView(bool on);
+    void onDocumentChangedOnDisk();
+    void onCatalogueChangedOnDisk();
     // Runs a command; an error it raises is shown in the application's error box.
     void guarded(const std::function<void()>& command);
     // Runs a command of another window's code when its control is visible and enabled.
@@ -211,6 +224,9 @@ private:
     QString singleFile_;
     int shownTab_ = -1;  // the tab whose document the memo shows
     bool fillingMemo_ = false;
+    DocumentStamp shownStamp_;  // what the memo's document was read as; a save checks it
+    EditSession editSession_{dialogs_};
+    DocumentWatch* watch_ = nullptr;
 
     // The clipboard that forgets, and the lock when idle.
     std::unique_ptr<Clock> systemClock_;

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 
 #include "access/roles.h"
+#include "app/document_watch.h"
 #include "crypto/document.h"
 #include "documents/document_names.h"
 #include "documents/memo_text.h"
@@ -157,7 +158,9 @@ bool TFmain::ShowDocument(const QString& name)
 
 void TFmain::DecryptIntoMemo(const QString& path)
 {
-    const QByteArray bytes = ReadWholeFile(path, kDocumentReadLimit);
+    // The stamp of exactly these bytes is what a save checks the file against.
+    const StampedBytes read = ReadStampedFile(path, kDocumentReadLimit);
+    const QByteArray& bytes = read.bytes;
     const DocumentText plain =
         DecryptDocument(std::string_view(bytes.constData(), std::size_t(bytes.size())),
                         std::string_view(KeySequence.constData(), std::size_t(KeySequence.size())));
@@ -165,10 +168,14 @@ void TFmain::DecryptIntoMemo(const QString& path)
         throw std::runtime_error(refusal->toStdString());
     // One call fills the memo; it also leaves nothing to undo.
     fillMemo(MemoTextFromDocument(plain));
+    shownStamp_ = read.stamp;
+    if (watch_)
+        watch_->showDocument(path, read.stamp);
 }
 
 void TFmain::EndEditing()
 {
+    editSession_.end();
     Memo->setReadOnly(true);
     setSaveCommandsEnabled(false);
     setEditCommandsEnabled(true);
@@ -177,6 +184,10 @@ void TFmain::EndEditing()
 
 void TFmain::enterNoDocumentState()
 {
+    editSession_.end();
+    shownStamp_ = {};
+    if (watch_)
+        watch_->forgetDocument();
     fillMemo(QString());
     Memo->setReadOnly(true);
     setSaveCommandsEnabled(false);

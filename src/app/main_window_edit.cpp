@@ -3,10 +3,10 @@
 #include "app/main_window.h"
 
 #include "access/roles.h"
+#include "app/checked_save.h"
 #include "app/clipboard_guard.h"
 #include "crypto/document.h"
 #include "documents/memo_text.h"
-#include "platform/atomic_file.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -34,6 +34,11 @@ void TFmain::bteditClick()
 {
     if (!allowed(btedit) || !MayRun(AccessRole(Role), Command::EditDocument))
         return;
+    EditSession::Start start;
+    guarded([this, &start] { start = editSession_.begin(CurrentFile); });
+    setStatusText(2, start.note);
+    if (!start.editing)
+        return;
     setSaveCommandsEnabled(true);
     setEditCommandsEnabled(false);
     Memo->setReadOnly(false);
@@ -52,11 +57,16 @@ bool TFmain::btsaveClick()
     // Saving belongs to editing: a read-only memo holds nothing to save.
     if (Memo->isReadOnly() || !MayRun(AccessRole(Role), Command::SaveDocument))
         return false;
+    CheckedSave saved;
     try {
-        if (const std::optional<QString> refused = EncryptMemoToFile(CurrentFile)) {
+        std::variant<QByteArray, QString> encrypted = EncryptMemo();
+        if (const QString* refused = std::get_if<QString>(&encrypted)) {
             ShowError(dialogs_, *refused);
             return false;
         }
+        saved = SaveShownDocument(dialogs_, CurrentFile, shownStamp_, std::get<QByteArray>(encrypted));
+        if (saved.outcome == CheckedSave::Outcome::Cancelled)
+            return false;  // back to editing, the text and its mark as changed kept
     } catch (const std::exception& error) {
         // The edited text stays in the memo, still editable and still
         // marked as changed; the file keeps its former content whole.
@@ -68,13 +78,15 @@ bool TFmain::btsaveClick()
         // The tree is hidden: show the saved file again instead of its entry.
         if (ShowDocument(singleFile_))
             EndEditing();
-        return true;
+    } else {
+        TreeClick();
     }
-    TreeClick();
+    if (saved.outcome == CheckedSave::Outcome::SavedElsewhere)
+        setStatusText(2, SavedUnderNewNameNote(saved.newPath));
     return true;
 }
 
-std::optional<QString> TFmain::EncryptMemoToFile(const QString& path)
+std::variant<QByteArray, QString> TFmain::EncryptMemo() const
 {
     auto converted = DocumentFromMemoText(RawMemoText(Memo));
     if (const auto* refused = std::get_if<UnstorableCharacter>(&converted))
@@ -82,8 +94,7 @@ std::optional<QString> TFmain::EncryptMemoToFile(const QString& path)
     const std::string bytes =
         EncryptDocument(std::get<DocumentText>(converted),
                         std::string_view(KeySequence.constData(), std::size_t(KeySequence.size())));
-    WriteFileAtomically(path, QByteArray(bytes.data(), qsizetype(bytes.size())));
-    return std::nullopt;
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
 bool TFmain::AskToSave()

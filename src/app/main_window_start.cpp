@@ -8,6 +8,7 @@
 #include "access/ui/security_dialog.h"
 #include "access/unlock.h"
 #include "app/about_box.h"
+#include "app/document_watch.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_sizing.h"
 #include "platform/cp1252.h"
@@ -65,6 +66,8 @@ bool TFmain::FormCreate()
         DataDir = settings.dataDir;
         ImportDir = settings.importDir;
         filenamebottom->setChecked(settings.fileNamesAtBottom);
+        editSession_.setLocking(settings.editLocks);
+        startLiveView(settings.liveView);
         CatalogueFile = settings.catalogueFile;
         if (!settings.unreadable.isEmpty())
             ShowApplicationError(dialogs_, settings.unreadable);
@@ -160,6 +163,8 @@ void TFmain::applyRoleVisibility()
 
 void TFmain::LoadTree()
 {
+    if (watch_)
+        watch_->readCatalogue(CatalogueFile);
     const Catalogue catalogue = ReadCatalogue(CatalogueFile);
     if (!catalogue.unreadable.isEmpty())
         ShowApplicationError(dialogs_, catalogue.unreadable);
@@ -209,9 +214,10 @@ void TFmain::closeEvent(QCloseEvent* event)
         QMetaObject::invokeMethod(this, &TFmain::askToUnlock, Qt::QueuedConnection);
         return;
     }
-    if (ended_ || FormCloseQuery())
+    if (ended_ || FormCloseQuery()) {
+        editSession_.end();
         event->accept();
-    else
+    } else
         event->ignore();
 }
 
@@ -248,7 +254,9 @@ void TFmain::Beenden1Click()
 {
     if (locked_ && lockKeptEdits_)
         return;  // as the close request: the edits wait for the unlock
-    // Ends at once: no save question, the tab option is not written.
+    // Ends at once: no save question, the tab option is not written; the
+    // editing lock goes all the same.
+    editSession_.end();
     endProgram();
 }
 

@@ -227,9 +227,25 @@ CheckedChange DeleteEntryIfUnchanged(const QString& cataloguePath, char section,
     }));
 }
 
+bool StillAsRead(const QString& cataloguePath, char section, std::optional<int> number,
+                 const RecordAsRead& read)
+{
+    const IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
+    if (ini.readError())
+        throw *ini.readError();
+    return number ? EntryHolds(ini, section, *number, read) : HeadingHolds(ini, section, read);
+}
+
 QString TooManyHeadingsMessage()
 {
     return QStringLiteral("Es sind höchstens 26 Überschriften möglich!");
+}
+
+QString ChangedMeanwhileMessage()
+{
+    return QStringLiteral("Der Katalog wurde inzwischen anderswo geändert: an dieser Stelle steht nicht "
+                          "mehr, was Sie ausgewählt hatten. Die Anzeige wird neu gelesen; bitte wählen Sie "
+                          "den Eintrag erneut aus!");
 }
 
 QString EmptyCaptionMessage()

@@ -80,8 +80,15 @@ CheckedChange DeleteHeadingIfUnchanged(const QString& cataloguePath, char sectio
 CheckedChange DeleteEntryIfUnchanged(const QString& cataloguePath, char section, int number,
                                      const RecordAsRead& read);
 
+// The same test without a change, for what the editor checks before it makes
+// a document for its fields or starts a new entry of a heading: the heading
+// (no number) or the entry still holds what was read.
+bool StillAsRead(const QString& cataloguePath, char section, std::optional<int> number,
+                 const RecordAsRead& read);
+
 // What the editor shows for the refusals above.
 QString TooManyHeadingsMessage();
 QString EmptyCaptionMessage();
+QString ChangedMeanwhileMessage();
 
 }  // namespace zh

@@ -75,10 +75,11 @@ struct FileSizeLimit {
 };
 #endif
 
-// The file error of a file that cannot be created: its path, then the cause.
-bool IsCreateError(const QString& text, const QString& path)
+// The file error of a file that cannot be written: its path, then the cause.
+// A path below a regular file fails already at the lock the save takes.
+bool IsWriteError(const QString& text, const QString& path)
 {
-    const QRegularExpression wording(QStringLiteral("^Datei %1 kann nicht erstellt werden: \\S")
+    const QRegularExpression wording(QStringLiteral("^Datei %1 kann nicht (erstellt|gesperrt) werden: \\S")
                                          .arg(QRegularExpression::escape(QDir::toNativeSeparators(path))));
     return wording.match(text).hasMatch();
 }
@@ -371,7 +372,7 @@ void EditingTest::failedSaveKeepsText()
     QCOMPARE(app.dialogs.messages.front().caption, QStringLiteral("Zettelhort"));
     QCOMPARE(app.dialogs.messages.front().icon, MessageIcon::Error);
     const QString& text = app.dialogs.messages.front().text;
-    QVERIFY2(IsCreateError(text, target), qPrintable(text));
+    QVERIFY2(IsWriteError(text, target), qPrintable(text));
     QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\nwichtig"));
     QVERIFY(!window.memo()->isReadOnly());
     QVERIFY(window.modified());

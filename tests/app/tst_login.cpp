@@ -95,6 +95,8 @@ private slots:
     void passwordDialogRefusals_data();
     void passwordDialogRefusals();
     void passwordChangeKeepsKeySequence();
+    void keyFileChangedWhileDialogOpen_data();
+    void keyFileChangedWhileDialogOpen();
     void startRemovesTempFilesOfEndedWriters();
     void protectedKeyFileLogin_data();
     void protectedKeyFileLogin();
@@ -349,6 +351,56 @@ void LoginTest::passwordChangeKeepsKeySequence()
     QCOMPARE(stored->keySequence, app.keySequence);
     QCOMPARE(stored->pass.slot(2), QByteArray("neu"));
     QVERIFY(app.dialogs.messages.isEmpty());
+}
+
+void LoginTest::keyFileChangedWhileDialogOpen_data()
+{
+    QTest::addColumn<bool>("vanished");  // else written by another program
+    QTest::addColumn<int>("answer");     // to the question, by button index
+    QTest::newRow("changed, overwrite") << false << 0;
+    QTest::newRow("changed, keep the other") << false << 1;
+    QTest::newRow("vanished") << true << -1;
+}
+
+void LoginTest::keyFileChangedWhileDialogOpen()
+{
+    QFETCH(bool, vanished);
+    QFETCH(int, answer);
+    AppFixture app;
+    app.writeKeyFile();
+    const QString keyFile = app.path(QStringLiteral("zettelhort.ovl"));
+    QByteArray other;
+    app.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
+        if (vanished) {
+            QFile::remove(keyFile);
+        } else {
+            Tpass pass;
+            pass.slot(1) = "fremd1";
+            pass.slot(2) = "fremd2";
+            pass.slot(3) = "fremd3";
+            WriteKeyFile(keyFile, pass, app.keySequence, false);
+            other = app.readFile(QStringLiteral("zettelhort.ovl"));
+        }
+        auto& security = static_cast<TFSecurity&>(dialog);
+        security.pwAutor->setText(QStringLiteral("neu"));
+        security.Button1->click();
+        return security.result();
+    });
+    if (answer >= 0)
+        app.dialogs.messageAnswers.push_back(answer);
+    QByteArray keySequence = app.keySequence;
+    const bool wrote = pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Plain);
+
+    QCOMPARE(MessageTexts(app.dialogs),
+             vanished ? QStringList() : QStringList{KeyFileChangedQuestion(keyFile)});
+    QCOMPARE(wrote, answer != 1);
+    if (answer == 1) {
+        QCOMPARE(app.readFile(QStringLiteral("zettelhort.ovl")), other);
+    } else {
+        const auto stored = ReadKeyFile(keyFile);
+        QCOMPARE(stored->pass.slot(2), QByteArray("neu"));
+        QCOMPARE(stored->keySequence, app.keySequence);
+    }
 }
 
 // Before the login, in the program and data folder (one folder here).

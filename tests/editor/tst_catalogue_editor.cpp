@@ -91,6 +91,8 @@ private slots:
     void fileHintOutsideEditMode();
     void writeFailureShowsErrorBox();
     void lowerRoleRefused();
+    void fieldsChangedElsewhere_data();
+    void fieldsChangedElsewhere();
 };
 
 void CatalogueEditorTest::opensOnTheSecondNode()
@@ -724,6 +726,98 @@ void CatalogueEditorTest::lowerRoleRefused()
     QCOMPARE(f.dialogs.modalCount, 0);
     QCOMPARE(f.dialogs.messages.size(), 4);
     QCOMPARE(f.catalogue(), kTwoHeadings);
+}
+
+// What another editor does to the catalogue between the click and the operation.
+enum class Elsewhere {
+    Nothing,
+    DeleteEntryOne,  // entry 3 moves into the gap at 1
+    AddEntry,        // takes number 4
+    RenameHeading,
+    ChangeEntryThreeFile  // same caption, another document
+};
+// The operation on the fields.
+enum class Operation {
+    SaveEntryThree,
+    DeleteEntryThree,
+    SaveNewEntry,
+    SaveHeading
+};
+
+Q_DECLARE_METATYPE(Elsewhere)
+Q_DECLARE_METATYPE(Operation)
+
+void CatalogueEditorTest::fieldsChangedElsewhere_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<Elsewhere>("elsewhere");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("save, entry renumbered") << Operation::SaveEntryThree << Elsewhere::DeleteEntryOne << true;
+    QTest::newRow("save, document changed")
+        << Operation::SaveEntryThree << Elsewhere::ChangeEntryThreeFile << true;
+    QTest::newRow("save, unrelated entry added") << Operation::SaveEntryThree << Elsewhere::AddEntry << false;
+    QTest::newRow("delete, entry renumbered")
+        << Operation::DeleteEntryThree << Elsewhere::DeleteEntryOne << true;
+    QTest::newRow("delete, nothing changed") << Operation::DeleteEntryThree << Elsewhere::Nothing << false;
+    // A new entry takes the number free at the save, whatever was proposed.
+    QTest::newRow("new entry, number taken") << Operation::SaveNewEntry << Elsewhere::AddEntry << false;
+    QTest::newRow("new entry, numbers moved down")
+        << Operation::SaveNewEntry << Elsewhere::DeleteEntryOne << false;
+    QTest::newRow("new entry, nothing changed") << Operation::SaveNewEntry << Elsewhere::Nothing << false;
+    QTest::newRow("new entry, heading renamed")
+        << Operation::SaveNewEntry << Elsewhere::RenameHeading << true;
+    QTest::newRow("heading, renamed") << Operation::SaveHeading << Elsewhere::RenameHeading << true;
+    QTest::newRow("heading, entry deleted") << Operation::SaveHeading << Elsewhere::DeleteEntryOne << false;
+}
+
+void CatalogueEditorTest::fieldsChangedElsewhere()
+{
+    QFETCH(Operation, operation);
+    QFETCH(Elsewhere, elsewhere);
+    QFETCH(bool, refused);
+    EditorFixture f;
+    f.writeCatalogue(HeadingWithEntries(4));
+    Tfedit& e = f.open();
+    const bool onHeading = operation == Operation::SaveNewEntry || operation == Operation::SaveHeading;
+    f.click(onHeading ? QStringLiteral("H") : QStringLiteral("E3"));
+    if (operation == Operation::SaveNewEntry)
+        e.Eintragplus->trigger();
+    else
+        e.tbedit->trigger();
+
+    switch (elsewhere) {
+    case Elsewhere::Nothing: break;
+    case Elsewhere::DeleteEntryOne: DeleteEntry(f.cataloguePath(), 'A', 1); break;
+    case Elsewhere::AddEntry: SaveEntry(f.cataloguePath(), 'A', 4, "Fremd", "fremd.vl"); break;
+    case Elsewhere::RenameHeading: SaveHeading(f.cataloguePath(), 'A', "Anders"); break;
+    case Elsewhere::ChangeEntryThreeFile: SaveEntry(f.cataloguePath(), 'A', 3, "E3", "anders.vl"); break;
+    }
+    const QByteArray before = f.catalogue();
+
+    if (operation == Operation::DeleteEntryThree) {
+        e.EintragMinus->trigger();  // Ja to the question
+    } else {
+        e.Name->setText(QStringLiteral("Neu"));
+        e.EintragSpeichern->trigger();
+    }
+
+    const QString refusal = ChangedMeanwhileMessage();
+    QCOMPARE(MessageTexts(f.dialogs).contains(refusal), refused);
+    if (refused) {
+        QCOMPARE(f.catalogue(), before);
+        QCOMPARE(f.fields(), QStringLiteral("|||"));
+        QVERIFY(f.tree().contains(QStringLiteral("Fremd")) == (elsewhere == Elsewhere::AddEntry));
+    } else {
+        QVERIFY(f.catalogue() != before);
+        QVERIFY(f.tree().contains(QStringLiteral("Neu")) == (operation != Operation::DeleteEntryThree));
+    }
+    if (operation == Operation::SaveNewEntry && !refused) {
+        // Behind the last entry, without a gap and over no other entry.
+        const int number = elsewhere == Elsewhere::AddEntry ? 5 : elsewhere == Elsewhere::Nothing ? 4 : 3;
+        QCOMPARE(e.id->text(), QString::number(number));
+        QVERIFY(f.catalogue().contains(QByteArray::number(number) + "b=Neu\n"));
+        QCOMPARE(f.tree().count(QStringLiteral("Fremd")), elsewhere == Elsewhere::AddEntry ? 1 : 0);
+    }
 }
 
 QTEST_MAIN(CatalogueEditorTest)

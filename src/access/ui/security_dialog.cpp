@@ -212,6 +212,9 @@ bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, QByteArray& key
     start.pass.wipe();
     if (dialogs.runModal(dialog) != QDialog::Accepted)
         return false;
+    // Another program may have written the key file while the dialog was open.
+    if (KeyFileChangedSince(keyFilePath, start) && !AskYesNo(dialogs, KeyFileChangedQuestion(keyFilePath)))
+        return false;
     Tpass pass = dialog.passwords();
     try {
         AdoptKeySequence(keySequence, CommitPasswordChange(keyFilePath, pass, start));

@@ -439,6 +439,7 @@ void Tfedit::TreeClick()
     id->setText(DecodeCp1252(record->id));
     pfad->setText(DecodeCp1252(record->file));
     Name->setText(DecodeCp1252(record->caption));
+    read_ = {record->caption, record->file};
 }
 
 void Tfedit::pfadChange()
@@ -452,6 +453,24 @@ void Tfedit::clearFields()
     addingEntry_ = false;
     for (QLineEdit* field : {Name, pfad, section, id})
         field->clear();
+    read_ = {};
+}
+
+bool Tfedit::stillAsRead(const FieldTarget& target)
+{
+    // A new entry is not in the catalogue yet: its heading must be.
+    const std::optional<int> number = addingEntry_ ? std::nullopt : target.entry;
+    if (StillAsRead(context_.catalogueFile, target.section, number, read_))
+        return true;
+    refuseChangedMeanwhile();
+    return false;
+}
+
+void Tfedit::refuseChangedMeanwhile()
+{
+    ShowNote(dialogs_, ChangedMeanwhileMessage());
+    LoadTree(context_.catalogueFile);
+    clearFields();
 }
 
 std::optional<Tfedit::FieldTarget> Tfedit::fieldTarget() const
@@ -544,6 +563,8 @@ void Tfedit::EintragplusClick()
             ShowNote(dialogs_, QStringLiteral("Wählen Sie erst einen Zweig aus!"));
             return;
         }
+        if (!stillAsRead(*target))
+            return;
         Name->clear();
         section->setEnabled(false);
         id->setEnabled(false);
@@ -569,24 +590,38 @@ void Tfedit::saveFields()
     const std::optional<QByteArray> caption = storableText(Name, kCaptionLabel);
     if (!caption)
         return;
+    CheckedChange change = CheckedChange::Done;
+    RecordAsRead saved{*caption, {}};
     if (target->entry) {
         const std::optional<QByteArray> file = storableText(pfad, kFileLabel);
         if (!file)
             return;
-        // A new entry takes the number that is free when it is saved: another
-        // editor may have taken the one shown meanwhile.
-        const bool saved = addingEntry_
-            ? AddEntry(context_.catalogueFile, target->section, *caption, *file).has_value()
-            : SaveEntry(context_.catalogueFile, target->section, *target->entry, *caption, *file) ==
-                EntrySave::Saved;
-        if (!saved) {
-            ShowNote(dialogs_, EmptyCaptionMessage());
-            return;
+        saved.file = *file;
+        if (addingEntry_) {
+            // A new entry takes the number that is free when it is saved:
+            // another editor may have taken the one shown meanwhile.
+            if (!stillAsRead(*target))
+                return;
+            const std::optional<int> number =
+                AddEntry(context_.catalogueFile, target->section, *caption, *file);
+            change = number ? CheckedChange::Done : CheckedChange::RefusedEmptyCaption;
+            if (number)
+                id->setText(QString::number(*number));
+        } else {
+            change = SaveEntryIfUnchanged(context_.catalogueFile, target->section, *target->entry, read_,
+                                          *caption, *file);
         }
-        addingEntry_ = false;
     } else {
-        SaveHeading(context_.catalogueFile, target->section, *caption);
+        change = SaveHeadingIfUnchanged(context_.catalogueFile, target->section, read_, *caption);
     }
+    switch (change) {
+    case CheckedChange::Done: break;
+    case CheckedChange::RefusedEmptyCaption: ShowNote(dialogs_, EmptyCaptionMessage()); return;
+    case CheckedChange::ChangedMeanwhile: refuseChangedMeanwhile(); return;
+    }
+    // The fields now show what the catalogue holds at their place.
+    addingEntry_ = false;
+    read_ = std::move(saved);
     section->setEnabled(true);
     id->setEnabled(true);
     LoadTree(context_.catalogueFile);
@@ -605,8 +640,12 @@ void Tfedit::EintragMinusClick()
                                       QStringLiteral("Wollen Sie die Sektion \"%1\" mit allen Untereinträgen "
                                                      "wirklich löschen?")
                                           .arg(Name->text()));
-            if (yes)
-                DeleteHeading(context_.catalogueFile, target->section);
+            if (yes &&
+                DeleteHeadingIfUnchanged(context_.catalogueFile, target->section, read_) ==
+                    CheckedChange::ChangedMeanwhile) {
+                refuseChangedMeanwhile();
+                return;
+            }
             LoadTree(context_.catalogueFile);
             if (yes)
                 clearFields();
@@ -615,7 +654,13 @@ void Tfedit::EintragMinusClick()
         if (!AskYesNo(dialogs_,
                       QStringLiteral("Wollen Sie den Eintrag \"%1\" wirklich löschen?").arg(Name->text())))
             return;
-        DeleteEntry(context_.catalogueFile, target->section, *target->entry);
+        // A new entry not saved yet is only dropped.
+        if (!addingEntry_ &&
+            DeleteEntryIfUnchanged(context_.catalogueFile, target->section, *target->entry, read_) ==
+                CheckedChange::ChangedMeanwhile) {
+            refuseChangedMeanwhile();
+            return;
+        }
         LoadTree(context_.catalogueFile);
         // The number may now belong to the entry moved into the gap: name nothing.
         clearFields();
@@ -632,7 +677,8 @@ void Tfedit::BToeffnenClick()
 void Tfedit::importDocument()
 {
     // Fields that name nothing (before any click, after a deletion) get no document.
-    if (!fieldTarget() || !captionSavable())
+    const std::optional<FieldTarget> fields = fieldTarget();
+    if (!fields || !captionSavable() || !stillAsRead(*fields))
         return;
     OpenFileRequest request;
     request.caption = QStringLiteral("Datei öffnen!");
@@ -704,7 +750,8 @@ void Tfedit::btneuClick()
 
 void Tfedit::newDocument()
 {
-    if (!fieldTarget() || !captionSavable())
+    const std::optional<FieldTarget> fields = fieldTarget();
+    if (!fields || !captionSavable() || !stillAsRead(*fields))
         return;
     const std::optional<QString> answer =
         dialogs_.askText(QStringLiteral("Neuer Eintrag"), QStringLiteral("Datei-Name:"), QString());

@@ -9,6 +9,7 @@
 // tree's selection: a click on a node fills them.
 
 #include "access/key_file.h"
+#include "catalogue/catalogue_edits.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -138,6 +139,12 @@ private:
     // cannot be saved: checked before a document is made for it.
     bool captionSavable();
     void saveFields();
+    // False, after the refusal, when the catalogue no longer holds at the
+    // fields' place what they were filled from; the tree is read anew then
+    // and the fields are emptied.
+    bool stillAsRead(const FieldTarget& target);
+    // Shows that refusal of a change: another editor changed the place meanwhile.
+    void refuseChangedMeanwhile();
     void importDocument();
     void newDocument();
     // The encoding of a file to import: Windows-1252 unless the bytes read
@@ -161,6 +168,9 @@ private:
     int hintLeft_ = 0;
     QFrame* line_ = nullptr;  // below the tool bar
     QString lastImport_;      // the import dialog offers the file chosen last
+    // What the fields were filled from (the click, or the last save), which
+    // an operation checks the catalogue against; for a new entry, its heading.
+    RecordAsRead read_;
 };
 
 }  // namespace zh

@@ -1,0 +1,45 @@
+#pragma once
+// Saving a shown document without ever writing silently over a version that
+// another program or another user wrote since it was shown: the save
+// replaces the file only while it is still what the window read, and asks
+// otherwise whether to overwrite that other version, to save the typed text
+// as a new document, or to go back to editing.
+
+#include "documents/document_stamp.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace zh {
+
+class Dialogs;
+
+struct CheckedSave {
+    enum class Outcome {
+        Saved,           // written over `path`; `written` stamps it
+        SavedElsewhere,  // written as the new document `newPath`; `path` is left as it was
+        Cancelled,       // nothing written: back to editing
+    };
+    Outcome outcome = Outcome::Cancelled;
+    DocumentStamp written;
+    QString newPath;
+};
+
+// Writes the encrypted `bytes` over `path` when the file still is what
+// `shown` stamps, else asks (ChangedOnDiskQuestion) until it is written or
+// the user cancels. Throws FileError when a file cannot be written.
+CheckedSave SaveShownDocument(Dialogs& dialogs, const QString& path, const DocumentStamp& shown,
+                              const QByteArray& bytes);
+
+// The question and its three answers, in the order of their buttons.
+QString ChangedOnDiskQuestion(const QString& path);
+enum class ChangedOnDiskAnswer {
+    SaveUnderNewName,
+    Overwrite,
+    Cancel
+};
+
+// The status bar's note after the text went into a new document.
+QString SavedUnderNewNameNote(const QString& newPath);
+
+}  // namespace zh

@@ -1,0 +1,65 @@
+#include "app/edit_session.h"
+
+#include "ui/dialogs.h"
+
+#include <QFileInfo>
+
+#include <variant>
+
+namespace zh {
+
+namespace {
+
+LockedAnswer AskLockedByAnother(Dialogs& dialogs, const QString& documentPath, const EditLockHolder& holder)
+{
+    // Esc, the last button, leaves the other's lock alone.
+    const int answer =
+        dialogs.showMessage({QStringLiteral("Bestätigung"),
+                             LockedByAnotherQuestion(documentPath, holder),
+                             MessageIcon::Question,
+                             {QStringLiteral("Sperre &übernehmen"), QStringLiteral("Nur &anzeigen")}});
+    return answer == 0 ? LockedAnswer::TakeOver : LockedAnswer::ShowOnly;
+}
+
+}  // namespace
+
+EditSession::Start EditSession::begin(const QString& documentPath)
+{
+    end();
+    if (!locking_)
+        return {true, {}};
+    // Who held it before, to tell when a stale lock was taken.
+    const std::optional<EditLockHolder> before = ReadEditLock(documentPath);
+    std::variant<EditLock, EditLockHolder> taken = AcquireEditLock(documentPath, false);
+    if (const auto* holder = std::get_if<EditLockHolder>(&taken)) {
+        if (AskLockedByAnother(dialogs_, documentPath, *holder) == LockedAnswer::ShowOnly)
+            return {false, {}};
+        taken = AcquireEditLock(documentPath, true);
+        lock_.emplace(std::get<EditLock>(std::move(taken)));
+        return {true, {}};
+    }
+    lock_.emplace(std::get<EditLock>(std::move(taken)));
+    return {true, before && before->stale ? StaleLockTakenNote(*before) : QString()};
+}
+
+void EditSession::end()
+{
+    if (lock_) {
+        lock_->release();
+        lock_.reset();
+    }
+}
+
+QString LockedByAnotherQuestion(const QString& documentPath, const EditLockHolder& holder)
+{
+    return QStringLiteral("Das Dokument \"%1\" wird gerade bearbeitet von %2.\n\n"
+                          "Möchten Sie die Sperre übernehmen oder das Dokument nur anzeigen?")
+        .arg(QFileInfo(documentPath).completeBaseName(), EditLockHolderText(holder));
+}
+
+QString StaleLockTakenNote(const EditLockHolder& holder)
+{
+    return QStringLiteral("Verwaiste Sperre übernommen (%1)").arg(EditLockHolderText(holder));
+}
+
+}  // namespace zh
