@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
+#include "access/roles.h"
 #include "access/secure_memory.h"
+#include "app/search_panel.h"
 #include "platform/secret_bytes.h"
 #include "ui/command_icons.h"
 
@@ -59,6 +61,7 @@ TFmain::TFmain(Dialogs& dialogs, StartOptions options, WindowCommands commands)
     setWindowTitle(QStringLiteral("Passwort-Verwaltung"));
     buildWindow();
     buildCommands();
+    search_ = new SearchPanel(*this);
     // Until a login has given a role, no role-dependent command is reachable.
     applyRoleVisibility();
 }
@@ -216,6 +219,8 @@ void TFmain::buildCommands()
     // Ctrl+E belongs to this command; "&Bearbeiten" only shows it.
     bteditbaum->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     bteditbaum->setIcon(icon(CommandPicture::EditCatalogue));
+    btsuchen = makeAction(QStringLiteral("btsuchen"), QStringLiteral("Suchen"), &TFmain::btsuchenClick);
+    btsuchen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     Beenden1 = makeAction(QStringLiteral("Beenden1"), QStringLiteral("Beenden"), &TFmain::Beenden1Click);
     Beenden1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     Beenden1->setIcon(icon(CommandPicture::Quit));
@@ -283,7 +288,7 @@ void TFmain::buildCommands()
     Datei1 = bar->addMenu(QStringLiteral("&Datei"));
     Datei1->setObjectName(QStringLiteral("Datei1"));
     Datei1->setToolTipsVisible(true);  // the hint of "&Verzeichnis wechseln" names the data folder
-    Datei1->addActions({btdir, btverzneu, bteditbaum, Separator(this, QStringLiteral("N1")), Beenden1});
+    Datei1->addActions({btdir, btverzneu, bteditbaum, btsuchen, Separator(this, QStringLiteral("N1")), Beenden1});
     Memo1 = bar->addMenu(QStringLiteral("&Text"));
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->addActions({btedit, btsave, Separator(this, QStringLiteral("N2")), btcopy});
@@ -447,6 +452,11 @@ void TFmain::MnDeleteClick()
 void TFmain::btdirClick()
 {
     runWindowCommand(btdir, commands_.changeFolder);
+}
+void TFmain::btsuchenClick()
+{
+    if (allowed(btsuchen) && MayRun(AccessRole(Role), Command::ReadDocuments))
+        search_->present();
 }
 void TFmain::btverzneuClick()
 {

@@ -27,6 +27,7 @@ class QTreeWidgetItem;
 namespace zh {
 
 class TFmain;
+class SearchPanel;
 
 // What the window is started with. Tests give their own program path, so
 // nothing reads the real program's folder.
@@ -111,6 +112,7 @@ public:
     void Beenden1Click();
     void filenamebottomClick();
     void ber1Click();
+    void btsuchenClick();
 
     Dialogs& dialogs() const { return dialogs_; }
     QString programFolder() const;
@@ -129,6 +131,7 @@ public:
     QTreeWidget* tree() const { return Tree; }
     QTabBar* tabs() const { return control; }
     QPlainTextEdit* memo() const { return Memo; }
+    SearchPanel* searchPanel() const { return search_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -229,6 +232,8 @@ private:
     QAction* mnRename = nullptr;
     QAction* MnDelete = nullptr;
     QAction* filenamebottom = nullptr;
+    QAction* btsuchen = nullptr;
+    SearchPanel* search_ = nullptr;
 };
 
 }  // namespace zh
