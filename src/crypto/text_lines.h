@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -61,11 +62,11 @@ inline std::string_view CutAtZero(std::string_view text)
 
 // Calls visit(line) for each line of text, without its break; returns
 // whether the text ended with a line break. CR LF, a lone CR and a lone LF are
-// breaks; the text ends at a zero byte.
+// breaks; the text ends at a zero byte (ForEachLine), or has been cut there
+// already (ForEachCutLine).
 template <class Visit>
-bool ForEachLine(std::string_view text, Visit&& visit)
+bool ForEachCutLine(std::string_view text, Visit&& visit)
 {
-    text = CutAtZero(text);
     const char* const data = text.data();
     const std::size_t size = text.size();
     std::size_t start = 0;
@@ -85,17 +86,53 @@ bool ForEachLine(std::string_view text, Visit&& visit)
     return size > 0;
 }
 
+template <class Visit>
+bool ForEachLine(std::string_view text, Visit&& visit)
+{
+    return ForEachCutLine(CutAtZero(text), std::forward<Visit>(visit));
+}
+
 inline bool EndsWithLineBreak(std::string_view text)
 {
     text = CutAtZero(text);
     return !text.empty() && (text.back() == '\r' || text.back() == '\n');
 }
 
+// The number of lines ForEachLine visits in a text that CutAtZero has cut,
+// counted in one sweep over the bytes rather than line by line: every LF
+// ends a line, and every CR that no LF follows.
+inline std::size_t CountCutLines(std::string_view text)
+{
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t breaks = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Each round adds at most 2 to a byte's count, so the counts are summed
+    // up before 128 rounds can overflow them.
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    while (i + 17 <= size) {
+        __m128i counts = _mm_setzero_si128();
+        for (int round = 0; round < 127 && i + 17 <= size; ++round, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+            const __m128i lfs = _mm_cmpeq_epi8(v, lf);
+            const __m128i loneCrs = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, cr));
+            counts = _mm_sub_epi8(_mm_sub_epi8(counts, lfs), loneCrs);  // a hit compares as -1
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        breaks += std::size_t(_mm_cvtsi128_si32(sums)) + std::size_t(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; i < size; ++i)
+        breaks += data[i] == '\n' || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'));
+    const bool openLast = size > 0 && data[size - 1] != '\r' && data[size - 1] != '\n';
+    return breaks + (openLast ? 1 : 0);
+}
+
 inline std::size_t CountLines(std::string_view text)
 {
-    std::size_t count = 0;
-    ForEachLine(text, [&](std::string_view) { ++count; });
-    return count;
+    return CountCutLines(CutAtZero(text));
 }
 
 }  // namespace zh::lines

@@ -27,7 +27,7 @@ QString CaptionOf(const QString& name)
     return name.left(name.indexOf(extension));
 }
 
-QStringList EntryTabCaptions(const QString& dataDir, const QString& file)
+QStringList EntryTabCaptions(const QString& dataDir, const QString& file, FolderEntries* entries)
 {
     if (!file.contains(QLatin1Char('*')))
         return {CaptionOf(file)};
@@ -35,7 +35,7 @@ QStringList EntryTabCaptions(const QString& dataDir, const QString& file)
     if (!pattern.contains(kDocumentExtension))
         pattern += kDocumentExtension;
     QStringList captions;
-    for (const QString& name : FindMatchingFiles(dataDir, pattern))
+    for (const QString& name : FindMatchingFiles(dataDir, pattern, entries))
         captions.append(CaptionOf(name));
     return captions;
 }

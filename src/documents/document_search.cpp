@@ -4,6 +4,7 @@
 #include "documents/document_names.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
+#include "platform/file_search.h"
 
 #include <array>
 #include <bit>
@@ -64,10 +65,10 @@ std::size_t FindEither(const char* data, std::size_t i, std::size_t end, std::si
 }
 
 // The documents an entry lists, by file name, as its tabs list them.
-std::vector<QString> DocumentsOf(const QString& dataDir, const SearchEntry& entry)
+std::vector<QString> DocumentsOf(const QString& dataDir, const SearchEntry& entry, FolderEntries& folders)
 {
     std::vector<QString> names;
-    for (const QString& caption : EntryTabCaptions(dataDir, DecodeCp1252(entry.file)))
+    for (const QString& caption : EntryTabCaptions(dataDir, DecodeCp1252(entry.file), &folders))
         names.push_back(caption + kDocumentExtension);
     return names;
 }
@@ -165,8 +166,9 @@ SearchSummary SearchDocuments(const std::vector<SearchEntry>& entries, const QSt
     std::vector<std::vector<QString>> documents;
     documents.reserve(entries.size());
     std::size_t total = 0;
+    FolderEntries folders;  // the data folder is read once, not once for each pattern
     for (const SearchEntry& entry : entries) {
-        documents.push_back(DocumentsOf(dataDir, entry));
+        documents.push_back(DocumentsOf(dataDir, entry, folders));
         total += documents.back().size();
     }
 

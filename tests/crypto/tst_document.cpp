@@ -11,6 +11,7 @@
 #include "crypto/document.h"
 #include "crypto/rijndael.h"
 #include "crypto/sha1.h"
+#include "crypto/text_lines.h"
 
 using namespace zh;
 
@@ -176,6 +177,8 @@ void TestDocument::splitLinesMatchesByteByByteReading()
             expected.appendLine(line);
         expected.endsWithLineBreak = !open && !expected.empty();
         QCOMPARE(SplitLines(text), expected);
+        // The count that sizes the lines beforehand, in its sweep of sixteen bytes at a time.
+        QCOMPARE(lines::CountLines(text), expected.lineCount());
     }
 }
 
