@@ -74,6 +74,18 @@ std::size_t DecodeBase64Bytes(const char* in, void* out, std::size_t count)
         o[written + 2] = static_cast<std::uint8_t>(v);
         written += 3;
     }
+    if (g + 1 == groups) {
+        // The last group of a line, padded as the encoder pads it.
+        const std::uint8_t v0 = kDecode[static_cast<unsigned char>(in[0])];
+        const std::uint8_t v1 = kDecode[static_cast<unsigned char>(in[1])];
+        const std::uint8_t v2 = kDecode[static_cast<unsigned char>(in[2])];
+        if ((v0 | v1) < 64 && in[3] == '=' && (v2 < 64 || in[2] == '=')) {
+            o[written++] = static_cast<std::uint8_t>((v0 << 2) | (v1 >> 4));
+            if (v2 < 64)
+                o[written++] = static_cast<std::uint8_t>((v1 << 4) | (v2 >> 2));
+            return written;
+        }
+    }
     if (g > 0 && g < groups)
         for (int k = 0; k < 4; ++k)
             q[k] = kDecode[static_cast<unsigned char>(in[k - 4])];

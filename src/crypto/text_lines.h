@@ -64,20 +64,45 @@ inline std::string_view CutAtZero(std::string_view text)
 // whether the text ended with a line break. CR LF, a lone CR and a lone LF are
 // breaks; the text ends at a zero byte (ForEachLine), or has been cut there
 // already (ForEachCutLine).
+// Bit k set where data[block + k] is CR or LF, for the up to 64 bytes from block.
+inline std::uint64_t LineBreakMask(const char* data, std::size_t block, std::size_t size)
+{
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    if (block + 64 <= size) {
+        const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+        for (int part = 0; part < 4; ++part) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block + 16 * part));
+            const auto bits = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+            mask |= std::uint64_t(bits) << (16 * part);
+        }
+        return mask;
+    }
+#endif
+    const std::size_t end = std::min(size, block + 64);
+    for (std::size_t i = block; i < end; ++i)
+        if (data[i] == '\r' || data[i] == '\n')
+            mask |= std::uint64_t(1) << (i - block);
+    return mask;
+}
+
 template <class Visit>
 bool ForEachCutLine(std::string_view text, Visit&& visit)
 {
     const char* const data = text.data();
     const std::size_t size = text.size();
     std::size_t start = 0;
-    for (;;) {
-        std::size_t i = FindLineBreak(data, start, size);
-        if (i >= size)
-            break;
-        visit(text.substr(start, i - start));
-        if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+    // The breaks are taken from a mask of 64 bytes at a time, so that a short
+    // line costs one bit scan rather than a search of its own.
+    for (std::size_t block = 0; block < size; block += 64) {
+        for (std::uint64_t mask = LineBreakMask(data, block, size); mask != 0; mask &= mask - 1) {
+            const std::size_t i = block + static_cast<std::size_t>(std::countr_zero(mask));
+            if (i < start)
+                continue;  // the LF of a CR LF pair
+            visit(text.substr(start, i - start));
+            start = data[i] == '\r' && i + 1 < size && data[i + 1] == '\n' ? i + 2 : i + 1;
+        }
     }
     if (start < size) {
         visit(text.substr(start));

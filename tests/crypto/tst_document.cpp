@@ -154,7 +154,7 @@ void TestDocument::splitLinesMatchesByteByByteReading()
     std::mt19937 rng(13);
     const char alphabet[] = {'a', 'b', '\r', '\n', '\0', 'x', 'y', 'z'};
     for (int round = 0; round < 2000; ++round) {
-        std::string text(std::uniform_int_distribution<std::size_t>(0, 40)(rng), '\0');
+        std::string text(std::uniform_int_distribution<std::size_t>(0, 200)(rng), '\0');
         for (char& c : text)
             c = alphabet[rng() % (round % 2 == 0 ? 4 : 8)];
 
