@@ -444,13 +444,14 @@ void CliCommandsTest::search_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("out");
     // The catalogue's Notizen lists notiz.vl, which is missing: every search counts it.
-    QTest::newRow("any case, umlaut") << QStringLiteral("MÜLLER") << 0
-                                      << QByteArray("Girokonto\tgiro.vl\t1\tKonto M\xC3\xBCller\n");
+    QTest::newRow("any case, umlaut")
+        << QStringLiteral("MÜLLER") << 0 << QByteArray("Girokonto\tgiro.vl\t1\tKonto M\xC3\xBCller\n");
     QTest::newRow("every entry, pattern documents")
         << QStringLiteral("2") << 0
         << QByteArray("Girokonto\tgiro.vl\t2\tPIN 1234 \xE2\x80\x93 Geb\xC3\xBChr 5 \xE2\x82\xAC\n"
                       "Karten\tkarte2.vl\t1\t2\n");
-    QTest::newRow("an entry's caption") << QStringLiteral("notiz") << 0 << QByteArray("Notizen\t\t\tNotizen\n");
+    QTest::newRow("an entry's caption")
+        << QStringLiteral("notiz") << 0 << QByteArray("Notizen\t\t\tNotizen\n");
     QTest::newRow("nothing found") << QStringLiteral("nirgends") << 1 << QByteArray();
     // Nothing is searched then, so nothing is skipped.
     QTest::newRow("a character no document holds") << QStringLiteral("\u2603") << 1 << QByteArray();
@@ -468,9 +469,10 @@ void CliCommandsTest::search()
     QCOMPARE(run.out, out);
     const bool searched = text != QStringLiteral("\u2603");
     QCOMPARE(QString::fromUtf8(run.err),
-             searched ? QStringLiteral("zettelhort-cli: 1 Dokument wurde übersprungen, da es fehlt oder nicht "
-                                       "gelesen werden kann.\n")
-                      : QString());
+             searched
+                 ? QStringLiteral("zettelhort-cli: 1 Dokument wurde übersprungen, da es fehlt oder nicht "
+                                  "gelesen werden kann.\n")
+                 : QString());
 }
 
 void CliCommandsTest::dataDirectoryFromSettingsOrOption()
