@@ -1,8 +1,10 @@
 #include "app/main_window.h"
 
+#include "access/roles.h"
 #include "access/secure_memory.h"
 #include "app/clipboard_guard.h"
 #include "app/idle_watch.h"
+#include "app/search_panel.h"
 #include "app/secret_memo.h"
 #include "platform/clock.h"
 #include "platform/secret_bytes.h"
@@ -63,6 +65,7 @@ TFmain::TFmain(Dialogs& dialogs, StartOptions options, WindowCommands commands)
     setWindowTitle(QStringLiteral("Passwort-Verwaltung"));
     buildWindow();
     buildCommands();
+    search_ = new SearchPanel(*this);
     // Until a login has given a role, no role-dependent command is reachable.
     applyRoleVisibility();
 }
@@ -220,6 +223,8 @@ void TFmain::buildCommands()
     // Ctrl+E belongs to this command; "&Bearbeiten" only shows it.
     bteditbaum->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     bteditbaum->setIcon(icon(CommandPicture::EditCatalogue));
+    btsuchen = makeAction(QStringLiteral("btsuchen"), QStringLiteral("Suchen"), &TFmain::btsuchenClick);
+    btsuchen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     btsperren = makeAction(QStringLiteral("btsperren"), QStringLiteral("Sperren"), &TFmain::btsperrenClick);
     btsperren->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     btsperren->setEnabled(false);  // until a login has given a role
@@ -291,7 +296,7 @@ void TFmain::buildCommands()
     Datei1->setObjectName(QStringLiteral("Datei1"));
     Datei1->setToolTipsVisible(true);  // the hint of "&Verzeichnis wechseln" names the data folder
     Datei1->addActions(
-        {btdir, btverzneu, bteditbaum, btsperren, Separator(this, QStringLiteral("N1")), Beenden1});
+        {btdir, btverzneu, bteditbaum, btsuchen, btsperren, Separator(this, QStringLiteral("N1")), Beenden1});
     Memo1 = bar->addMenu(QStringLiteral("&Text"));
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->addActions({btedit, btsave, Separator(this, QStringLiteral("N2")), btcopy});
@@ -457,6 +462,11 @@ void TFmain::MnDeleteClick()
 void TFmain::btdirClick()
 {
     runWindowCommand(btdir, commands_.changeFolder);
+}
+void TFmain::btsuchenClick()
+{
+    if (allowed(btsuchen) && MayRun(AccessRole(Role), Command::ReadDocuments))
+        search_->present();
 }
 void TFmain::btverzneuClick()
 {

@@ -39,6 +39,7 @@ class LockCover;
 struct Settings;
 class DocumentWatch;
 class TFmain;
+class SearchPanel;
 
 // What the window is started with. Tests give their own program path, so
 // nothing reads the real program's folder.
@@ -134,6 +135,7 @@ public:
     void askToUnlock();
     // While locked, the content is hidden and no command reveals or changes text.
     bool locked() const { return locked_; }
+    void btsuchenClick();
 
     Dialogs& dialogs() const { return dialogs_; }
     QString programFolder() const;
@@ -152,6 +154,7 @@ public:
     QTreeWidget* tree() const { return Tree; }
     QTabBar* tabs() const { return control; }
     QPlainTextEdit* memo() const { return Memo; }
+    SearchPanel* searchPanel() const { return search_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -279,6 +282,8 @@ private:
     QAction* MnDelete = nullptr;
     QAction* filenamebottom = nullptr;
     QAction* btsperren = nullptr;
+    QAction* btsuchen = nullptr;
+    SearchPanel* search_ = nullptr;
 };
 
 }  // namespace zh

@@ -10,6 +10,7 @@
 #include "app/clipboard_guard.h"
 #include "app/idle_watch.h"
 #include "app/lock_cover.h"
+#include "app/search_panel.h"
 #include "platform/clock.h"
 #include "platform/secret_bytes.h"
 #include "platform/settings.h"
@@ -69,6 +70,8 @@ bool TFmain::lockWindow()
     if (!lockCover_)
         lockCover_ = new LockCover(*this, [this] { askToUnlock(); });
     lockCover_->cover();
+    if (search_)
+        search_->forget();  // its found lines are document text too
 
     // Every command but these would reveal or change text while no one is logged in.
     const QList<QAction*> keep = {btsperren, ber1, filenamebottom};

@@ -195,7 +195,8 @@ void TFmain::enterSingleFileMode(const QString& file)
     singleFile_ = file;
     treebox->hide();
     clearTabs();
-    for (QAction* command : {btDateineu, btdir, bteditbaum, btverzneu})
+    // The search shows what the hidden tree lists, so it goes with the tree.
+    for (QAction* command : {btDateineu, btdir, bteditbaum, btverzneu, btsuchen})
         command->setVisible(false);
     guarded([this, file] {
         // The edit commands follow the file shown here.

@@ -8,7 +8,7 @@ namespace zh::cli {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, CliCommand>, 7> kCommands{{
+constexpr std::array<std::pair<const char*, CliCommand>, 8> kCommands{{
     {"init", CliCommand::Init},
     {"tree", CliCommand::Tree},
     {"show", CliCommand::Show},
@@ -16,6 +16,7 @@ constexpr std::array<std::pair<const char*, CliCommand>, 7> kCommands{{
     {"passwd", CliCommand::Passwd},
     {"protect", CliCommand::Protect},
     {"unprotect", CliCommand::Unprotect},
+    {"search", CliCommand::Search},
 }};
 
 struct OperandCount {
@@ -27,6 +28,7 @@ OperandCount OperandsOf(CliCommand command)
 {
     switch (command) {
     case CliCommand::Show: return {1, 1};
+    case CliCommand::Search: return {1, 1};
     case CliCommand::Import: return {1, 2};
     default: return {0, 0};
     }
@@ -144,6 +146,8 @@ Arguments ParseArguments(const QStringList& arguments)
     if (positional.size() > count.most)
         throw UsageError(result.command,
                          QStringLiteral("Zu viele Argumente: %1").arg(positional.mid(count.most).join(u' ')));
+    if (result.command == CliCommand::Search && positional.at(0).isEmpty())
+        throw UsageError(result.command, QStringLiteral("Der Suchtext ist leer."));
 
     result.raw = sawRaw;
     result.deleteSource = sawDelete;

@@ -18,7 +18,8 @@ enum class CliCommand {
     Import,
     Passwd,
     Protect,
-    Unprotect
+    Unprotect,
+    Search
 };
 
 struct Arguments {

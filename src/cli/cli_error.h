@@ -13,6 +13,7 @@ enum ExitCode : int {
     Error = 1,         // message on standard error
     Usage = 2,         // message and the usage text on standard error
     AccessDenied = 3,  // wrong password, or the command needs a higher role
+    NothingFound = 1,  // search: no line and no caption holds the text
 };
 
 class CliError : public std::runtime_error {

@@ -21,5 +21,7 @@ void RunUnprotect(CommandContext& context);
 void RunTree(CommandContext& context);
 void RunShow(CommandContext& context);
 void RunImport(CommandContext& context);
+// True when something was found.
+bool RunSearch(CommandContext& context);
 
 }  // namespace zh::cli

@@ -62,6 +62,7 @@ int Run(const QStringList& argumentList)
     case CliCommand::Passwd: RunPasswd(context); break;
     case CliCommand::Protect: RunProtect(context); break;
     case CliCommand::Unprotect: RunUnprotect(context); break;
+    case CliCommand::Search: return RunSearch(context) ? ExitCode::Done : ExitCode::NothingFound;
     case CliCommand::None: break;
     }
     return ExitCode::Done;

@@ -72,6 +72,17 @@ const char* Body(CliCommand command)
                "Administrator-Passwort, dann die drei zu speichernden Passwörter (wie passwd)\n"
                "und am Terminal eine Bestätigung; ohne Terminal nur mit --yes.\n"
                "Mit --password-stdin: vier Zeilen wie bei passwd. Rolle: Administrator.\n";
+    case CliCommand::Search:
+        return "Aufruf: zettelhort-cli search [OPTIONEN] TEXT\n"
+               "\n"
+               "Sucht TEXT in den Titeln der Einträge und in jedem Dokument, das die Übersicht\n"
+               "nennt (Muster mit \"*\" wie im Hauptfenster), ohne Rücksicht auf Groß- und\n"
+               "Kleinschreibung. Gibt jede gefundene Zeile einmal aus: Eintrag, Dokument,\n"
+               "Zeilennummer und Zeile, durch Tabulatoren getrennt (bei einem Treffer im Titel\n"
+               "sind Dokument und Nummer leer). Fehlende oder nicht lesbare Dokumente werden\n"
+               "übersprungen und auf der Standardfehlerausgabe gezählt.\n"
+               "Exit-Code 0: gefunden, 1: nichts gefunden (oder ein Fehler mit Meldung).\n"
+               "Rolle: Nur lesen.\n";
     case CliCommand::None: break;
     }
     return "Aufruf: zettelhort-cli [OPTIONEN] BEFEHL [ARGUMENTE]\n"
@@ -80,6 +91,7 @@ const char* Body(CliCommand command)
            "  init                  Schlüsseldatei anlegen, die drei Passwörter setzen\n"
            "  tree                  Übersicht mit den Dokumenten jedes Eintrags\n"
            "  show DOKUMENT         Dokument entschlüsselt ausgeben\n"
+           "  search TEXT           TEXT in allen Dokumenten und Einträgen suchen\n"
            "  import DATEI [NAME]   Textdatei als Dokument verschlüsseln\n"
            "  passwd                die drei Passwörter ändern\n"
            "  protect               Schlüsseldatei geschützt schreiben\n"

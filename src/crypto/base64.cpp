@@ -56,7 +56,40 @@ std::size_t DecodeBase64Bytes(const char* in, void* out, std::size_t count)
     std::uint8_t q[4] = {0, 0, 0, 0};
     std::size_t written = 0;
     const std::size_t groups = count / 4;
-    for (std::size_t g = 0; g < groups; ++g, in += 4) {
+    std::size_t g = 0;
+    // Groups of four alphabet characters, the bulk of any line, without the
+    // bookkeeping the others need; the first other group leaves the slots as
+    // the last whole group set them.
+    for (; g < groups; ++g, in += 4) {
+        const std::uint8_t v0 = kDecode[static_cast<unsigned char>(in[0])];
+        const std::uint8_t v1 = kDecode[static_cast<unsigned char>(in[1])];
+        const std::uint8_t v2 = kDecode[static_cast<unsigned char>(in[2])];
+        const std::uint8_t v3 = kDecode[static_cast<unsigned char>(in[3])];
+        if ((v0 | v1 | v2 | v3) >= 64)
+            break;
+        const std::uint32_t v =
+            (std::uint32_t{v0} << 18) | (std::uint32_t{v1} << 12) | (std::uint32_t{v2} << 6) | v3;
+        o[written] = static_cast<std::uint8_t>(v >> 16);
+        o[written + 1] = static_cast<std::uint8_t>(v >> 8);
+        o[written + 2] = static_cast<std::uint8_t>(v);
+        written += 3;
+    }
+    if (g + 1 == groups) {
+        // The last group of a line, padded as the encoder pads it.
+        const std::uint8_t v0 = kDecode[static_cast<unsigned char>(in[0])];
+        const std::uint8_t v1 = kDecode[static_cast<unsigned char>(in[1])];
+        const std::uint8_t v2 = kDecode[static_cast<unsigned char>(in[2])];
+        if ((v0 | v1) < 64 && in[3] == '=' && (v2 < 64 || in[2] == '=')) {
+            o[written++] = static_cast<std::uint8_t>((v0 << 2) | (v1 >> 4));
+            if (v2 < 64)
+                o[written++] = static_cast<std::uint8_t>((v1 << 4) | (v2 >> 2));
+            return written;
+        }
+    }
+    if (g > 0 && g < groups)
+        for (int k = 0; k < 4; ++k)
+            q[k] = kDecode[static_cast<unsigned char>(in[k - 4])];
+    for (; g < groups; ++g, in += 4) {
         const std::uint8_t v0 = kDecode[static_cast<unsigned char>(in[0])];
         const std::uint8_t v1 = kDecode[static_cast<unsigned char>(in[1])];
         const std::uint8_t v2 = kDecode[static_cast<unsigned char>(in[2])];

@@ -15,9 +15,10 @@
 namespace zh {
 namespace {
 
-using lines::CountLines;
+using lines::CountCutLines;
 using lines::CutAtZero;
 using lines::EndsWithLineBreak;
+using lines::ForEachCutLine;
 using lines::ForEachLine;
 
 constexpr std::string_view kLineBreak = "\r\n";
@@ -156,8 +157,8 @@ DocumentText SplitLines(std::string_view text)
 {
     text = CutAtZero(text);
     DocumentText result;
-    result.reserve(CountLines(text), text.size());
-    result.endsWithLineBreak = ForEachLine(text, [&](std::string_view line) { result.appendLine(line); });
+    result.reserve(CountCutLines(text), text.size());
+    result.endsWithLineBreak = ForEachCutLine(text, [&](std::string_view line) { result.appendLine(line); });
     return result;
 }
 
@@ -184,7 +185,7 @@ DocumentText DecryptDocument(std::string_view fileBytes, std::string_view keySeq
     DocumentText result;
     // A stored line holds at least 4 characters for every 3 bytes it decodes
     // to; what is reserved but never written costs no memory.
-    result.reserve(CountLines(fileBytes), fileBytes.size() / 4 * 3);
+    result.reserve(CountCutLines(fileBytes), fileBytes.size() / 4 * 3);
     DocumentCipher key(keySequence);
     // Each line is decoded in place and the stream, which runs on across
     // lines, is decrypted in runs while the decoded bytes are in the cache.
@@ -197,7 +198,7 @@ DocumentText DecryptDocument(std::string_view fileBytes, std::string_view keySeq
         key.cipher.DecryptCfb8(result.data() + decrypted, result.data() + decrypted, end - decrypted);
         decrypted = end;
     };
-    result.endsWithLineBreak = ForEachLine(fileBytes, [&](std::string_view stored) {
+    result.endsWithLineBreak = ForEachCutLine(fileBytes, [&](std::string_view stored) {
         result.appendLine(stored.size() / 4 * 3,
                           [&](char* at) { return DecodeBase64Bytes(stored.data(), at, stored.size()); });
         if (result.bytes().size() - decrypted >= kRun)

@@ -5,6 +5,7 @@
 // text, so it is overwritten before it goes back to the heap, also when it
 // grows.
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
@@ -34,6 +35,11 @@ public:
     }
     // The bytes of all lines, back to back, without line breaks.
     std::string_view bytes() const { return std::string_view(bytes_.get(), size_); }
+    // The index of the line that holds bytes()[offset] (offset < bytes().size()).
+    std::size_t lineAt(std::size_t offset) const
+    {
+        return std::size_t(std::upper_bound(ends_.begin(), ends_.end(), offset) - ends_.begin());
+    }
 
     // Room for this many lines and bytes, so that appending does not move them.
     void reserve(std::size_t lines, std::size_t bytes);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -61,22 +62,47 @@ inline std::string_view CutAtZero(std::string_view text)
 
 // Calls visit(line) for each line of text, without its break; returns
 // whether the text ended with a line break. CR LF, a lone CR and a lone LF are
-// breaks; the text ends at a zero byte.
-template <class Visit>
-bool ForEachLine(std::string_view text, Visit&& visit)
+// breaks; the text ends at a zero byte (ForEachLine), or has been cut there
+// already (ForEachCutLine).
+// Bit k set where data[block + k] is CR or LF, for the up to 64 bytes from block.
+inline std::uint64_t LineBreakMask(const char* data, std::size_t block, std::size_t size)
 {
-    text = CutAtZero(text);
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    if (block + 64 <= size) {
+        const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+        for (int part = 0; part < 4; ++part) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block + 16 * part));
+            const auto bits = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+            mask |= std::uint64_t(bits) << (16 * part);
+        }
+        return mask;
+    }
+#endif
+    const std::size_t end = std::min(size, block + 64);
+    for (std::size_t i = block; i < end; ++i)
+        if (data[i] == '\r' || data[i] == '\n')
+            mask |= std::uint64_t(1) << (i - block);
+    return mask;
+}
+
+template <class Visit>
+bool ForEachCutLine(std::string_view text, Visit&& visit)
+{
     const char* const data = text.data();
     const std::size_t size = text.size();
     std::size_t start = 0;
-    for (;;) {
-        std::size_t i = FindLineBreak(data, start, size);
-        if (i >= size)
-            break;
-        visit(text.substr(start, i - start));
-        if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+    // The breaks are taken from a mask of 64 bytes at a time, so that a short
+    // line costs one bit scan rather than a search of its own.
+    for (std::size_t block = 0; block < size; block += 64) {
+        for (std::uint64_t mask = LineBreakMask(data, block, size); mask != 0; mask &= mask - 1) {
+            const std::size_t i = block + static_cast<std::size_t>(std::countr_zero(mask));
+            if (i < start)
+                continue;  // the LF of a CR LF pair
+            visit(text.substr(start, i - start));
+            start = data[i] == '\r' && i + 1 < size && data[i + 1] == '\n' ? i + 2 : i + 1;
+        }
     }
     if (start < size) {
         visit(text.substr(start));
@@ -85,17 +111,53 @@ bool ForEachLine(std::string_view text, Visit&& visit)
     return size > 0;
 }
 
+template <class Visit>
+bool ForEachLine(std::string_view text, Visit&& visit)
+{
+    return ForEachCutLine(CutAtZero(text), std::forward<Visit>(visit));
+}
+
 inline bool EndsWithLineBreak(std::string_view text)
 {
     text = CutAtZero(text);
     return !text.empty() && (text.back() == '\r' || text.back() == '\n');
 }
 
+// The number of lines ForEachLine visits in a text that CutAtZero has cut,
+// counted in one sweep over the bytes rather than line by line: every LF
+// ends a line, and every CR that no LF follows.
+inline std::size_t CountCutLines(std::string_view text)
+{
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t breaks = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Each round adds at most 2 to a byte's count, so the counts are summed
+    // up before 128 rounds can overflow them.
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    while (i + 17 <= size) {
+        __m128i counts = _mm_setzero_si128();
+        for (int round = 0; round < 127 && i + 17 <= size; ++round, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+            const __m128i lfs = _mm_cmpeq_epi8(v, lf);
+            const __m128i loneCrs = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, cr));
+            counts = _mm_sub_epi8(_mm_sub_epi8(counts, lfs), loneCrs);  // a hit compares as -1
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        breaks += std::size_t(_mm_cvtsi128_si32(sums)) + std::size_t(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; i < size; ++i)
+        breaks += data[i] == '\n' || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'));
+    const bool openLast = size > 0 && data[size - 1] != '\r' && data[size - 1] != '\n';
+    return breaks + (openLast ? 1 : 0);
+}
+
 inline std::size_t CountLines(std::string_view text)
 {
-    std::size_t count = 0;
-    ForEachLine(text, [&](std::string_view) { ++count; });
-    return count;
+    return CountCutLines(CutAtZero(text));
 }
 
 }  // namespace zh::lines

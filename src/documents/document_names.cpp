@@ -33,7 +33,7 @@ bool IsAuxiliaryFileName(const QString& name)
         name.startsWith(QLatin1String(".zhtmp-")) || name == kBackupFolderName;
 }
 
-QStringList EntryTabCaptions(const QString& dataDir, const QString& file)
+QStringList EntryTabCaptions(const QString& dataDir, const QString& file, FolderEntries* entries)
 {
     if (!file.contains(QLatin1Char('*')))
         return {CaptionOf(file)};
@@ -41,7 +41,7 @@ QStringList EntryTabCaptions(const QString& dataDir, const QString& file)
     if (!pattern.contains(kDocumentExtension))
         pattern += kDocumentExtension;
     QStringList captions;
-    for (const QString& name : FindMatchingFiles(dataDir, pattern))
+    for (const QString& name : FindMatchingFiles(dataDir, pattern, entries))
         if (!IsAuxiliaryFileName(name))
             captions.append(CaptionOf(name));
     return captions;

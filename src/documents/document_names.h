@@ -9,6 +9,8 @@
 
 namespace zh {
 
+class FolderEntries;
+
 inline const QString kDocumentExtension = QStringLiteral(".vl");
 
 // The part of the name from its last "." to its end, provided that no folder
@@ -30,8 +32,9 @@ bool IsAuxiliaryFileName(const QString& name);
 // The captions of an entry's tabs for the entry's document `file`: one for a
 // plain name, or one for each match of a pattern with "*" in the data
 // directory (".vl" appended to a pattern that does not hold it anywhere),
-// the program's own files left out.
-QStringList EntryTabCaptions(const QString& dataDir, const QString& file);
+// the program's own files left out. With `entries`, each folder is read only
+// once (platform/file_search.h).
+QStringList EntryTabCaptions(const QString& dataDir, const QString& file, FolderEntries* entries = nullptr);
 
 // Where a document is shown from: the data directory first, then the name
 // itself as a path. Only a file counts, not a folder; nothing when neither exists.

@@ -68,6 +68,13 @@ bool IsFolderSeparator(QChar c)
 
 bool WildcardMatches(QStringView pattern, QStringView name)
 {
+    // The literal characters the pattern begins with each match one character
+    // of the name, in place: most names fail there, before any table is made.
+    for (qsizetype i = 0;
+         i < pattern.size() && pattern[i] != u'*' && pattern[i] != u'?' && pattern[i] != u'.'; ++i) {
+        if (i >= name.size() || !SameCharacter(name[i], pattern[i]))
+            return false;
+    }
     const std::vector<Token> tokens = Tokens(pattern);
     const auto t = static_cast<qsizetype>(tokens.size());
     const qsizetype n = name.size();
@@ -105,7 +112,25 @@ bool WildcardMatches(QStringView pattern, QStringView name)
     return at(0, 0);
 }
 
-QStringList FindMatchingFiles(const QString& folder, const QString& pattern)
+namespace {
+
+QStringList ReadEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::NoSort);
+}
+
+}  // namespace
+
+const QStringList& FolderEntries::in(const QString& folder)
+{
+    auto found = read_.find(folder);
+    if (found == read_.end())
+        found = read_.insert(folder, ReadEntries(folder));
+    return *found;
+}
+
+QStringList FindMatchingFiles(const QString& folder, const QString& pattern, FolderEntries* entries)
 {
     qsizetype split = pattern.size() - 1;
     while (split >= 0 && !IsFolderSeparator(pattern[split]))
@@ -113,12 +138,10 @@ QStringList FindMatchingFiles(const QString& folder, const QString& pattern)
     const QString namePattern = pattern.mid(split + 1);
     if (namePattern.isEmpty())
         return {};
-    const QDir dir(folder + pattern.left(split + 1));
-
+    const QString searched = folder + pattern.left(split + 1);
+    const QStringList read = entries ? QStringList() : ReadEntries(searched);
     QStringList names;
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QString& entry : entries)
+    for (const QString& entry : entries ? entries->in(searched) : read)
         if (WildcardMatches(namePattern, entry))
             names.append(entry);
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {

@@ -101,6 +101,8 @@ private slots:
     void showLooksUpLikeTheWindow();
 
     void tree();
+    void search_data();
+    void search();
     void dataDirectoryFromSettingsOrOption();
 
     void importEncrypts_data();
@@ -437,6 +439,43 @@ void CliCommandsTest::tree()
                         "Internet\n"
                         "  Mail\n"
                         "    mail.vl\n"));
+}
+
+void CliCommandsTest::search_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    // The catalogue's Notizen lists notiz.vl, which is missing: every search counts it.
+    QTest::newRow("any case, umlaut")
+        << QStringLiteral("MÜLLER") << 0 << QByteArray("Girokonto\tgiro.vl\t1\tKonto M\xC3\xBCller\n");
+    QTest::newRow("every entry, pattern documents")
+        << QStringLiteral("2") << 0
+        << QByteArray("Girokonto\tgiro.vl\t2\tPIN 1234 \xE2\x80\x93 Geb\xC3\xBChr 5 \xE2\x82\xAC\n"
+                      "Karten\tkarte2.vl\t1\t2\n");
+    QTest::newRow("an entry's caption")
+        << QStringLiteral("notiz") << 0 << QByteArray("Notizen\t\t\tNotizen\n");
+    QTest::newRow("nothing found") << QStringLiteral("nirgends") << 1 << QByteArray();
+    // Nothing is searched then, so nothing is skipped.
+    QTest::newRow("a character no document holds") << QStringLiteral("\u2603") << 1 << QByteArray();
+}
+
+void CliCommandsTest::search()
+{
+    QFETCH(QString, text);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    PreparedHome home;
+    QVERIFY(home.prepare());
+    const CliRun run = home.runAs(1, {QStringLiteral("search"), text});
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, out);
+    const bool searched = text != QStringLiteral("\u2603");
+    QCOMPARE(QString::fromUtf8(run.err),
+             searched
+                 ? QStringLiteral("zettelhort-cli: 1 Dokument wurde übersprungen, da es fehlt oder nicht "
+                                  "gelesen werden kann.\n")
+                 : QString());
 }
 
 void CliCommandsTest::dataDirectoryFromSettingsOrOption()
@@ -794,6 +833,8 @@ void CliCommandsTest::usage_data()
     QTest::newRow("--program-dir without folder")
         << QStringList{QStringLiteral("tree"), QStringLiteral("--program-dir")} << 2
         << QByteArray("zettelhort-cli tree");
+    QTest::newRow("search with an empty text")
+        << QStringList{QStringLiteral("search"), QString()} << 2 << QByteArray("zettelhort-cli search");
     QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << overview;
     QTest::newRow("init --help") << QStringList{QStringLiteral("init"), QStringLiteral("--help")} << 0
                                  << QByteArray("zettelhort-cli init");

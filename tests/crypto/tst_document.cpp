@@ -11,6 +11,7 @@
 #include "crypto/document.h"
 #include "crypto/rijndael.h"
 #include "crypto/sha1.h"
+#include "crypto/text_lines.h"
 
 using namespace zh;
 
@@ -153,7 +154,7 @@ void TestDocument::splitLinesMatchesByteByByteReading()
     std::mt19937 rng(13);
     const char alphabet[] = {'a', 'b', '\r', '\n', '\0', 'x', 'y', 'z'};
     for (int round = 0; round < 2000; ++round) {
-        std::string text(std::uniform_int_distribution<std::size_t>(0, 40)(rng), '\0');
+        std::string text(std::uniform_int_distribution<std::size_t>(0, 200)(rng), '\0');
         for (char& c : text)
             c = alphabet[rng() % (round % 2 == 0 ? 4 : 8)];
 
@@ -176,6 +177,8 @@ void TestDocument::splitLinesMatchesByteByByteReading()
             expected.appendLine(line);
         expected.endsWithLineBreak = !open && !expected.empty();
         QCOMPARE(SplitLines(text), expected);
+        // The count that sizes the lines beforehand, in its sweep of sixteen bytes at a time.
+        QCOMPARE(lines::CountLines(text), expected.lineCount());
     }
 }
 

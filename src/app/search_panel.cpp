@@ -1,0 +1,429 @@
+#include "app/search_panel.h"
+
+#include "access/roles.h"
+#include "access/secure_memory.h"
+#include "app/main_window.h"
+#include "documents/document_names.h"
+#include "documents/document_search.h"
+#include "documents/memo_text.h"
+#include "platform/cp1252.h"
+#include "platform/secret_bytes.h"
+#include "ui/dialogs.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QThread>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+
+namespace zh {
+
+// A found line as the list shows it; `text` is plain text, wiped with the list.
+struct FoundLine {
+    int heading = 0;  // the entry's place in the tree when the search began
+    int entry = 0;
+    QString headingCaption, entryCaption;
+    QByteArray file;
+    QString document;  // empty for a match in the entry's caption
+    std::size_t line = 0;
+    QString text;                        // the line as the memo shows it, cut around the match when long
+    std::size_t offset = 0, length = 0;  // the match in the whole line
+};
+
+// What one search works with and finds. The searching thread alone writes
+// it until it ends; the window's thread reads it after that.
+struct SearchJob {
+    std::vector<SearchEntry> entries;
+    std::vector<std::pair<int, int>> places;  // each entry's heading and entry index in the tree
+    QString dataDir;
+    QByteArray keySequence;  // a copy of its own, locked and wiped
+    QByteArray text;
+    bool matchCase = false;
+    std::atomic_bool cancel{false};
+
+    std::vector<FoundLine> found;
+    SearchSummary summary;
+    bool tooMany = false;
+    QString error;
+
+    ~SearchJob()
+    {
+        UnlockAndWipeSecret(keySequence);
+        WipeSecret(text);
+        for (FoundLine& line : found)
+            WipeSecret(line.text);
+    }
+};
+
+namespace {
+
+// More found lines than this are not worth a list: the search stops there.
+constexpr std::size_t kMostFound = 10'000;
+// A long line is shown around its match: this many characters before it, and
+// this many in all.
+constexpr std::size_t kShownBefore = 60;
+constexpr std::size_t kShownChars = 300;
+
+bool IsEnter(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+FoundLine FoundLineOf(const SearchJob& job, const SearchHit& hit)
+{
+    FoundLine found;
+    std::tie(found.heading, found.entry) = job.places[hit.entry];
+    const SearchEntry& entry = job.entries[hit.entry];
+    found.headingCaption = DecodeCp1252(entry.heading);
+    found.entryCaption = DecodeCp1252(entry.caption);
+    found.file = entry.file;
+    found.document = hit.document;
+    found.line = hit.line;
+    found.offset = hit.offset;
+    found.length = hit.length;
+    const std::size_t from =
+        hit.text.size() <= kShownChars || hit.offset <= kShownBefore ? 0 : hit.offset - kShownBefore;
+    const std::string_view shown = hit.text.substr(from, kShownChars);
+    // Room for everything at once, so that no copy is left behind unwiped.
+    found.text.reserve(qsizetype(shown.size()) + 2);
+    if (from > 0)
+        found.text += u'…';
+    AppendMemoLine(found.text, shown);
+    if (from + shown.size() < hit.text.size())
+        found.text += u'…';
+    return found;
+}
+
+}  // namespace
+
+SearchPanel::SearchPanel(TFmain& window) : QDialog(&window), window_(window)
+{
+    setObjectName(QStringLiteral("Suchen"));
+    setWindowTitle(QStringLiteral("Suchen"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("Suchen &nach:"), this);
+    text_ = new QLineEdit(this);
+    text_->setObjectName(QStringLiteral("searchText"));
+    text_->setAccessibleName(QStringLiteral("Suchen nach"));
+    label->setBuddy(text_);
+    search_ = new QPushButton(QStringLiteral("&Suchen"), this);
+    search_->setObjectName(QStringLiteral("searchStart"));
+    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel_->setObjectName(QStringLiteral("searchCancel"));
+    cancel_->setEnabled(false);
+    // Enter belongs to the field and to the list, never to a button.
+    for (QPushButton* button : {search_, cancel_})
+        button->setAutoDefault(false);
+    row->addWidget(label);
+    row->addWidget(text_, 1);
+    row->addWidget(search_);
+    row->addWidget(cancel_);
+    layout->addLayout(row);
+
+    matchCase_ = new QCheckBox(QStringLiteral("&Groß-/Kleinschreibung beachten"), this);
+    matchCase_->setObjectName(QStringLiteral("searchMatchCase"));
+    layout->addWidget(matchCase_);
+
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("searchProgress"));
+    progress_->setAccessibleName(QStringLiteral("Fortschritt"));
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    layout->addWidget(progress_);
+
+    results_ = new QTreeWidget(this);
+    results_->setObjectName(QStringLiteral("searchResults"));
+    results_->setAccessibleName(QStringLiteral("Fundstellen"));
+    results_->setColumnCount(4);
+    results_->setHeaderLabels({QStringLiteral("Eintrag"), QStringLiteral("Dokument"), QStringLiteral("Zeile"),
+                               QStringLiteral("Text")});
+    results_->setRootIsDecorated(false);
+    results_->setUniformRowHeights(true);
+    results_->setAllColumnsShowFocus(true);
+    results_->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout->addWidget(results_, 1);
+
+    summary_ = new QLabel(this);
+    summary_->setObjectName(QStringLiteral("searchSummary"));
+    summary_->setAccessibleName(QStringLiteral("Ergebnis"));
+    summary_->setTextFormat(Qt::PlainText);
+    layout->addWidget(summary_);
+
+    connect(search_, &QPushButton::clicked, this, &SearchPanel::startSearch);
+    connect(cancel_, &QPushButton::clicked, this, &SearchPanel::cancelSearch);
+    connect(results_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { showFound(results_->indexOfTopLevelItem(item)); });
+    text_->installEventFilter(this);
+    results_->installEventFilter(this);
+    resize(760, 420);
+}
+
+SearchPanel::~SearchPanel()
+{
+    stop();
+    clearFound();
+}
+
+void SearchPanel::present()
+{
+    show();
+    raise();
+    activateWindow();
+    text_->setFocus();
+    text_->selectAll();
+}
+
+bool SearchPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (IsEnter(event)) {
+        if (watched == text_) {
+            startSearch();
+            return true;
+        }
+        if (watched == results_) {
+            if (results_->currentItem())
+                showFound(results_->indexOfTopLevelItem(results_->currentItem()));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SearchPanel::hideEvent(QHideEvent* event)
+{
+    stop();
+    clearFound();
+    summary_->clear();
+    progress_->setValue(0);
+    QDialog::hideEvent(event);
+}
+
+void SearchPanel::forget()
+{
+    stop();
+    clearFound();
+    hide();
+}
+
+void SearchPanel::startSearch()
+{
+    if (running() || !MayRun(AccessRole(window_.role()), Command::ReadDocuments))
+        return;
+    clearFound();
+    const QString typed = text_->text();
+    if (typed.isEmpty())
+        return;
+    auto job = std::make_shared<SearchJob>();
+    Cp1252Encoding encoded = EncodeCp1252(typed);
+    job->text = std::move(encoded.bytes);
+    job->matchCase = matchCase_->isChecked();
+    job->dataDir = window_.dataDir();
+    const QByteArray& key = window_.keySequence();
+    job->keySequence = QByteArray(key.constData(), key.size());
+    LockSecret(job->keySequence);
+    // The entries as the tree shows them now.
+    const QTreeWidget* tree = window_.tree();
+    for (int h = 0; h < tree->topLevelItemCount(); ++h) {
+        const QTreeWidgetItem* heading = tree->topLevelItem(h);
+        for (int e = 0; e < heading->childCount(); ++e) {
+            const QTreeWidgetItem* node = heading->child(e);
+            if (const std::optional<Tdaten> record = RecordOf(node)) {
+                job->entries.push_back(
+                    {EncodeCp1252(heading->text(0)).bytes, EncodeCp1252(node->text(0)).bytes, record->file});
+                job->places.emplace_back(h, e);
+            }
+        }
+    }
+
+    // A character that Windows-1252 lacks is in no document: nothing to search.
+    if (!encoded.ok())
+        job->entries.clear();
+    thread_ = QThread::create([this, job] {
+        int shown = -1;
+        SearchOptions options;
+        options.matchCase = job->matchCase;
+        options.cancel = &job->cancel;
+        options.progress = [&](std::size_t done, std::size_t total) {
+            const int percent = total == 0 ? 100 : int(done * 100 / total);
+            if (percent != shown) {
+                shown = percent;
+                QMetaObject::invokeMethod(
+                    this, [this, percent] { setProgress(percent); }, Qt::QueuedConnection);
+            }
+        };
+        try {
+            job->summary = SearchDocuments(
+                job->entries, job->dataDir,
+                std::string_view(job->keySequence.constData(), std::size_t(job->keySequence.size())),
+                std::string_view(job->text.constData(), std::size_t(job->text.size())), options,
+                [&](const SearchHit& hit) {
+                    if (job->found.size() == kMostFound) {
+                        job->tooMany = true;
+                        job->cancel = true;
+                        return;
+                    }
+                    job->found.push_back(FoundLineOf(*job, hit));
+                });
+        } catch (const std::exception& error) {
+            job->error = QString::fromUtf8(error.what());
+        }
+    });
+    // A search that was stopped may still report its end; only the running one counts.
+    connect(thread_, &QThread::finished, this, [this, ended = job.get()] {
+        if (job_.get() == ended)
+            finished();
+    });
+    job_ = std::move(job);
+    connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
+    progress_->setValue(0);
+    summary_->setText(QStringLiteral("Suche läuft …"));
+    search_->setEnabled(false);
+    cancel_->setEnabled(true);
+    thread_->start();
+}
+
+void SearchPanel::cancelSearch()
+{
+    if (job_)
+        job_->cancel = true;
+}
+
+void SearchPanel::setProgress(int percent)
+{
+    if (running())
+        progress_->setValue(percent);
+}
+
+void SearchPanel::stop()
+{
+    if (!thread_)
+        return;
+    job_->cancel = true;
+    thread_->wait();
+    // What it found is not shown any more.
+    disconnect(thread_, nullptr, this, nullptr);
+    delete thread_;
+    thread_ = nullptr;
+    job_.reset();
+    search_->setEnabled(true);
+    cancel_->setEnabled(false);
+}
+
+void SearchPanel::finished()
+{
+    const std::shared_ptr<SearchJob> job = std::move(job_);
+    thread_ = nullptr;  // it deletes itself
+    search_->setEnabled(true);
+    cancel_->setEnabled(false);
+    found_ = std::move(job->found);
+    job->found.clear();
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(qsizetype(found_.size()));
+    for (const FoundLine& found : found_)
+        rows.append(new QTreeWidgetItem(QStringList{found.entryCaption, found.document,
+                                                    found.line > 0 ? QString::number(found.line) : QString(),
+                                                    found.text}));
+    results_->addTopLevelItems(rows);
+    if (!rows.isEmpty())
+        results_->setCurrentItem(rows.front());
+
+    const SearchSummary& summary = job->summary;
+    QString text =
+        found_.empty() ? QStringLiteral("Nichts gefunden") : QStringLiteral("%1 Treffer").arg(found_.size());
+    if (job->tooMany)
+        text = QStringLiteral("Die ersten %1 Treffer; die Suche endet dort").arg(found_.size());
+    else if (summary.cancelled)
+        text = QStringLiteral("Suche abgebrochen, %1 Treffer bis dahin").arg(found_.size());
+    else
+        progress_->setValue(100);
+    if (summary.skipped > 0)
+        text += QStringLiteral("; ") + SkippedDocumentsMessage(summary.skipped);
+    summary_->setText(text);
+    if (!job->error.isEmpty())
+        ShowApplicationError(window_.dialogs(), job->error);
+}
+
+void SearchPanel::clearFound()
+{
+    // The list's copies of the lines go first, so that the lines' own
+    // buffers are no longer shared and are wiped.
+    results_->clear();
+    for (FoundLine& found : found_)
+        WipeSecret(found.text);
+    found_.clear();
+}
+
+QTreeWidgetItem* SearchPanel::nodeOf(const FoundLine& found) const
+{
+    QTreeWidgetItem* heading = window_.tree()->topLevelItem(found.heading);
+    QTreeWidgetItem* node = heading ? heading->child(found.entry) : nullptr;
+    if (!node || heading->text(0) != found.headingCaption || node->text(0) != found.entryCaption)
+        return nullptr;
+    const std::optional<Tdaten> record = RecordOf(node);
+    return record && record->file == found.file ? node : nullptr;
+}
+
+void SearchPanel::showFound(int row)
+{
+    if (row < 0 || std::size_t(row) >= found_.size())
+        return;
+    const FoundLine found = found_[std::size_t(row)];
+    QTreeWidgetItem* node = nodeOf(found);
+    if (!node) {
+        summary_->setText(
+            QStringLiteral("Der Eintrag \"%1\" steht nicht mehr in der Übersicht").arg(found.entryCaption));
+        return;
+    }
+    window_.tree()->setCurrentItem(node);
+    try {
+        window_.TreeClick();
+    } catch (const std::exception& error) {
+        ShowApplicationError(window_.dialogs(), QString::fromUtf8(error.what()));
+        return;
+    }
+    if (window_.modified() || found.document.isEmpty())
+        return;  // the save failed and the edited text stays; or the caption matched
+    const QString caption = CaptionOf(found.document);
+    const int tab = int(window_.tabCaptions().indexOf(caption));
+    if (tab < 0)
+        return;
+    if (tab != window_.tabs()->currentIndex())
+        window_.tabs()->setCurrentIndex(tab);  // shows it as a choice of the tab does
+    if (window_.selectedTabCaption() != caption || window_.currentFile().isEmpty())
+        return;
+
+    QPlainTextEdit* memo = window_.memo();
+    const QTextBlock block = memo->document()->findBlockByNumber(int(found.line) - 1);
+    if (!block.isValid())
+        return;
+    // Each byte of a line is one character of the memo, so offsets carry over.
+    const qsizetype length = block.length() - 1;
+    const qsizetype start = std::min(qsizetype(found.offset), length);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + int(start));
+    cursor.setPosition(block.position() + int(std::min(length, start + qsizetype(found.length))),
+                       QTextCursor::KeepAnchor);
+    memo->setTextCursor(cursor);
+    memo->ensureCursorVisible();
+}
+
+}  // namespace zh
