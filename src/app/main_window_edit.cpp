@@ -4,8 +4,8 @@
 
 #include "access/roles.h"
 #include "crypto/document.h"
+#include "documents/document_backups.h"
 #include "documents/memo_text.h"
-#include "platform/atomic_file.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -81,7 +81,7 @@ std::optional<QString> TFmain::EncryptMemoToFile(const QString& path)
     const std::string bytes =
         EncryptDocument(std::get<DocumentText>(converted),
                         std::string_view(KeySequence.constData(), std::size_t(KeySequence.size())));
-    WriteFileAtomically(path, QByteArray(bytes.data(), qsizetype(bytes.size())));
+    ReplaceDocument(path, QByteArray(bytes.data(), qsizetype(bytes.size())), BackupPolicy{BackupsKept, {}});
     return std::nullopt;
 }
 

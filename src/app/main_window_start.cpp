@@ -66,6 +66,7 @@ bool TFmain::FormCreate()
         ImportDir = settings.importDir;
         filenamebottom->setChecked(settings.fileNamesAtBottom);
         CatalogueFile = settings.catalogueFile;
+        BackupsKept = settings.backupsKept;
         if (!settings.unreadable.isEmpty())
             ShowApplicationError(dialogs_, settings.unreadable);
         // What writers that were killed left behind.

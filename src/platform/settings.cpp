@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace zh {
 
 Settings ReadSettings(const ProgramPaths& paths)
@@ -20,6 +22,7 @@ Settings ReadSettings(const ProgramPaths& paths)
     settings.dataDir = DecodeCp1252(ini.readString("System", "Data"));
     settings.importDir = DecodeCp1252(ini.readString("System", "Import"));
     settings.fileNamesAtBottom = ini.readInteger("Optionen", "DateiAnzeige", 0) != 0;
+    settings.backupsKept = std::max(0, ini.readInteger("Optionen", "Sicherungen", kDefaultBackupsKept));
     if (ini.readError())
         settings.unreadable = ini.readError()->text();
 

@@ -2,8 +2,10 @@
 // The program's settings file (zettelhort.ini beside the program):
 //   [System]   Data=<data folder>   Import=<import folder>
 //   [Optionen] DateiAnzeige=<tabs at the bottom: any integer but 0>
+//              Sicherungen=<backups kept of each file a save replaces; 0: none>
 // Only DateiAnzeige is ever written, at a close request of the main window.
 
+#include "platform/backups.h"
 #include "platform/paths.h"
 
 #include <QString>
@@ -15,6 +17,7 @@ struct Settings {
     QString importDir;      // as configured after the "*" rule; may be empty, no separator appended
     QString catalogueFile;  // dataDir + "content.txt"
     bool fileNamesAtBottom = false;
+    int backupsKept = kDefaultBackupsKept;  // never below 0
     QString unreadable;  // why a settings file that exists could not be read; empty when read
 };
 

@@ -5,6 +5,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_edits.h"
 #include "catalogue/catalogue_sizing.h"
+#include "documents/document_backups.h"
 #include "documents/document_files.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
@@ -132,6 +133,7 @@ Tfedit::Tfedit(Dialogs& dialogs, CatalogueEditorContext context, QByteArray& key
     , dialogs_(dialogs)
     , context_(std::move(context))
     , keySequence_(keySequence)
+    , catalogueBackup_(CatalogueBackupSession(context_.catalogueFile, BackupPolicy{context_.backupsKept, {}}))
 {
     setObjectName(QStringLiteral("fedit"));
     setWindowTitle(QStringLiteral("Zettelhort konfigurieren"));
@@ -526,7 +528,7 @@ void Tfedit::ZweigplusClick()
         const std::optional<QByteArray> bytes = storableText(*caption, kCaptionLabel);
         if (!bytes)
             return;
-        if (!AddHeading(context_.catalogueFile, *bytes)) {
+        if (!catalogueBackup_.change([&] { return AddHeading(context_.catalogueFile, *bytes); })) {
             ShowNote(dialogs_, TooManyHeadingsMessage());
             return;
         }
@@ -570,13 +572,14 @@ void Tfedit::saveFields()
         const std::optional<QByteArray> file = storableText(pfad, kFileLabel);
         if (!file)
             return;
-        if (SaveEntry(context_.catalogueFile, target->section, *target->entry, *caption, *file) ==
-            EntrySave::RefusedEmptyCaption) {
+        if (catalogueBackup_.change([&] {
+                return SaveEntry(context_.catalogueFile, target->section, *target->entry, *caption, *file);
+            }) == EntrySave::RefusedEmptyCaption) {
             ShowNote(dialogs_, EmptyCaptionMessage());
             return;
         }
     } else {
-        SaveHeading(context_.catalogueFile, target->section, *caption);
+        catalogueBackup_.change([&] { SaveHeading(context_.catalogueFile, target->section, *caption); });
     }
     section->setEnabled(true);
     id->setEnabled(true);
@@ -597,7 +600,7 @@ void Tfedit::EintragMinusClick()
                                                      "wirklich löschen?")
                                           .arg(Name->text()));
             if (yes)
-                DeleteHeading(context_.catalogueFile, target->section);
+                catalogueBackup_.change([&] { DeleteHeading(context_.catalogueFile, target->section); });
             LoadTree(context_.catalogueFile);
             if (yes)
                 clearFields();
@@ -606,7 +609,8 @@ void Tfedit::EintragMinusClick()
         if (!AskYesNo(dialogs_,
                       QStringLiteral("Wollen Sie den Eintrag \"%1\" wirklich löschen?").arg(Name->text())))
             return;
-        DeleteEntry(context_.catalogueFile, target->section, *target->entry);
+        catalogueBackup_.change(
+            [&] { DeleteEntry(context_.catalogueFile, target->section, *target->entry); });
         LoadTree(context_.catalogueFile);
         // The number may now belong to the entry moved into the gap: name nothing.
         clearFields();

@@ -9,6 +9,7 @@
 // tree's selection: a click on a node fills them.
 
 #include "access/key_file.h"
+#include "platform/backups.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -45,6 +46,7 @@ struct CatalogueEditorContext {
     // The format the login read; the editor opens only after a login.
     KeyFileFormat keyFileFormat = KeyFileFormat::Plain;
     int role = 0;
+    int backupsKept = kDefaultBackupsKept;  // of the catalogue, once for each opening
 };
 
 class Tfedit : public QDialog {
@@ -152,6 +154,7 @@ private:
     Dialogs& dialogs_;
     CatalogueEditorContext context_;
     QByteArray& keySequence_;
+    BackupOnce catalogueBackup_;  // of the catalogue before the first change of this opening
     bool editMode_ = false;
     int nodeCount_ = 0;
     int treeWidth_ = 0;
