@@ -8,7 +8,7 @@ namespace zh::cli {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, CliCommand>, 7> kCommands{{
+constexpr std::array<std::pair<const char*, CliCommand>, 9> kCommands{{
     {"init", CliCommand::Init},
     {"tree", CliCommand::Tree},
     {"show", CliCommand::Show},
@@ -16,6 +16,8 @@ constexpr std::array<std::pair<const char*, CliCommand>, 7> kCommands{{
     {"passwd", CliCommand::Passwd},
     {"protect", CliCommand::Protect},
     {"unprotect", CliCommand::Unprotect},
+    {"backups", CliCommand::Backups},
+    {"restore", CliCommand::Restore},
 }};
 
 struct OperandCount {
@@ -28,6 +30,8 @@ OperandCount OperandsOf(CliCommand command)
     switch (command) {
     case CliCommand::Show: return {1, 1};
     case CliCommand::Import: return {1, 2};
+    case CliCommand::Backups: return {0, 1};
+    case CliCommand::Restore: return {1, 1};
     default: return {0, 0};
     }
 }

@@ -18,7 +18,9 @@ enum class CliCommand {
     Import,
     Passwd,
     Protect,
-    Unprotect
+    Unprotect,
+    Backups,
+    Restore
 };
 
 struct Arguments {

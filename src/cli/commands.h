@@ -21,5 +21,7 @@ void RunUnprotect(CommandContext& context);
 void RunTree(CommandContext& context);
 void RunShow(CommandContext& context);
 void RunImport(CommandContext& context);
+void RunBackups(CommandContext& context);
+void RunRestore(CommandContext& context);
 
 }  // namespace zh::cli
