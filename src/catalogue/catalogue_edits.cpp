@@ -1,6 +1,7 @@
 #include "catalogue/catalogue_edits.h"
 
 #include "catalogue/catalogue_keys.h"
+#include "platform/exclusive_lock.h"
 #include "platform/ini_file.h"
 
 #include <stdexcept>
@@ -20,30 +21,23 @@ void RequireSingleLine(QByteArrayView text)
         throw std::invalid_argument("catalogue caption or file name holds a line break");
 }
 
-bool IsFreeSection(const IniFile& ini, char letter)
+// Every change loads, changes and saves the catalogue under the folder's
+// short lock, so that two editors never change one version each and the
+// second save drops the first one's change. `change` returns false to save
+// nothing.
+template <typename Change>
+bool ChangeLocked(const QString& cataloguePath, Change change)
 {
-    return ini.readString(SectionName(letter), kRootKey, kNoHeading) == kNoHeading;
-}
-
-}  // namespace
-
-std::optional<char> AddHeading(const QString& cataloguePath, QByteArrayView caption)
-{
-    RequireSingleLine(caption);
+    const ExclusiveLock lock(FolderLockPath(cataloguePath), kShortLockWait, cataloguePath);
     IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
-    for (char letter = kFirstSection; letter <= kLastNewSection; ++letter) {
-        if (IsFreeSection(ini, letter)) {
-            ini.writeString(SectionName(letter), kRootKey, caption);
-            ini.save();
-            return letter;
-        }
-    }
-    return std::nullopt;
+    if (!change(ini))
+        return false;
+    ini.save();
+    return true;
 }
 
-int NewEntryNumber(const QString& cataloguePath, char section)
+int FirstFreeNumber(const IniFile& ini, char section)
 {
-    const IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
     const QByteArray name = SectionName(section);
     int n = 0;
     // A caption alone is an entry too (the readers show it): never reuse its number.
@@ -52,39 +46,38 @@ int NewEntryNumber(const QString& cataloguePath, char section)
     return n;
 }
 
-EntrySave SaveEntry(const QString& cataloguePath, char section, int number, QByteArrayView caption,
-                    QByteArrayView file)
+bool IsFreeSection(const IniFile& ini, char letter)
 {
-    if (caption.isEmpty())
-        return EntrySave::RefusedEmptyCaption;
-    RequireSingleLine(caption);
-    RequireSingleLine(file);
-    IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
+    return ini.readString(SectionName(letter), kRootKey, kNoHeading) == kNoHeading;
+}
+
+bool HeadingHolds(const IniFile& ini, char section, const RecordAsRead& read)
+{
+    return !IsFreeSection(ini, section) && ini.readString(SectionName(section), kRootKey) == read.caption;
+}
+
+bool EntryHolds(const IniFile& ini, char section, int number, const RecordAsRead& read)
+{
+    const QByteArray name = SectionName(section);
+    return ini.hasKey(name, EntryKey(number, kCaptionKey)) &&
+        ini.readString(name, EntryKey(number, kCaptionKey)) == read.caption &&
+        ini.readString(name, EntryKey(number, kDocumentKey)) == read.file;
+}
+
+void WriteEntry(IniFile& ini, char section, int number, QByteArrayView caption, QByteArrayView file)
+{
     const QByteArray name = SectionName(section);
     ini.writeString(name, EntryKey(number, kDocumentKey), file);
     ini.writeString(name, EntryKey(number, kCaptionKey), caption);
-    ini.save();
-    return EntrySave::Saved;
 }
 
-void SaveHeading(const QString& cataloguePath, char section, QByteArrayView caption)
+void WriteHeading(IniFile& ini, char section, QByteArrayView caption)
 {
-    RequireSingleLine(caption);
-    IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
     ini.writeString(SectionName(section), kSavedRootKey, caption);
-    ini.save();
 }
 
-void DeleteHeading(const QString& cataloguePath, char section)
+void RemoveEntry(IniFile& ini, char section, int number)
 {
-    IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
-    ini.eraseSection(SectionName(section));
-    ini.save();
-}
-
-void DeleteEntry(const QString& cataloguePath, char section, int number)
-{
-    IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
     const QByteArray name = SectionName(section);
 
     // The last entry: an absent caption ends the run, and so does a caption
@@ -100,7 +93,138 @@ void DeleteEntry(const QString& cataloguePath, char section, int number)
     }
     ini.deleteKey(name, EntryKey(last, kCaptionKey));
     ini.deleteKey(name, EntryKey(last, kDocumentKey));
-    ini.save();
+}
+
+CheckedChange Checked(bool done)
+{
+    return done ? CheckedChange::Done : CheckedChange::ChangedMeanwhile;
+}
+
+}  // namespace
+
+std::optional<char> AddHeading(const QString& cataloguePath, QByteArrayView caption)
+{
+    RequireSingleLine(caption);
+    std::optional<char> added;
+    ChangeLocked(cataloguePath, [&](IniFile& ini) {
+        for (char letter = kFirstSection; letter <= kLastNewSection; ++letter) {
+            if (IsFreeSection(ini, letter)) {
+                ini.writeString(SectionName(letter), kRootKey, caption);
+                added = letter;
+                return true;
+            }
+        }
+        return false;
+    });
+    return added;
+}
+
+int NewEntryNumber(const QString& cataloguePath, char section)
+{
+    return FirstFreeNumber(IniFile::load(cataloguePath, kCatalogueReadLimit), section);
+}
+
+std::optional<int> AddEntry(const QString& cataloguePath, char section, QByteArrayView caption,
+                            QByteArrayView file)
+{
+    if (caption.isEmpty())
+        return std::nullopt;
+    RequireSingleLine(caption);
+    RequireSingleLine(file);
+    int number = 0;
+    ChangeLocked(cataloguePath, [&](IniFile& ini) {
+        number = FirstFreeNumber(ini, section);
+        WriteEntry(ini, section, number, caption, file);
+        return true;
+    });
+    return number;
+}
+
+EntrySave SaveEntry(const QString& cataloguePath, char section, int number, QByteArrayView caption,
+                    QByteArrayView file)
+{
+    if (caption.isEmpty())
+        return EntrySave::RefusedEmptyCaption;
+    RequireSingleLine(caption);
+    RequireSingleLine(file);
+    ChangeLocked(cataloguePath, [&](IniFile& ini) {
+        WriteEntry(ini, section, number, caption, file);
+        return true;
+    });
+    return EntrySave::Saved;
+}
+
+void SaveHeading(const QString& cataloguePath, char section, QByteArrayView caption)
+{
+    RequireSingleLine(caption);
+    ChangeLocked(cataloguePath, [&](IniFile& ini) {
+        WriteHeading(ini, section, caption);
+        return true;
+    });
+}
+
+void DeleteHeading(const QString& cataloguePath, char section)
+{
+    ChangeLocked(cataloguePath, [&](IniFile& ini) {
+        ini.eraseSection(SectionName(section));
+        return true;
+    });
+}
+
+void DeleteEntry(const QString& cataloguePath, char section, int number)
+{
+    ChangeLocked(cataloguePath, [&](IniFile& ini) {
+        RemoveEntry(ini, section, number);
+        return true;
+    });
+}
+
+CheckedChange SaveEntryIfUnchanged(const QString& cataloguePath, char section, int number,
+                                   const RecordAsRead& read, QByteArrayView caption, QByteArrayView file)
+{
+    if (caption.isEmpty())
+        return CheckedChange::RefusedEmptyCaption;
+    RequireSingleLine(caption);
+    RequireSingleLine(file);
+    return Checked(ChangeLocked(cataloguePath, [&](IniFile& ini) {
+        if (!EntryHolds(ini, section, number, read))
+            return false;
+        WriteEntry(ini, section, number, caption, file);
+        return true;
+    }));
+}
+
+CheckedChange SaveHeadingIfUnchanged(const QString& cataloguePath, char section, const RecordAsRead& read,
+                                     QByteArrayView caption)
+{
+    RequireSingleLine(caption);
+    return Checked(ChangeLocked(cataloguePath, [&](IniFile& ini) {
+        if (!HeadingHolds(ini, section, read))
+            return false;
+        WriteHeading(ini, section, caption);
+        return true;
+    }));
+}
+
+CheckedChange DeleteHeadingIfUnchanged(const QString& cataloguePath, char section, const RecordAsRead& read)
+{
+    return Checked(ChangeLocked(cataloguePath, [&](IniFile& ini) {
+        if (!HeadingHolds(ini, section, read))
+            return false;
+        ini.eraseSection(SectionName(section));
+        return true;
+    }));
+}
+
+CheckedChange DeleteEntryIfUnchanged(const QString& cataloguePath, char section, int number,
+                                     const RecordAsRead& read)
+{
+    return Checked(ChangeLocked(cataloguePath, [&](IniFile& ini) {
+        if (!EntryHolds(ini, section, number, read))
+            return false;
+        RemoveEntry(ini, section, number);
+        return true;
+    }));
 }
 
 QString TooManyHeadingsMessage()

@@ -1,7 +1,10 @@
 #pragma once
 // The catalogue editor's write operations. Each one loads the catalogue,
-// changes it and saves it once, atomically: a failure leaves the file as it
-// was and raises FileError (platform/file_error.h). A caption or file name
+// changes it and saves it once, atomically, all under the short lock of the
+// catalogue's folder (platform/exclusive_lock.h), so that editors in several
+// processes change the catalogue one after the other and none loses
+// another's change: a failure leaves the file as it was and raises FileError
+// (platform/file_error.h), also when the lock cannot be had. A caption or file name
 // with a line break is a fault of the caller (the editor refuses it with its
 // message first) and raises std::invalid_argument, which no user sees.
 
@@ -19,9 +22,16 @@ namespace zh {
 // taken.
 std::optional<char> AddHeading(const QString& cataloguePath, QByteArrayView caption);
 
-// The number a new entry of `section` gets: the first n with neither a key
-// <n>b nor a key <n>d, so that saving it overwrites no entry.
+// The number a new entry of `section` would get now: the first n with
+// neither a key <n>b nor a key <n>d. Only a proposal to show: another editor
+// may take it before the entry is saved, which AddEntry allows for.
 int NewEntryNumber(const QString& cataloguePath, char section);
+
+// Adds a new entry to `section` under the first free number at the moment of
+// saving (as NewEntryNumber counts) and returns that number; two editors
+// adding at once get different numbers. An empty caption is refused (nothing).
+std::optional<int> AddEntry(const QString& cataloguePath, char section, QByteArrayView caption,
+                            QByteArrayView file);
 
 enum class EntrySave {
     Saved,
@@ -44,6 +54,31 @@ void DeleteHeading(const QString& cataloguePath, char section);
 // "*") moves its <L>b and <L>d into the gap, and <L>b and <L>d are deleted.
 // The <n>p keys stay where they are.
 void DeleteEntry(const QString& cataloguePath, char section, int number);
+
+// What the editor read of a heading (its caption) or an entry (caption and
+// document) when it filled its fields.
+struct RecordAsRead {
+    QByteArray caption;
+    QByteArray file;  // an entry's <n>d; unused for a heading
+};
+
+enum class CheckedChange {
+    Done,
+    RefusedEmptyCaption,
+    ChangedMeanwhile,  // the heading or entry no longer holds what was read: nothing written
+};
+
+// The changes above, made only while the heading, or the entry at its section
+// and number, still holds what the editor read: another editor may have
+// changed it, or a deletion renumbered the entries. Checked under the lock,
+// in the same load as the change.
+CheckedChange SaveEntryIfUnchanged(const QString& cataloguePath, char section, int number,
+                                   const RecordAsRead& read, QByteArrayView caption, QByteArrayView file);
+CheckedChange SaveHeadingIfUnchanged(const QString& cataloguePath, char section, const RecordAsRead& read,
+                                     QByteArrayView caption);
+CheckedChange DeleteHeadingIfUnchanged(const QString& cataloguePath, char section, const RecordAsRead& read);
+CheckedChange DeleteEntryIfUnchanged(const QString& cataloguePath, char section, int number,
+                                     const RecordAsRead& read);
 
 // What the editor shows for the refusals above.
 QString TooManyHeadingsMessage();

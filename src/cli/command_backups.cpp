@@ -115,8 +115,8 @@ void RunRestore(CommandContext& context)
     } else {
         if (const std::optional<QString> refused = RefuseWhileLocked(target))
             throw CliError(ExitCode::Error, *refused);
-        RestoreBackup(backup, catalogue ? kCatalogueReadLimit : kDocumentReadLimit,
-                      BackupPolicy{where.backupsKept, {}});
+        RestoreDataFileBackup(backup, catalogue ? kCatalogueReadLimit : kDocumentReadLimit,
+                              BackupPolicy{where.backupsKept, {}});
     }
     WriteErr(QStringLiteral("%1 ist wiederhergestellt aus %2.\n")
                  .arg(QDir::toNativeSeparators(target), QFileInfo(backup.path).fileName()));

@@ -7,6 +7,7 @@
 
 #include "crypto/document.h"
 #include "documents/document_files.h"
+#include "documents/edit_lock.h"
 #include "platform/read_file.h"
 
 #include <QDir>
@@ -36,6 +37,9 @@ void RunImport(CommandContext& context)
     const std::unique_ptr<Login> login =
         LogIn(context.where.keyFile, context.passwords, Command::ImportDocument);
     const QString target = context.where.dataDir + name;
+    // Someone editing that name in a window is told of first.
+    if (const std::optional<EditLockHolder> holder = LiveEditLock(target))
+        throw CliError(ExitCode::Error, EditLockedMessage(target, *holder));
     if (PathTaken(target))
         throw CliError(ExitCode::Error, ExistsAlreadyMessage(target));
 

@@ -1,5 +1,7 @@
 #include "documents/document_backups.h"
 
+#include "documents/edit_lock.h"
+#include "platform/exclusive_lock.h"
 #include "platform/read_file.h"
 
 namespace zh {
@@ -16,9 +18,16 @@ BackupOnce CatalogueBackupSession(const QString& catalogueFile, const BackupPoli
 
 std::optional<QString> RefuseWhileLocked(const QString& path)
 {
-    // The editing locks are not there yet: nothing is locked.
-    (void)path;
+    if (const std::optional<EditLockHolder> holder = LiveEditLock(path))
+        return EditLockedMessage(path, *holder);
     return std::nullopt;
+}
+
+void RestoreDataFileBackup(const Backup& backup, qint64 readLimit, const BackupPolicy& policy)
+{
+    const QString target = RestoreTargetOf(backup);
+    const ExclusiveLock lock(FolderLockPath(target), kShortLockWait, target);
+    RestoreBackup(backup, readLimit, policy);
 }
 
 }  // namespace zh

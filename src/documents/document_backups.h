@@ -20,7 +20,11 @@ void ReplaceDocument(const QString& path, const QByteArray& bytes, const BackupP
 BackupOnce CatalogueBackupSession(const QString& catalogueFile, const BackupPolicy& policy);
 
 // Why a restore may not replace the document at `path` now, or nothing: it
-// is locked for editing by someone.
+// is locked for editing by someone (documents/edit_lock.h).
 std::optional<QString> RefuseWhileLocked(const QString& path);
+
+// Restores a document or the catalogue from its backup (RestoreBackup) under
+// the short lock of its folder, which every writer of the data folder takes.
+void RestoreDataFileBackup(const Backup& backup, qint64 readLimit, const BackupPolicy& policy);
 
 }  // namespace zh

@@ -27,6 +27,12 @@ QString CaptionOf(const QString& name)
     return name.left(name.indexOf(extension));
 }
 
+bool IsAuxiliaryFileName(const QString& name)
+{
+    return name == QLatin1String(".zhlock") || name.startsWith(QLatin1String(".zhlock-")) ||
+        name.startsWith(QLatin1String(".zhtmp-")) || name == kBackupFolderName;
+}
+
 QStringList EntryTabCaptions(const QString& dataDir, const QString& file)
 {
     if (!file.contains(QLatin1Char('*')))
@@ -36,7 +42,8 @@ QStringList EntryTabCaptions(const QString& dataDir, const QString& file)
         pattern += kDocumentExtension;
     QStringList captions;
     for (const QString& name : FindMatchingFiles(dataDir, pattern))
-        captions.append(CaptionOf(name));
+        if (!IsAuxiliaryFileName(name))
+            captions.append(CaptionOf(name));
     return captions;
 }
 

@@ -2,6 +2,8 @@
 // Names of documents as the tabs show them: a tab's caption is the document's
 // file name without its extension, and the file name is the caption + ".vl".
 
+#include "platform/backups.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,9 +21,15 @@ QString ExtensionOf(const QString& name);
 // name (case-sensitive): bank.vl -> bank, a.vl.vl -> a, geheim -> "".
 QString CaptionOf(const QString& name);
 
+// Whether a name in the data folder is one of the program's own files, never
+// a document: lock files (".zhlock", ".zhlock-*"), temporary files of atomic
+// writes (".zhtmp-*") and the backup folder. No tab and no listing shows them.
+bool IsAuxiliaryFileName(const QString& name);
+
 // The captions of an entry's tabs for the entry's document `file`: one for a
 // plain name, or one for each match of a pattern with "*" in the data
-// directory (".vl" appended to a pattern that does not hold it anywhere).
+// directory (".vl" appended to a pattern that does not hold it anywhere),
+// the program's own files left out.
 QStringList EntryTabCaptions(const QString& dataDir, const QString& file);
 
 // Where a document is shown from: the data directory first, then the name

@@ -46,6 +46,9 @@ QString OsErrorText(int osError)
 #ifdef ESTALE
     case ESTALE: return QStringLiteral("die Datei im Netzwerk ist nicht mehr gültig");
 #endif
+#ifdef ENOLCK
+    case ENOLCK: return QStringLiteral("keine Sperren verfügbar (Sperrdienst des Netzlaufwerks fehlt)");
+#endif
 #ifdef ETIMEDOUT
     case ETIMEDOUT: return QStringLiteral("Zeitüberschreitung");
 #endif

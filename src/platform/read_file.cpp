@@ -85,8 +85,14 @@ QString SizeLimitText(qint64 bytes)
     return QStringLiteral("%1 Bytes").arg(bytes);
 }
 
-#ifdef Q_OS_WIN
 QByteArray ReadWholeFile(const QString& path, qint64 limit)
+{
+    FileStatus ignored;
+    return ReadWholeFile(path, limit, ignored);
+}
+
+#ifdef Q_OS_WIN
+QByteArray ReadWholeFile(const QString& path, qint64 limit, FileStatus& seen)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -97,6 +103,7 @@ QByteArray ReadWholeFile(const QString& path, qint64 limit)
     if (!file.open(QIODevice::ReadOnly))
         Fail(path, ReadFailure::NotOpened, file.errorString());
     const qint64 size = file.size();
+    seen = {size, file.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch() * 1'000'000};
     if (size > limit)
         Fail(path, ReadFailure::TooLarge, TooLargeText(limit));
     QByteArray bytes(size, Qt::Uninitialized);
@@ -115,7 +122,7 @@ QByteArray ReadWholeFile(const QString& path, qint64 limit)
     return bytes;
 }
 #else
-QByteArray ReadWholeFile(const QString& path, qint64 limit)
+QByteArray ReadWholeFile(const QString& path, qint64 limit, FileStatus& seen)
 {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it has no effect
     // on a regular file.
@@ -138,6 +145,7 @@ QByteArray ReadWholeFile(const QString& path, qint64 limit)
     if (!S_ISREG(status.st_mode))
         Fail(path, ReadFailure::NotRegular, NotRegularText());
     const qint64 size = status.st_size;
+    seen = {size, qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
     if (size > limit)
         Fail(path, ReadFailure::TooLarge, TooLargeText(limit));
 

@@ -48,6 +48,14 @@ private:
 // The file's bytes. Throws FileReadError.
 QByteArray ReadWholeFile(const QString& path, qint64 limit);
 
+// What the open file's status said when it was read.
+struct FileStatus {
+    qint64 size = 0;
+    qint64 mtimeNs = 0;  // modification time, nanoseconds since 1970 (UTC)
+};
+// The same, and `status` of the very file that was read.
+QByteArray ReadWholeFile(const QString& path, qint64 limit, FileStatus& status);
+
 // "64 KiB", "1 MiB", "1 GiB": a limit as the messages show it.
 QString SizeLimitText(qint64 bytes);
 

@@ -23,6 +23,8 @@ Settings ReadSettings(const ProgramPaths& paths)
     settings.importDir = DecodeCp1252(ini.readString("System", "Import"));
     settings.fileNamesAtBottom = ini.readInteger("Optionen", "DateiAnzeige", 0) != 0;
     settings.backupsKept = std::max(0, ini.readInteger("Optionen", "Sicherungen", kDefaultBackupsKept));
+    settings.editLocks = ini.readInteger("Optionen", "Sperren", 1) != 0;
+    settings.liveView = ini.readInteger("Optionen", "Beobachten", 1) != 0;
     if (ini.readError())
         settings.unreadable = ini.readError()->text();
 

@@ -3,6 +3,7 @@
 //   [System]   Data=<data folder>   Import=<import folder>
 //   [Optionen] DateiAnzeige=<tabs at the bottom: any integer but 0>
 //              Sicherungen=<backups kept of each file a save replaces; 0: none>
+//              Sperren=<editing locks, 0 off>  Beobachten=<live view, 0 off>
 // Only DateiAnzeige is ever written, at a close request of the main window.
 
 #include "platform/backups.h"
@@ -18,6 +19,8 @@ struct Settings {
     QString catalogueFile;  // dataDir + "content.txt"
     bool fileNamesAtBottom = false;
     int backupsKept = kDefaultBackupsKept;  // never below 0
+    bool editLocks = true;                  // "Bearbeiten" takes an editing lock on the document
+    bool liveView = true;                   // the shown document and the catalogue are watched for changes
     QString unreadable;  // why a settings file that exists could not be read; empty when read
 };
 

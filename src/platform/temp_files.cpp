@@ -40,7 +40,8 @@ bool AllDecimal(QByteArrayView digits)
     return true;
 }
 
-// Whether the process `pid` of this host has certainly ended.
+}  // namespace
+
 bool ProcessEnded(std::int64_t pid)
 {
 #ifdef Q_OS_WIN
@@ -52,8 +53,6 @@ bool ProcessEnded(std::int64_t pid)
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 #endif
 }
-
-}  // namespace
 
 std::uint32_t ThisHost()
 {

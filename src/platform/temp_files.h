@@ -13,6 +13,9 @@
 
 namespace zh {
 
+// Whether the process `pid` of this host has certainly ended (never known on Windows).
+bool ProcessEnded(std::int64_t pid);
+
 // A short hash of this machine's host name.
 std::uint32_t ThisHost();
 

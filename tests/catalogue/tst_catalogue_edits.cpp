@@ -22,6 +22,9 @@ private slots:
     void deleteHeadingHidesTheHeadingsAfterIt();
     void deleteEntry_data();
     void deleteEntry();
+    void addEntryTakesTheNumberFreeAtTheSave();
+    void checkedChanges_data();
+    void checkedChanges();
     void lineBreaksAreRefused();
     void failedWriteRaisesFileError();
 
@@ -197,6 +200,70 @@ void CatalogueEditsTest::deleteEntry()
 }
 
 // A line break would add lines, even sections, to the file.
+// Another editor saved an entry under the number this one was shown.
+void CatalogueEditsTest::addEntryTakesTheNumberFreeAtTheSave()
+{
+    const QString path = fixture("[A]\nRoot=H\n0b=a\n0d=a.vl\n");
+    QCOMPARE(NewEntryNumber(path, 'A'), 1);
+    SaveEntry(path, 'A', 1, "fremd", "fremd.vl");
+    QCOMPARE(AddEntry(path, 'A', "meins", "meins.vl"), std::optional<int>(2));
+    QCOMPARE(test::Render(ReadCatalogue(path)), QString("A:H{0:a>a.vl,1:fremd>fremd.vl,2:meins>meins.vl}"));
+    QCOMPARE(AddEntry(path, 'A', "", "leer.vl"), std::nullopt);
+}
+
+void CatalogueEditsTest::checkedChanges_data()
+{
+    QTest::addColumn<QByteArray>("operation");
+    QTest::addColumn<QByteArray>("readCaption");  // what the fields were filled with
+    QTest::addColumn<QByteArray>("readFile");
+    QTest::addColumn<QByteArray>("after");  // null: changed meanwhile, file left as it was
+
+    // Entry 1 of A is "b > b.vl"; the heading A is "H".
+    QTest::newRow("save entry as read") << QByteArray("save entry") << QByteArray("b") << QByteArray("b.vl")
+                                        << QByteArray("[A]\nRoot=H\n0b=a\n0d=a.vl\n1b=neu\n1d=neu.vl\n");
+    QTest::newRow("save entry, caption changed meanwhile")
+        << QByteArray("save entry") << QByteArray("alt") << QByteArray("b.vl") << QByteArray();
+    QTest::newRow("save entry, document changed meanwhile")
+        << QByteArray("save entry") << QByteArray("b") << QByteArray("alt.vl") << QByteArray();
+    QTest::newRow("delete entry as read") << QByteArray("delete entry") << QByteArray("b")
+                                          << QByteArray("b.vl") << QByteArray("[A]\nRoot=H\n0b=a\n0d=a.vl\n");
+    // Entry 2 was moved into 1 by a deletion elsewhere: the number now names another entry.
+    QTest::newRow("delete entry, renumbered meanwhile")
+        << QByteArray("delete entry") << QByteArray("c") << QByteArray("c.vl") << QByteArray();
+    QTest::newRow("save heading as read") << QByteArray("save heading") << QByteArray("H") << QByteArray()
+                                          << QByteArray("[A]\nroot=neu\n0b=a\n0d=a.vl\n1b=b\n1d=b.vl\n");
+    QTest::newRow("save heading, changed meanwhile")
+        << QByteArray("save heading") << QByteArray("G") << QByteArray() << QByteArray();
+    QTest::newRow("delete heading as read")
+        << QByteArray("delete heading") << QByteArray("H") << QByteArray() << QByteArray("");
+    QTest::newRow("delete heading, changed meanwhile")
+        << QByteArray("delete heading") << QByteArray("G") << QByteArray() << QByteArray();
+}
+
+void CatalogueEditsTest::checkedChanges()
+{
+    QFETCH(QByteArray, operation);
+    QFETCH(QByteArray, readCaption);
+    QFETCH(QByteArray, readFile);
+    QFETCH(QByteArray, after);
+
+    const QByteArray before = "[A]\nRoot=H\n0b=a\n0d=a.vl\n1b=b\n1d=b.vl\n";
+    const QString path = fixture(before);
+    const RecordAsRead read{readCaption, readFile};
+    CheckedChange result = CheckedChange::Done;
+    if (operation == "save entry")
+        result = SaveEntryIfUnchanged(path, 'A', 1, read, "neu", "neu.vl");
+    else if (operation == "delete entry")
+        result = DeleteEntryIfUnchanged(path, 'A', 1, read);
+    else if (operation == "save heading")
+        result = SaveHeadingIfUnchanged(path, 'A', read, "neu");
+    else
+        result = DeleteHeadingIfUnchanged(path, 'A', read);
+    const bool done = !after.isNull();
+    QCOMPARE(result, done ? CheckedChange::Done : CheckedChange::ChangedMeanwhile);
+    QCOMPARE(test::ReadBytes(path), CrLf(done ? after : before));
+}
+
 void CatalogueEditsTest::lineBreaksAreRefused()
 {
     const QByteArray before = "[A]\nRoot=H\n0b=e\n0d=d\n";

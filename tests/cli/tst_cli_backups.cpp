@@ -1,12 +1,14 @@
 // zettelhort-cli backups and restore: the list of the backups of documents,
 // catalogue and key file, the restore byte for byte that keeps a backup of
 // what it replaces, the roles (author; administrator for the key file), the
-// refusal of what is no backup of this program's files, and protect removing
+// refusal of a document locked for editing and of what is no backup of this
+// program's files, and protect removing
 // the plain backups of the key file.
 
 #include "cli_home.h"
 
 #include "documents/document_backups.h"
+#include "documents/edit_lock.h"
 #include "platform/backups.h"
 
 #include <QDir>
@@ -94,6 +96,19 @@ void CliBackupsTest::restoreRefusesWhatIsNoBackupOfTheseFiles()
     const CliRun document = home.runAs(2, {QStringLiteral("restore"), QStringLiteral("giro.vl")});
     QCOMPARE(document.exitCode, 1);
     QCOMPARE(document.err, QByteArray("zettelhort-cli: giro.vl ist keine Sicherung.\n"));
+
+    // A document locked for editing is left alone.
+    zh::ReplaceDocument(home.path(QStringLiteral("giro.vl")), "gespeichert", zh::BackupPolicy{});
+    const std::vector<zh::Backup> kept = BackupsOf(home, QStringLiteral("giro.vl"));
+    QCOMPARE(kept.size(), std::size_t(1));
+    {
+        auto lock = zh::AcquireEditLock(home.path(QStringLiteral("giro.vl")), false);
+        QVERIFY(std::holds_alternative<zh::EditLock>(lock));
+        const CliRun locked = home.runAs(2, {QStringLiteral("restore"), NameOf(kept[0])});
+        QCOMPARE(locked.exitCode, 1);
+        QVERIFY2(locked.err.contains("wird von "), locked.err.constData());
+        QCOMPARE(BackupsOf(home, QStringLiteral("giro.vl")).size(), std::size_t(1));
+    }
 
     // A backup of a file elsewhere belongs to neither the data folder nor the key file.
     QTemporaryDir elsewhere;

@@ -5,6 +5,7 @@
 #include "cli_home.h"
 
 #include "access/key_file.h"
+#include "documents/edit_lock.h"
 #include "platform/cp1252.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -108,6 +110,7 @@ private slots:
     void importRefuses_data();
     void importRefuses();
     void importKeepsThePlainFileWhenWritingFails();
+    void importHonoursEditingLocks();
 
     void initWritesTheKeyFile();
     void initRefuses_data();
@@ -632,6 +635,41 @@ void CliCommandsTest::importKeepsThePlainFileWhenWritingFails()
     QCOMPARE(run.exitCode, 1);
     QVERIFY(!run.err.isEmpty());
     QCOMPARE(home.readFile(QStringLiteral("bank.txt")), QByteArray("geheim\n"));
+}
+
+// A name someone edits in a window is refused with who and since when; a lock
+// whose process is gone is no hindrance.
+void CliCommandsTest::importHonoursEditingLocks()
+{
+    CliHome home;
+    QVERIFY(home.isValid() && home.init());
+    home.writeFile(QStringLiteral("bank.txt"), "geheim\n");
+    const QString document = home.path(QStringLiteral("konto.vl"));
+    {
+        auto taken = zh::AcquireEditLock(document, false);  // held by this test process
+        QVERIFY(std::holds_alternative<zh::EditLock>(taken));
+        const std::optional<zh::EditLockHolder> holder = zh::ReadEditLock(document);
+        const CliRun run = home.runAs(2,
+                                      {QStringLiteral("import"), QStringLiteral("bank.txt"),
+                                       QStringLiteral("konto"), QStringLiteral("--delete")});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err.trimmed(), "zettelhort-cli: " + zh::EditLockedMessage(document, *holder).toUtf8());
+        QVERIFY(!QFileInfo::exists(document));
+        QCOMPARE(home.readFile(QStringLiteral("bank.txt")), QByteArray("geheim\n"));
+    }
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    home.writeFile(QFileInfo(zh::EditLockPath(document)).fileName(),
+                   "user=anna\nhost=" + QSysInfo::machineHostName().toUtf8() +
+                       "\npid=" + QByteArray::number(endedPid) +
+                       "\nsince=" + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + "\n");
+    QCOMPARE(home.runAs(2, {QStringLiteral("import"), QStringLiteral("bank.txt"), QStringLiteral("konto")})
+                 .exitCode,
+             0);
+    QVERIFY(QFileInfo::exists(document));
 }
 
 void CliCommandsTest::initWritesTheKeyFile()

@@ -61,6 +61,8 @@ QMap<QString, QByteArray> Snapshot(const QString& folder)
     const QDir dir(folder);
     for (const QString& name :
          dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (name == QLatin1String(".zhlock"))
+            continue;  // the writers' empty lock file, which stays by design
         QFile file(dir.filePath(name));
         files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
     }

@@ -54,6 +54,8 @@ QMap<QString, QByteArray> Snapshot(const QString& folder)
     QMap<QString, QByteArray> files;
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (name == QLatin1String(".zhlock"))
+            continue;  // the writers' empty lock file, which stays by design
         QFile file(dir.filePath(name));
         files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
     }

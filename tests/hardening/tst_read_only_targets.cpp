@@ -185,8 +185,9 @@ void ReadOnlyTargetsTest::refusedAndLeftAlone()
     });
     QCOMPARE(code, 0);
 
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{file});
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.removeOne(QStringLiteral(".zhlock"));  // the writers' empty lock file, which stays by design
+    QCOMPARE(left, QStringList{file});
     if (refusal.isEmpty()) {
         QVERIFY(ReadBytes(path) != before);
     } else {

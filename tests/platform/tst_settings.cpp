@@ -39,6 +39,8 @@ private slots:
     void readsFolders();
     void readsTabOption_data();
     void readsTabOption();
+    void readsLockAndWatchOptions_data();
+    void readsLockAndWatchOptions();
     void createsEmptyCatalogueOnlyWhenMissing();
     void catalogueThatCannotBeCreated();
     void writesTabOption();
@@ -160,6 +162,31 @@ void SettingsTest::readsTabOption()
 
     QTemporaryDir dir;
     QCOMPARE(ReadSettings(ProgramWithSettings(dir, ini)).fileNamesAtBottom, atBottom);
+}
+
+void SettingsTest::readsLockAndWatchOptions_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("editLocks");
+    QTest::addColumn<bool>("liveView");
+
+    QTest::newRow("absent: both on") << QByteArray("[System]\r\nData=*\r\n") << true << true;
+    QTest::newRow("no settings file") << kNoFile << true << true;
+    QTest::newRow("locks off") << QByteArray("[Optionen]\r\nSperren=0\r\n") << false << true;
+    QTest::newRow("live view off") << QByteArray("[optionen]\r\nbeobachten=0\r\n") << true << false;
+    QTest::newRow("both off") << QByteArray("[Optionen]\r\nSperren=0\r\nBeobachten=0\r\n") << false << false;
+}
+
+void SettingsTest::readsLockAndWatchOptions()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, editLocks);
+    QFETCH(bool, liveView);
+
+    QTemporaryDir dir;
+    const Settings settings = ReadSettings(ProgramWithSettings(dir, ini));
+    QCOMPARE(settings.editLocks, editLocks);
+    QCOMPARE(settings.liveView, liveView);
 }
 
 void SettingsTest::createsEmptyCatalogueOnlyWhenMissing()

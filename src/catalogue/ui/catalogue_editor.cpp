@@ -436,6 +436,7 @@ void Tfedit::TreeClick()
     const Tdaten* record = selected.isEmpty() ? nullptr : RecordOf(selected.front());
     if (!record)
         return;
+    addingEntry_ = false;
     section->setText(DecodeCp1252(record->section));
     id->setText(DecodeCp1252(record->id));
     pfad->setText(DecodeCp1252(record->file));
@@ -450,6 +451,7 @@ void Tfedit::pfadChange()
 
 void Tfedit::clearFields()
 {
+    addingEntry_ = false;
     for (QLineEdit* field : {Name, pfad, section, id})
         field->clear();
 }
@@ -550,6 +552,7 @@ void Tfedit::EintragplusClick()
         // On outright, whatever the state was: the new entry's caption is typed next.
         setEditMode(true);
         id->setText(QString::number(NewEntryNumber(context_.catalogueFile, target->section)));
+        addingEntry_ = true;
         Name->setFocus();
     });
 }
@@ -572,12 +575,19 @@ void Tfedit::saveFields()
         const std::optional<QByteArray> file = storableText(pfad, kFileLabel);
         if (!file)
             return;
-        if (catalogueBackup_.change([&] {
-                return SaveEntry(context_.catalogueFile, target->section, *target->entry, *caption, *file);
-            }) == EntrySave::RefusedEmptyCaption) {
+        // A new entry takes the number that is free when it is saved: another
+        // editor may have taken the one shown meanwhile.
+        const bool saved = catalogueBackup_.change([&] {
+            return addingEntry_
+                ? AddEntry(context_.catalogueFile, target->section, *caption, *file).has_value()
+                : SaveEntry(context_.catalogueFile, target->section, *target->entry, *caption, *file) ==
+                    EntrySave::Saved;
+        });
+        if (!saved) {
             ShowNote(dialogs_, EmptyCaptionMessage());
             return;
         }
+        addingEntry_ = false;
     } else {
         catalogueBackup_.change([&] { SaveHeading(context_.catalogueFile, target->section, *caption); });
     }

@@ -156,6 +156,7 @@ private:
     QByteArray& keySequence_;
     BackupOnce catalogueBackup_;  // of the catalogue before the first change of this opening
     bool editMode_ = false;
+    bool addingEntry_ = false;  // the fields hold a new entry, numbered when it is saved
     int nodeCount_ = 0;
     int treeWidth_ = 0;
     int groupLeft_ = 0;

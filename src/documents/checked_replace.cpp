@@ -1,0 +1,74 @@
+#include "documents/checked_replace.h"
+
+#include "platform/atomic_file.h"
+#include "platform/exclusive_lock.h"
+#include "platform/file_error.h"
+
+#include <QFileInfo>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
+namespace zh {
+namespace {
+
+// What is there, with the stamp to compare with: a missing file is a stamp
+// too, an unreadable one throws.
+StampedBytes StampedBeforeReplace(const QString& path)
+{
+    try {
+        return ReadStampedFile(path);
+    } catch (const FileReadError& error) {
+        if (error.failure() != ReadFailure::Missing)
+            throw;
+        return {};
+    }
+}
+
+DocumentStamp StampBeforeReplace(const QString& path)
+{
+    return StampedBeforeReplace(path).stamp;
+}
+
+// The stamp of the bytes just written; under the lock no cooperating writer
+// can have changed the file since.
+DocumentStamp StampOfWritten(const QString& path, const QByteArray& bytes)
+{
+    FileStatus status{bytes.size(), 0};
+#ifdef Q_OS_WIN
+    status.mtimeNs = QFileInfo(path).lastModified().toMSecsSinceEpoch() * 1'000'000;
+#else
+    struct stat written {};
+    if (::stat(QFile::encodeName(path).constData(), &written) == 0)
+        status.mtimeNs = qint64(written.st_mtim.tv_sec) * 1'000'000'000 + written.st_mtim.tv_nsec;
+#endif
+    return StampOfBytes(bytes, status);
+}
+
+}  // namespace
+
+ReplaceResult ReplaceIfUnchanged(const QString& path, const DocumentStamp& expected, const QByteArray& bytes,
+                                 const BackupPolicy& backups)
+{
+    const ExclusiveLock lock(FolderLockPath(path), kShortLockWait, path);
+    const StampedBytes current = StampedBeforeReplace(path);
+    if (!SameStamp(current.stamp, expected))
+        return {ReplaceOutcome::ChangedOnDisk, current.stamp};
+    if (expected.exists) {
+        // The very bytes compared are the ones kept.
+        PendingBackup backup = BackupBytesBeforeReplace(path, current.bytes, backups);
+        WriteFileAtomically(path, bytes);
+        backup.keep();
+    } else {
+        try {
+            CreateFileAtomically(path, bytes);
+        } catch (const FileExistsError&) {
+            // Made meanwhile by a writer that takes no lock.
+            return {ReplaceOutcome::ChangedOnDisk, StampBeforeReplace(path)};
+        }
+    }
+    return {ReplaceOutcome::Replaced, StampOfWritten(path, bytes)};
+}
+
+}  // namespace zh

@@ -1,0 +1,83 @@
+#pragma once
+// Editing locks: while a document is edited, a small file beside it names who
+// edits it (user, machine, process, since when), so that a second author is
+// told instead of editing the same text at the same time. The file holds
+// nothing secret. Its name is ".zhlock-" and the document's name with every
+// "." written as "%2E" (and "%" as "%25"), so it never holds ".vl" and no
+// pattern of document names finds it.
+//
+// A lock counts as stale, and may be taken over without asking, when its
+// process is gone (known on the same machine only), when it is older than a
+// day, or when it cannot be read. A crash thus leaves at most a stale lock.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace zh {
+
+struct EditLockHolder {
+    QString user, host;  // empty for a lock that cannot be read
+    qint64 pid = 0;
+    QDateTime since;  // UTC; invalid for a lock that cannot be read
+    bool stale = false;
+};
+
+// The lock file of a document: in the document's folder.
+QString EditLockPath(const QString& documentPath);
+
+// Who holds the document's lock, judged at `now`; nothing when there is no
+// lock file. A lock file that cannot be read gives a stale holder without name.
+std::optional<EditLockHolder> ReadEditLock(const QString& documentPath,
+                                           const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+// A held editing lock; its file is removed when the object goes (or at
+// release()), unless another has taken the lock over meanwhile.
+class EditLock {
+public:
+    EditLock(EditLock&& other) noexcept;
+    EditLock& operator=(EditLock&& other) noexcept;
+    ~EditLock();
+    EditLock(const EditLock&) = delete;
+    EditLock& operator=(const EditLock&) = delete;
+
+    const QString& documentPath() const { return documentPath_; }
+    // Whether the lock file still is the one this lock wrote (nobody took it over).
+    bool stillHeld() const;
+    // Removes the lock file now, when it is still this lock's.
+    void release();
+
+private:
+    friend std::variant<EditLock, EditLockHolder> AcquireEditLock(const QString&, bool, const QDateTime&);
+    EditLock(QString documentPath, QByteArray content);
+
+    QString documentPath_;
+    QByteArray content_;  // what this lock wrote; empty once released
+};
+
+// Takes the document's lock: makes the lock file when there is none. A live
+// lock of another is left as it is and its holder returned; a stale one, or
+// any one with `takeOver`, is replaced. Runs under the folder's short lock,
+// so two that try at once never both get it. Throws FileError when the lock
+// file cannot be written.
+std::variant<EditLock, EditLockHolder>
+AcquireEditLock(const QString& documentPath, bool takeOver,
+                const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+// Who edits since when, one wording for the window and the command line:
+// "anna auf pc1 (Prozess 4711) seit 16.12.2026 10:44", or "unbekannt (Sperrdatei
+// nicht lesbar)" for a lock that cannot be read.
+QString EditLockHolderText(const EditLockHolder& holder);
+
+// "Das Dokument <path> wird von <holder text> bearbeitet!": a writer's refusal.
+QString EditLockedMessage(const QString& documentPath, const EditLockHolder& holder);
+
+// The live lock of another on the document, or nothing: what a writer that
+// does not edit (the command line) must respect before it writes.
+std::optional<EditLockHolder> LiveEditLock(const QString& documentPath,
+                                           const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+}  // namespace zh

@@ -1,0 +1,198 @@
+// Editing locks: who holds one, when it is stale (process gone, older than a
+// day, unreadable), taking it over, and that the program's own files never
+// show up among the documents.
+
+#include "documents/document_names.h"
+#include "documents/edit_lock.h"
+#include "test_files.h"
+
+#include <QCoreApplication>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zh;
+using zh::test::ReadBytes;
+using zh::test::WriteBytes;
+
+namespace {
+
+// The pid of a process that has ended (and been reaped).
+qint64 EndedPid()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+QByteArray LockFile(const QString& host, qint64 pid, const QDateTime& since)
+{
+    return "user=anna\nhost=" + host.toUtf8() + "\npid=" + QByteArray::number(pid) +
+        "\nsince=" + since.toString(Qt::ISODateWithMs).toUtf8() + '\n';
+}
+
+EditLock TakeLock(const QString& document, bool takeOver = false)
+{
+    auto result = AcquireEditLock(document, takeOver);
+    if (!std::holds_alternative<EditLock>(result))
+        qFatal("lock not taken");
+    return std::get<EditLock>(std::move(result));
+}
+
+}  // namespace
+
+class EditLockTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lockNamesItsHolderAndGoesWithIt();
+    void staleOrLive_data();
+    void staleOrLive();
+    void takeOverLeavesTheNewHoldersFile();
+    void holderText();
+    void ownFilesNeverListed();
+};
+
+void EditLockTest::lockNamesItsHolderAndGoesWithIt()
+{
+    QTemporaryDir dir;
+    const QString document = dir.filePath("giro.vl");
+    const QString lockPath = EditLockPath(document);
+    QCOMPARE(QFileInfo(lockPath).fileName(), QStringLiteral(".zhlock-giro%2Evl"));
+    QVERIFY(!EditLockPath(dir.filePath("a.vl.vl%")).contains(".vl"));
+    {
+        const EditLock lock = TakeLock(document);
+        QVERIFY(lock.stillHeld());
+        // Who, where, which process, since when: nothing else, nothing secret.
+        QStringList keys;
+        for (const QByteArray& line : ReadBytes(lockPath).trimmed().split('\n'))
+            keys.append(QString::fromUtf8(line.left(line.indexOf('='))));
+        QCOMPARE(keys, QStringList({"user", "host", "pid", "since"}));
+
+        const std::optional<EditLockHolder> holder = ReadEditLock(document);
+        QVERIFY(holder && !holder->stale);
+        QVERIFY(!holder->user.isEmpty());
+        QCOMPARE(holder->host, QSysInfo::machineHostName());
+        QCOMPARE(holder->pid, QCoreApplication::applicationPid());
+        QVERIFY(qAbs(holder->since.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+
+        // A second one is told who holds it and takes nothing.
+        auto second = AcquireEditLock(document, false);
+        QVERIFY(std::holds_alternative<EditLockHolder>(second));
+        QCOMPARE(std::get<EditLockHolder>(second).since, holder->since);
+        QVERIFY(LiveEditLock(document).has_value());
+    }
+    QVERIFY(!QFileInfo::exists(lockPath));
+    QVERIFY(!ReadEditLock(document).has_value());
+}
+
+void EditLockTest::staleOrLive_data()
+{
+    QTest::addColumn<QByteArray>("content");  // "<folder>": a folder in its place
+    QTest::addColumn<bool>("stale");
+
+    const QString thisHost = QSysInfo::machineHostName();
+    const qint64 self = QCoreApplication::applicationPid();
+    const qint64 ended = EndedPid();
+    const QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(10, 0), QTimeZone::utc());
+    QTest::newRow("running process here") << LockFile(thisHost, self, now.addSecs(-60)) << false;
+    QTest::newRow("ended process here") << LockFile(thisHost, ended, now.addSecs(-60)) << true;
+    // Whether a process of another machine runs is not known: only the age counts there.
+    QTest::newRow("other machine, an hour") << LockFile("anderswo", ended, now.addSecs(-3600)) << false;
+    QTest::newRow("other machine, 23 hours") << LockFile("anderswo", ended, now.addSecs(-23 * 3600)) << false;
+    QTest::newRow("other machine, 25 hours") << LockFile("anderswo", ended, now.addSecs(-25 * 3600)) << true;
+    QTest::newRow("running process here, 25 hours")
+        << LockFile(thisHost, self, now.addSecs(-25 * 3600)) << true;
+    QTest::newRow("garbage") << QByteArray("\x01\x02 kaputt") << true;
+    QTest::newRow("no time") << QByteArray("user=anna\nhost=anderswo\npid=1\n") << true;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("a folder") << QByteArray("<folder>") << true;
+}
+
+void EditLockTest::staleOrLive()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, stale);
+
+    const QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(10, 0), QTimeZone::utc());
+    QTemporaryDir dir;
+    const QString document = dir.filePath("giro.vl");
+    const QString lockPath = EditLockPath(document);
+    if (content == "<folder>")
+        QVERIFY(QDir(dir.path()).mkdir(QFileInfo(lockPath).fileName()));
+    else
+        WriteBytes(lockPath, content);
+
+    const std::optional<EditLockHolder> holder = ReadEditLock(document, now);
+    QVERIFY(holder.has_value());
+    QCOMPARE(holder->stale, stale);
+    QCOMPARE(LiveEditLock(document, now).has_value(), !stale);
+    if (content == "<folder>")
+        return;  // a folder is not replaced by a lock file
+    auto taken = AcquireEditLock(document, false, now);
+    QCOMPARE(std::holds_alternative<EditLock>(taken), stale);
+    if (!stale)
+        QCOMPARE(ReadBytes(lockPath), content);
+}
+
+void EditLockTest::takeOverLeavesTheNewHoldersFile()
+{
+    QTemporaryDir dir;
+    const QString document = dir.filePath("giro.vl");
+    EditLock first = TakeLock(document);
+    // A second author who chose to take over; a millisecond later, so that
+    // the two lock files differ even within one process.
+    const QDateTime later = QDateTime::currentDateTimeUtc().addMSecs(1);
+    auto second = AcquireEditLock(document, true, later);
+    QVERIFY(std::holds_alternative<EditLock>(second));
+    QVERIFY(!first.stillHeld());
+    first.release();
+    QVERIFY(std::get<EditLock>(second).stillHeld());
+    std::get<EditLock>(second).release();
+    QVERIFY(!QFileInfo::exists(EditLockPath(document)));
+}
+
+void EditLockTest::holderText()
+{
+    const QDateTime since(QDate(2026, 12, 16), QTime(9, 5), QTimeZone::utc());
+    const EditLockHolder holder{"anna", "pc1", 4711, since, false};
+    const QString when = since.toLocalTime().toString("dd.MM.yyyy HH:mm");
+    QCOMPARE(EditLockHolderText(holder), "anna auf pc1 (Prozess 4711) seit " + when);
+    QCOMPARE(EditLockedMessage("/daten/giro.vl", holder),
+             "Das Dokument /daten/giro.vl wird von anna auf pc1 (Prozess 4711) seit " + when +
+                 " bearbeitet!");
+    QCOMPARE(EditLockHolderText(EditLockHolder{{}, {}, 0, {}, true}),
+             QStringLiteral("unbekannt (Sperrdatei nicht lesbar)"));
+}
+
+// Lock files, temporary files and the backup folder lie among the documents,
+// but no tab or listing shows them.
+void EditLockTest::ownFilesNeverListed()
+{
+    QTemporaryDir dir;
+    const QString data = dir.path() + '/';
+    for (const char* name : {"karte1.vl", "karte2.vl", ".zhtmp-0badf00d-42-0123456789ab", ".zhlock"})
+        WriteBytes(data + name, "x");
+    QVERIFY(QDir(data).mkdir(kBackupFolderName));
+    const EditLock lock = TakeLock(data + "karte1.vl");
+    WriteBytes(EditLockPath(data + "karte2"), "stale");  // an old lock of a document without extension
+
+    QCOMPARE(EntryTabCaptions(data, "karte*"), QStringList({"karte1", "karte2"}));
+    QCOMPARE(EntryTabCaptions(data, "*"), QStringList({"karte1", "karte2"}));
+    QCOMPARE(EntryTabCaptions(data, "*.vl*"), QStringList({"karte1", "karte2"}));
+
+    for (const char* own : {".zhlock", ".zhlock-karte1%2Evl", ".zhtmp-1-2-3", "Sicherung"})
+        QVERIFY2(IsAuxiliaryFileName(own), own);
+    for (const char* document : {"karte1.vl", "zhlock.vl", "Sicherung.vl", ".zhlockx"})
+        QVERIFY2(!IsAuxiliaryFileName(document), document);
+}
+
+QTEST_GUILESS_MAIN(EditLockTest)
+#include "tst_edit_lock.moc"
