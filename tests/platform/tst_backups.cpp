@@ -1,8 +1,10 @@
 // Backups of what a write replaces: their names, the rotation to the newest
 // N, no backup at 0, a failed backup that leaves the file as it was, one
-// backup for a run of changes, the restore byte for byte, and no backup ever
+// backup for a run of changes, the checked replace keeping what it compared,
+// the restore byte for byte, and no backup ever
 // listed as a document.
 
+#include "documents/checked_replace.h"
 #include "documents/document_backups.h"
 #include "documents/document_names.h"
 #include "platform/backups.h"
@@ -69,6 +71,7 @@ private slots:
     void sameMillisecondAndClockGoingBackStayInOrder();
     void failedBackupLeavesTheFileAsItWas();
     void failedReplaceDropsItsBackupOnly();
+    void checkedReplaceKeepsWhatItCompared();
     void backupOnceKeepsOneForARunOfChanges();
     void restoreIsByteForByteAndKeepsWhatItReplaces();
     void backupsNeverShowAsDocuments();
@@ -233,6 +236,23 @@ void TestBackups::failedReplaceDropsItsBackupOnly()
     }
     // The older one is still there: nothing was rotated away.
     QCOMPARE(ContentsOf(ListBackups(dir.filePath(QStringLiteral("Sicherung")))), QList<QByteArray>({"v0"}));
+}
+
+void TestBackups::checkedReplaceKeepsWhatItCompared()
+{
+    QTemporaryDir dir;
+    const QString giro = dir.filePath(QStringLiteral("giro.vl"));
+    WriteBytes(giro, "gelesen");
+    const DocumentStamp read = ReadStampedFile(giro).stamp;
+    FakeClock clock;
+    QCOMPARE(ReplaceIfUnchanged(giro, read, "neu", clock.policy(3)).outcome, ReplaceOutcome::Replaced);
+    const QString folder = dir.filePath(QStringLiteral("Sicherung"));
+    QCOMPARE(ContentsOf(ListBackups(folder)), QList<QByteArray>({"gelesen"}));
+    // Changed meanwhile: nothing written, nothing kept.
+    clock.now = At(1000);
+    QCOMPARE(ReplaceIfUnchanged(giro, read, "noch neuer", clock.policy(3)).outcome,
+             ReplaceOutcome::ChangedOnDisk);
+    QCOMPARE(ContentsOf(ListBackups(folder)), QList<QByteArray>({"gelesen"}));
 }
 
 void TestBackups::backupOnceKeepsOneForARunOfChanges()
