@@ -1,8 +1,7 @@
 // Backups of what a write replaces: their names, the rotation to the newest
 // N, no backup at 0, a failed backup that leaves the file as it was, one
 // backup for a run of changes, the checked replace keeping what it compared,
-// the restore byte for byte, and no backup ever
-// listed as a document.
+// the restore byte for byte, and no backup ever listed as a document.
 
 #include "documents/checked_replace.h"
 #include "documents/document_backups.h"
