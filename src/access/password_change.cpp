@@ -1,5 +1,6 @@
 #include "access/password_change.h"
 
+#include "access/key_file_backups.h"
 #include "platform/cp1252.h"
 #include "platform/secret_bytes.h"
 
@@ -109,12 +110,18 @@ TypedPasswords EncodeNewPasswords(QStringView read, QStringView author, QStringV
 }
 
 QByteArray CommitPasswordChange(const QString& keyFilePath, const Tpass& pass,
-                                const PasswordChangeStart& start)
+                                const PasswordChangeStart& start, QStringList* removedPlainBackups)
 {
     if (const std::optional<QString> problem = NewPasswordsProblem(pass, start.emptyKeepsSlot()))
         throw KeyFileError(*problem, 0);
-    if (start.format == KeyFileFormat::Plain)
-        return WriteKeyFile(keyFilePath, pass, start.keySequence, start.renew);
+    // The backup goes again when the write fails, so no older one is lost.
+    PendingBackup backup =
+        BackupKeyFileBeforeReplace(keyFilePath, start.format, KeyFileBackupPolicy(keyFilePath));
+    if (start.format == KeyFileFormat::Plain) {
+        QByteArray keySequence = WriteKeyFile(keyFilePath, pass, start.keySequence, start.renew);
+        backup.keep();
+        return keySequence;
+    }
 
     QByteArray keySequence = start.renew ? NewKeySequence() : start.keySequence;
     try {
@@ -125,6 +132,11 @@ QByteArray CommitPasswordChange(const QString& keyFilePath, const Tpass& pass,
             WipeSecret(keySequence);
         throw;
     }
+    backup.keep();
+    // A plain copy would give away what the protected file hides.
+    const QStringList removed = RemovePlainKeyFileBackups(keyFilePath);
+    if (removedPlainBackups)
+        *removedPlainBackups = removed;
     return keySequence;
 }
 

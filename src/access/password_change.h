@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -75,9 +76,11 @@ TypedPasswords EncodeNewPasswords(QStringView read, QStringView author, QStringV
                                   bool emptyKeepsSlot = false);
 
 // Tests the passwords (throwing KeyFileError with the problem's text) and
-// writes the key file in start.format. Returns the key sequence in force
-// afterwards.
+// writes the key file in start.format, after a backup of the file it
+// replaces (access/key_file_backups.h). Written protected, the key file's
+// plain backups are removed, and `removedPlainBackups` gets their paths.
+// Returns the key sequence in force afterwards.
 QByteArray CommitPasswordChange(const QString& keyFilePath, const Tpass& pass,
-                                const PasswordChangeStart& start);
+                                const PasswordChangeStart& start, QStringList* removedPlainBackups = nullptr);
 
 }  // namespace zh

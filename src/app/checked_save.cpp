@@ -60,11 +60,11 @@ std::optional<QString> SaveUnderNewName(Dialogs& dialogs, const QString& path, c
 }  // namespace
 
 CheckedSave SaveShownDocument(Dialogs& dialogs, const QString& path, const DocumentStamp& shown,
-                              const QByteArray& bytes)
+                              const QByteArray& bytes, const BackupPolicy& backups)
 {
     DocumentStamp expected = shown;
     for (;;) {
-        const ReplaceResult result = ReplaceIfUnchanged(path, expected, bytes);
+        const ReplaceResult result = ReplaceIfUnchanged(path, expected, bytes, backups);
         if (result.outcome == ReplaceOutcome::Replaced)
             return {CheckedSave::Outcome::Saved, result.written, {}};
         switch (AskChangedOnDisk(dialogs, path)) {

@@ -6,6 +6,7 @@
 // as a new document, or to go back to editing.
 
 #include "documents/document_stamp.h"
+#include "platform/backups.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,7 +30,7 @@ struct CheckedSave {
 // `shown` stamps, else asks (ChangedOnDiskQuestion) until it is written or
 // the user cancels. Throws FileError when a file cannot be written.
 CheckedSave SaveShownDocument(Dialogs& dialogs, const QString& path, const DocumentStamp& shown,
-                              const QByteArray& bytes);
+                              const QByteArray& bytes, const BackupPolicy& backups);
 
 // The question and its three answers, in the order of their buttons.
 QString ChangedOnDiskQuestion(const QString& path);

@@ -14,7 +14,8 @@ void OpenCatalogueEditor(TFmain& window)
         // Made for this one run; its password change renews the window's key sequence in place.
         Tfedit fedit(window.dialogs(),
                      {window.catalogueFile(), window.dataDir(), window.importDir(), window.keyFile(),
-                      window.keyFileFormatRead().value_or(KeyFileFormat::Plain), window.role()},
+                      window.keyFileFormatRead().value_or(KeyFileFormat::Plain), window.role(),
+                      window.backupsKept()},
                      window.KeySequence, &window);
         window.dialogs().runModal(fedit);
     }

@@ -92,6 +92,7 @@ public:
     const std::optional<KeyFileFormat>& keyFileFormatRead() const { return KeyFileFormatRead; }
     int role() const { return Role; }
     const QString& currentFile() const { return CurrentFile; }
+    int backupsKept() const { return BackupsKept; }
     bool modified() const { return Modified; }
 
     // Switches the run to another data folder: DataDir ends with the
@@ -218,6 +219,7 @@ private:
     int Role = 0;
     QString CurrentFile;
     bool Modified = false;
+    int BackupsKept = 3;  // [Optionen] Sicherungen
 
     Dialogs& dialogs_;
     StartOptions options_;

@@ -64,7 +64,8 @@ bool TFmain::btsaveClick()
             ShowError(dialogs_, *refused);
             return false;
         }
-        saved = SaveShownDocument(dialogs_, CurrentFile, shownStamp_, std::get<QByteArray>(encrypted));
+        saved = SaveShownDocument(dialogs_, CurrentFile, shownStamp_, std::get<QByteArray>(encrypted),
+                                  BackupPolicy{BackupsKept, {}});
         if (saved.outcome == CheckedSave::Outcome::Cancelled)
             return false;  // back to editing, the text and its mark as changed kept
     } catch (const std::exception& error) {

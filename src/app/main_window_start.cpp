@@ -69,6 +69,7 @@ bool TFmain::FormCreate()
         editSession_.setLocking(settings.editLocks);
         startLiveView(settings.liveView);
         CatalogueFile = settings.catalogueFile;
+        BackupsKept = settings.backupsKept;
         if (!settings.unreadable.isEmpty())
             ShowApplicationError(dialogs_, settings.unreadable);
         // What writers that were killed left behind.

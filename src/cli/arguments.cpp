@@ -8,7 +8,7 @@ namespace zh::cli {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, CliCommand>, 8> kCommands{{
+constexpr std::array<std::pair<const char*, CliCommand>, 10> kCommands{{
     {"init", CliCommand::Init},
     {"tree", CliCommand::Tree},
     {"show", CliCommand::Show},
@@ -17,6 +17,8 @@ constexpr std::array<std::pair<const char*, CliCommand>, 8> kCommands{{
     {"protect", CliCommand::Protect},
     {"unprotect", CliCommand::Unprotect},
     {"search", CliCommand::Search},
+    {"backups", CliCommand::Backups},
+    {"restore", CliCommand::Restore},
 }};
 
 struct OperandCount {
@@ -30,6 +32,8 @@ OperandCount OperandsOf(CliCommand command)
     case CliCommand::Show: return {1, 1};
     case CliCommand::Search: return {1, 1};
     case CliCommand::Import: return {1, 2};
+    case CliCommand::Backups: return {0, 1};
+    case CliCommand::Restore: return {1, 1};
     default: return {0, 0};
     }
 }

@@ -19,7 +19,9 @@ enum class CliCommand {
     Passwd,
     Protect,
     Unprotect,
-    Search
+    Search,
+    Backups,
+    Restore
 };
 
 struct Arguments {

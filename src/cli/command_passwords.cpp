@@ -3,9 +3,11 @@
 
 #include "cli/cli_error.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/text_encoding.h"
 #include "platform/secret_bytes.h"
 
+#include "access/key_file_backups.h"
 #include "access/password_change.h"
 
 #include <QDir>
@@ -45,14 +47,17 @@ Tpass AskNewPasswords(PasswordInput& input)
 
 void StorePasswords(const QString& keyFile, Tpass& pass, const PasswordChangeStart& start)
 {
+    QStringList removedBackups;
     try {
-        QByteArray inForce = CommitPasswordChange(keyFile, pass, start);
+        QByteArray inForce = CommitPasswordChange(keyFile, pass, start, &removedBackups);
         WipeSecret(inForce);
     } catch (...) {
         pass.wipe();
         throw;
     }
     pass.wipe();
+    if (!removedBackups.isEmpty())
+        WriteErr(PlainKeyFileBackupsRemovedMessage(removedBackups) + QStringLiteral(".\n"));
 }
 
 // What a password change of this login writes: its key sequence, in `format`.

@@ -21,6 +21,8 @@ void RunUnprotect(CommandContext& context);
 void RunTree(CommandContext& context);
 void RunShow(CommandContext& context);
 void RunImport(CommandContext& context);
+void RunBackups(CommandContext& context);
+void RunRestore(CommandContext& context);
 // True when something was found.
 bool RunSearch(CommandContext& context);
 

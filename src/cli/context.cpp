@@ -25,8 +25,9 @@ Locations FindLocations(const Arguments& arguments)
     Locations where;
     where.programFolder = paths.programFolder();
     where.keyFile = paths.keyFile();
+    const Settings settings = ReadSettings(paths);
+    where.backupsKept = settings.backupsKept;
     if (arguments.dataDir.isEmpty()) {
-        const Settings settings = ReadSettings(paths);
         // As the window does: the defaults, and the reason on standard error.
         if (!settings.unreadable.isEmpty())
             WriteMessage(settings.unreadable);

@@ -22,6 +22,7 @@ struct Locations {
     QString keyFile;        // zettelhort.ovl in the program folder
     QString dataDir;        // ends with the separator
     QString catalogueFile;  // dataDir + "content.txt"
+    int backupsKept = 3;    // [Optionen] Sicherungen of the settings file
 };
 
 // The program folder is --program-dir, or the folder of zettelhort-cli; the

@@ -62,6 +62,8 @@ int Run(const QStringList& argumentList)
     case CliCommand::Passwd: RunPasswd(context); break;
     case CliCommand::Protect: RunProtect(context); break;
     case CliCommand::Unprotect: RunUnprotect(context); break;
+    case CliCommand::Backups: RunBackups(context); break;
+    case CliCommand::Restore: RunRestore(context); break;
     case CliCommand::Search: return RunSearch(context) ? ExitCode::Done : ExitCode::NothingFound;
     case CliCommand::None: break;
     }

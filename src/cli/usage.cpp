@@ -63,8 +63,9 @@ const char* Body(CliCommand command)
                "Schreibt die Schlüsseldatei geschützt: die Verschlüsselungs-Sequenz nur noch\n"
                "mit jedem der drei Passwörter verschlüsselt, die Passwörter selbst gar nicht.\n"
                "Ohne ein Passwort verrät die Datei dann nichts mehr. Dokumente bleiben, wie\n"
-               "sie sind. Alte Kopien der ungeschützten Datei (Sicherungen) verraten weiter\n"
-               "alles: löschen Sie sie. Fragt das Administrator-Passwort. Rolle: Administrator.\n";
+               "sie sind. Die ungeschützten Sicherungen im Ordner \"Sicherung\" werden gelöscht;\n"
+               "andere Kopien der ungeschützten Datei verraten weiter alles: löschen Sie sie.\n"
+               "Fragt das Administrator-Passwort. Rolle: Administrator.\n";
     case CliCommand::Unprotect:
         return "Aufruf: zettelhort-cli unprotect [OPTIONEN] [--yes]\n"
                "\n"
@@ -83,6 +84,21 @@ const char* Body(CliCommand command)
                "übersprungen und auf der Standardfehlerausgabe gezählt.\n"
                "Exit-Code 0: gefunden, 1: nichts gefunden (oder ein Fehler mit Meldung).\n"
                "Rolle: Nur lesen.\n";
+    case CliCommand::Backups:
+        return "Aufruf: zettelhort-cli backups [OPTIONEN] [NAME]\n"
+               "\n"
+               "Listet die Sicherungen im Ordner \"Sicherung\" des Datenverzeichnisses und\n"
+               "des Programmordners, je Datei die älteste zuerst: Datei, Zeitpunkt, Name der\n"
+               "Sicherung. NAME zeigt nur die einer Datei (ohne Endung wird \".vl\" angehängt).\n"
+               "Rolle: Nur lesen.\n";
+    case CliCommand::Restore:
+        return "Aufruf: zettelhort-cli restore [OPTIONEN] SICHERUNG\n"
+               "\n"
+               "Stellt eine Datei Byte für Byte aus der Sicherung wieder her; von der\n"
+               "ersetzten Datei wird zuvor selbst eine Sicherung angelegt. SICHERUNG ist ein\n"
+               "Name, wie backups ihn zeigt, oder ein Pfad. Ein Dokument, das gerade\n"
+               "bearbeitet wird, bleibt unverändert. Rolle: Autor, für die Schlüsseldatei\n"
+               "Administrator.\n";
     case CliCommand::None: break;
     }
     return "Aufruf: zettelhort-cli [OPTIONEN] BEFEHL [ARGUMENTE]\n"
@@ -96,6 +112,8 @@ const char* Body(CliCommand command)
            "  passwd                die drei Passwörter ändern\n"
            "  protect               Schlüsseldatei geschützt schreiben\n"
            "  unprotect             Schlüsseldatei wieder ungeschützt schreiben\n"
+           "  backups [NAME]        Sicherungen auflisten\n"
+           "  restore SICHERUNG     eine Datei aus ihrer Sicherung wiederherstellen\n"
            "\n"
            "zettelhort-cli BEFEHL --help zeigt die Hilfe zum Befehl.\n";
 }

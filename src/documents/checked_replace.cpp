@@ -13,16 +13,22 @@
 namespace zh {
 namespace {
 
-// The stamp to compare with: a missing file is a stamp too, an unreadable one throws.
-DocumentStamp StampBeforeReplace(const QString& path)
+// What is there, with the stamp to compare with: a missing file is a stamp
+// too, an unreadable one throws.
+StampedBytes StampedBeforeReplace(const QString& path)
 {
     try {
-        return ReadStampedFile(path).stamp;
+        return ReadStampedFile(path);
     } catch (const FileReadError& error) {
         if (error.failure() != ReadFailure::Missing)
             throw;
         return {};
     }
+}
+
+DocumentStamp StampBeforeReplace(const QString& path)
+{
+    return StampedBeforeReplace(path).stamp;
 }
 
 // The stamp of the bytes just written; under the lock no cooperating writer
@@ -42,14 +48,18 @@ DocumentStamp StampOfWritten(const QString& path, const QByteArray& bytes)
 
 }  // namespace
 
-ReplaceResult ReplaceIfUnchanged(const QString& path, const DocumentStamp& expected, const QByteArray& bytes)
+ReplaceResult ReplaceIfUnchanged(const QString& path, const DocumentStamp& expected, const QByteArray& bytes,
+                                 const BackupPolicy& backups)
 {
     const ExclusiveLock lock(FolderLockPath(path), kShortLockWait, path);
-    const DocumentStamp current = StampBeforeReplace(path);
-    if (!SameStamp(current, expected))
-        return {ReplaceOutcome::ChangedOnDisk, current};
+    const StampedBytes current = StampedBeforeReplace(path);
+    if (!SameStamp(current.stamp, expected))
+        return {ReplaceOutcome::ChangedOnDisk, current.stamp};
     if (expected.exists) {
+        // The very bytes compared are the ones kept.
+        PendingBackup backup = BackupBytesBeforeReplace(path, current.bytes, backups);
         WriteFileAtomically(path, bytes);
+        backup.keep();
     } else {
         try {
             CreateFileAtomically(path, bytes);

@@ -2,6 +2,7 @@
 // Replacing a document only when it is still the version the writer read.
 
 #include "documents/document_stamp.h"
+#include "platform/backups.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,6 +27,9 @@ struct ReplaceResult {
 // makes a new file and never replaces one (CreateFileAtomically). Throws
 // FileError as those writers do, FileReadError when the current file cannot
 // be read, and FileError with LockBusyMessage when the lock is held too long.
-ReplaceResult ReplaceIfUnchanged(const QString& path, const DocumentStamp& expected, const QByteArray& bytes);
+// A file that is replaced is first kept in its Sicherung folder
+// (platform/backups.h); when that fails, nothing is written (FileError).
+ReplaceResult ReplaceIfUnchanged(const QString& path, const DocumentStamp& expected, const QByteArray& bytes,
+                                 const BackupPolicy& backups = {});
 
 }  // namespace zh

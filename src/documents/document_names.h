@@ -2,6 +2,8 @@
 // Names of documents as the tabs show them: a tab's caption is the document's
 // file name without its extension, and the file name is the caption + ".vl".
 
+#include "platform/backups.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,9 +22,6 @@ QString ExtensionOf(const QString& name);
 // The characters before the first place where the extension occurs in the
 // name (case-sensitive): bank.vl -> bank, a.vl.vl -> a, geheim -> "".
 QString CaptionOf(const QString& name);
-
-// The folder that keeps the backups of documents, beside them.
-inline const QString kBackupFolderName = QStringLiteral("Sicherung");
 
 // Whether a name in the data folder is one of the program's own files, never
 // a document: lock files (".zhlock", ".zhlock-*"), temporary files of atomic

@@ -26,6 +26,7 @@ Settings ReadSettings(const ProgramPaths& paths)
     settings.clipboardKeep =
         std::chrono::seconds(std::max(0, ini.readInteger("Optionen", "Zwischenablage", 30)));
     settings.lockAfter = std::chrono::minutes(std::max(0, ini.readInteger("Optionen", "Sperrzeit", 0)));
+    settings.backupsKept = std::max(0, ini.readInteger("Optionen", "Sicherungen", kDefaultBackupsKept));
     settings.editLocks = ini.readInteger("Optionen", "Sperren", 1) != 0;
     settings.liveView = ini.readInteger("Optionen", "Beobachten", 1) != 0;
     if (ini.readError())

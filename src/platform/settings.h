@@ -4,9 +4,11 @@
 //   [Optionen] DateiAnzeige=<tabs at the bottom: any integer but 0>
 //              Zwischenablage=<seconds copied text stays on the clipboard; 0 keeps it>
 //              Sperrzeit=<minutes without input until the window locks; 0 never>
+//              Sicherungen=<backups kept of each file a save replaces; 0: none>
 //              Sperren=<editing locks, 0 off>  Beobachten=<live view, 0 off>
 // Only DateiAnzeige is ever written, at a close request of the main window.
 
+#include "platform/backups.h"
 #include "platform/paths.h"
 
 #include <QString>
@@ -22,6 +24,7 @@ struct Settings {
     bool fileNamesAtBottom = false;
     std::chrono::seconds clipboardKeep{30};  // 0: the clipboard keeps what was copied
     std::chrono::minutes lockAfter{0};       // 0: the window never locks by itself
+    int backupsKept = kDefaultBackupsKept;   // never below 0
     bool editLocks = true;                   // "Bearbeiten" takes an editing lock on the document
     bool liveView = true;                    // the shown document and the catalogue are watched for changes
     QString unreadable;  // why a settings file that exists could not be read; empty when read

@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 
 #include "crypto/document.h"
+#include "platform/backups.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -109,6 +110,7 @@ private slots:
     void editCommandStates();
     void saveWritesOneBase64LinePerLine();
     void saveInPatternShowsFirstTab();
+    void saveKeepsTheStoredDocument();
     void questionOnTreeClick_data();
     void questionOnTreeClick();
     void arrowKeyCountsAsChange();
@@ -174,6 +176,29 @@ void EditingTest::saveInPatternShowsFirstTab()
     QCOMPARE(window.tabs()->currentIndex(), 0);
     QCOMPARE(app.memoText(), QStringLiteral("Karte eins\n"));
     QCOMPARE(app.decryptFile(QStringLiteral("karte2.vl")), QByteArray("Karte zwei\r\n!"));
+}
+
+void EditingTest::saveKeepsTheStoredDocument()
+{
+    AppFixture app;
+    app.writeFile(QStringLiteral("zettelhort.ini"), "[Optionen]\r\nSicherungen=2\r\n");
+    TFmain& window = StartEditing(app);
+    QByteArray stored = app.readFile(QStringLiteral("giro.vl"));
+    QList<QByteArray> replaced;
+    for (const QString& typed : {QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")}) {
+        ControlOf(window, "btedit")->trigger();
+        TypeAtEnd(window, typed);
+        ControlOf(window, "btsave")->trigger();
+        replaced.append(std::exchange(stored, app.readFile(QStringLiteral("giro.vl"))));
+    }
+    // The last two documents that a save replaced, as they were stored.
+    QList<QByteArray> kept;
+    for (const Backup& backup : ListBackups(app.path(QStringLiteral("Sicherung")), QStringLiteral("giro.vl")))
+        kept.append(app.readFile(QStringLiteral("Sicherung/") + QFileInfo(backup.path).fileName()));
+    QCOMPARE(kept, replaced.mid(1));
+    // The folder is no document of any entry.
+    app.clickNode(QStringLiteral("Karten"));
+    QCOMPARE(window.tabCaptions(), QStringList({QStringLiteral("karte1"), QStringLiteral("karte2")}));
 }
 
 void EditingTest::questionOnTreeClick_data()
@@ -372,13 +397,20 @@ void EditingTest::failedSaveKeepsText()
     QCOMPARE(app.dialogs.messages.front().caption, QStringLiteral("Zettelhort"));
     QCOMPARE(app.dialogs.messages.front().icon, MessageIcon::Error);
     const QString& text = app.dialogs.messages.front().text;
-    QVERIFY2(IsWriteError(text, target), qPrintable(text));
+    // Under the size limit the backup of the stored document, written first, fails already.
+    if (sizeLimit)
+        QVERIFY2(text.startsWith(BackupFailedMessage(
+                     target, QStringLiteral("Datei %1/giro%2Evl~").arg(BackupFolderOf(target)))),
+                 qPrintable(text));
+    else
+        QVERIFY2(IsWriteError(text, target), qPrintable(text));
     QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\nwichtig"));
     QVERIFY(!window.memo()->isReadOnly());
     QVERIFY(window.modified());
     QVERIFY(ControlOf(window, "btsave")->isEnabled());
     QCOMPARE(app.readFile(QStringLiteral("giro.vl")), before);
     QCOMPARE(QDir(app.folder()).entryList(QDir::Files), filesBefore);  // no temporary file left
+    QCOMPARE(QDir(BackupFolderOf(target)).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void EditingTest::failedSaveStopsTreeClick()

@@ -8,6 +8,7 @@
 #include "access/key_file.h"
 #include "access/ui/security_dialog.h"
 #include "catalogue/catalogue_edits.h"
+#include "platform/backups.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,6 +91,7 @@ private slots:
     void focusOrder();
     void fileHintOutsideEditMode();
     void writeFailureShowsErrorBox();
+    void oneBackupForEachOpening();
     void lowerRoleRefused();
     void fieldsChangedElsewhere_data();
     void fieldsChangedElsewhere();
@@ -691,6 +693,35 @@ void CatalogueEditorTest::fileHintOutsideEditMode()
     QApplication::sendEvent(&e, &help);
     QCOMPARE(QToolTip::text(), QStringLiteral("giro.vl"));
     QToolTip::hideText();
+}
+
+void CatalogueEditorTest::oneBackupForEachOpening()
+{
+    EditorFixture f;
+    f.writeCatalogue(kTwoHeadings);
+    const QByteArray opened = f.readFile(QStringLiteral("content.txt"));
+    const auto backups = [&f] {
+        QList<QByteArray> contents;
+        for (const Backup& backup : ListBackups(f.path(QStringLiteral("Sicherung"))))
+            contents.append(f.readFile(QStringLiteral("Sicherung/") + QFileInfo(backup.path).fileName()));
+        return contents;
+    };
+    Tfedit& e = f.open();
+    QVERIFY(backups().isEmpty());  // opening alone changes nothing
+
+    Answer(f.dialogs, {"Neu", "Noch eine"});
+    e.Zweigplus->trigger();
+    e.Zweigplus->trigger();
+    f.click(QStringLiteral("Mail"));
+    f.dialogs.messageAnswers.push_back(0);  // Ja
+    e.EintragMinus->trigger();
+    QCOMPARE(backups(), QList<QByteArray>{opened});
+
+    const QByteArray second = f.readFile(QStringLiteral("content.txt"));
+    Tfedit& next = f.open();
+    Answer(f.dialogs, {"Dritte"});
+    next.Zweigplus->trigger();
+    QCOMPARE(backups(), QList<QByteArray>({opened, second}));
 }
 
 void CatalogueEditorTest::writeFailureShowsErrorBox()

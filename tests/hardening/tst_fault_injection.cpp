@@ -325,6 +325,13 @@ void FaultInjectionTest::failedReplacementLosesNothing()
         }
     }
 
+    // Every writer here replaces a file that is there, and keeps a backup of
+    // it first: spared, so that the fault strikes the replacement itself,
+    // whose failure then drops that backup again.
+    if (writer != Writer::Settings && c.file != QStringLiteral("bank.vl") &&
+        c.file != QStringLiteral("neu.vl"))
+        ++c.sparedFiles;
+
     QMap<QString, QByteArray> expected = Snapshot(c.folder);
     for (auto it = c.madeBefore.cbegin(); it != c.madeBefore.cend(); ++it)
         expected.insert(it.key(), it.value());

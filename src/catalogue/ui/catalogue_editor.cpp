@@ -5,6 +5,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_edits.h"
 #include "catalogue/catalogue_sizing.h"
+#include "documents/document_backups.h"
 #include "documents/document_files.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
@@ -132,6 +133,7 @@ Tfedit::Tfedit(Dialogs& dialogs, CatalogueEditorContext context, QByteArray& key
     , dialogs_(dialogs)
     , context_(std::move(context))
     , keySequence_(keySequence)
+    , catalogueBackup_(CatalogueBackupSession(context_.catalogueFile, BackupPolicy{context_.backupsKept, {}}))
 {
     setObjectName(QStringLiteral("fedit"));
     setWindowTitle(QStringLiteral("Zettelhort konfigurieren"));
@@ -547,7 +549,7 @@ void Tfedit::ZweigplusClick()
         const std::optional<QByteArray> bytes = storableText(*caption, kCaptionLabel);
         if (!bytes)
             return;
-        if (!AddHeading(context_.catalogueFile, *bytes)) {
+        if (!catalogueBackup_.change([&] { return AddHeading(context_.catalogueFile, *bytes); })) {
             ShowNote(dialogs_, TooManyHeadingsMessage());
             return;
         }
@@ -602,17 +604,20 @@ void Tfedit::saveFields()
             // another editor may have taken the one shown meanwhile.
             if (!stillAsRead(*target))
                 return;
-            const std::optional<int> number =
-                AddEntry(context_.catalogueFile, target->section, *caption, *file);
+            const std::optional<int> number = catalogueBackup_.change(
+                [&] { return AddEntry(context_.catalogueFile, target->section, *caption, *file); });
             change = number ? CheckedChange::Done : CheckedChange::RefusedEmptyCaption;
             if (number)
                 id->setText(QString::number(*number));
         } else {
-            change = SaveEntryIfUnchanged(context_.catalogueFile, target->section, *target->entry, read_,
-                                          *caption, *file);
+            change = catalogueBackup_.change([&] {
+                return SaveEntryIfUnchanged(context_.catalogueFile, target->section, *target->entry, read_,
+                                            *caption, *file);
+            });
         }
     } else {
-        change = SaveHeadingIfUnchanged(context_.catalogueFile, target->section, read_, *caption);
+        change = catalogueBackup_.change(
+            [&] { return SaveHeadingIfUnchanged(context_.catalogueFile, target->section, read_, *caption); });
     }
     switch (change) {
     case CheckedChange::Done: break;
@@ -640,9 +645,9 @@ void Tfedit::EintragMinusClick()
                                       QStringLiteral("Wollen Sie die Sektion \"%1\" mit allen Untereinträgen "
                                                      "wirklich löschen?")
                                           .arg(Name->text()));
-            if (yes &&
-                DeleteHeadingIfUnchanged(context_.catalogueFile, target->section, read_) ==
-                    CheckedChange::ChangedMeanwhile) {
+            if (yes && catalogueBackup_.change([&] {
+                    return DeleteHeadingIfUnchanged(context_.catalogueFile, target->section, read_);
+                }) == CheckedChange::ChangedMeanwhile) {
                 refuseChangedMeanwhile();
                 return;
             }
@@ -655,9 +660,9 @@ void Tfedit::EintragMinusClick()
                       QStringLiteral("Wollen Sie den Eintrag \"%1\" wirklich löschen?").arg(Name->text())))
             return;
         // A new entry not saved yet is only dropped.
-        if (!addingEntry_ &&
-            DeleteEntryIfUnchanged(context_.catalogueFile, target->section, *target->entry, read_) ==
-                CheckedChange::ChangedMeanwhile) {
+        if (!addingEntry_ && catalogueBackup_.change([&] {
+                return DeleteEntryIfUnchanged(context_.catalogueFile, target->section, *target->entry, read_);
+            }) == CheckedChange::ChangedMeanwhile) {
             refuseChangedMeanwhile();
             return;
         }

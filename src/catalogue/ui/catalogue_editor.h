@@ -10,6 +10,7 @@
 
 #include "access/key_file.h"
 #include "catalogue/catalogue_edits.h"
+#include "platform/backups.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -46,6 +47,7 @@ struct CatalogueEditorContext {
     // The format the login read; the editor opens only after a login.
     KeyFileFormat keyFileFormat = KeyFileFormat::Plain;
     int role = 0;
+    int backupsKept = kDefaultBackupsKept;  // of the catalogue, once for each opening
 };
 
 class Tfedit : public QDialog {
@@ -159,6 +161,7 @@ private:
     Dialogs& dialogs_;
     CatalogueEditorContext context_;
     QByteArray& keySequence_;
+    BackupOnce catalogueBackup_;  // of the catalogue before the first change of this opening
     bool editMode_ = false;
     bool addingEntry_ = false;  // the fields hold a new entry, numbered when it is saved
     int nodeCount_ = 0;

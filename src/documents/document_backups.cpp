@@ -1,0 +1,33 @@
+#include "documents/document_backups.h"
+
+#include "documents/edit_lock.h"
+#include "platform/exclusive_lock.h"
+#include "platform/read_file.h"
+
+namespace zh {
+
+void ReplaceDocument(const QString& path, const QByteArray& bytes, const BackupPolicy& policy)
+{
+    ReplaceKeepingBackup(path, bytes, kDocumentReadLimit, policy);
+}
+
+BackupOnce CatalogueBackupSession(const QString& catalogueFile, const BackupPolicy& policy)
+{
+    return BackupOnce(catalogueFile, kCatalogueReadLimit, policy);
+}
+
+std::optional<QString> RefuseWhileLocked(const QString& path)
+{
+    if (const std::optional<EditLockHolder> holder = LiveEditLock(path))
+        return EditLockedMessage(path, *holder);
+    return std::nullopt;
+}
+
+void RestoreDataFileBackup(const Backup& backup, qint64 readLimit, const BackupPolicy& policy)
+{
+    const QString target = RestoreTargetOf(backup);
+    const ExclusiveLock lock(FolderLockPath(target), kShortLockWait, target);
+    RestoreBackup(backup, readLimit, policy);
+}
+
+}  // namespace zh

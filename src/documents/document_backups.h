@@ -1,0 +1,30 @@
+#pragma once
+// Documents and the catalogue replaced with a backup of what they held
+// (platform/backups.h), and the rule a restore must pass.
+
+#include "platform/backups.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace zh {
+
+// Replaces the document at `path` with `bytes`, after a backup of the stored
+// document in the Sicherung folder beside it. When the backup cannot be
+// made, the document is not replaced: FileError (BackupFailedMessage).
+void ReplaceDocument(const QString& path, const QByteArray& bytes, const BackupPolicy& policy);
+
+// The catalogue editor's one backup of the catalogue for each opening.
+BackupOnce CatalogueBackupSession(const QString& catalogueFile, const BackupPolicy& policy);
+
+// Why a restore may not replace the document at `path` now, or nothing: it
+// is locked for editing by someone (documents/edit_lock.h).
+std::optional<QString> RefuseWhileLocked(const QString& path);
+
+// Restores a document or the catalogue from its backup (RestoreBackup) under
+// the short lock of its folder, which every writer of the data folder takes.
+void RestoreDataFileBackup(const Backup& backup, qint64 readLimit, const BackupPolicy& policy);
+
+}  // namespace zh
