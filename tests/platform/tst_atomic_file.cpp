@@ -17,7 +17,6 @@
 
 using namespace zh;
 Q_DECLARE_METATYPE(zh::NoReplaceMove)
-using zh::test::FolderEntries;
 using zh::test::ReadBytes;
 using zh::test::WriteBytes;
 
@@ -98,7 +97,7 @@ void AtomicFileTest::writesNewAndReplacesOld()
     QCOMPARE(ReadBytes(path), QByteArray(100000, 'z'));
     WriteFileAtomically(path, {});
     QCOMPARE(ReadBytes(path), QByteArray());
-    QCOMPARE(FolderEntries(dir.path()), QStringList{"content.txt"});
+    QCOMPARE(test::FolderEntries(dir.path()), QStringList{"content.txt"});
 }
 
 void AtomicFileTest::permissions_data()
@@ -173,7 +172,7 @@ void AtomicFileTest::failureLeavesOldFileWhole()
     QStringList expected{"content.txt"};
     if (how == "target-folder")
         expected.append("folder");
-    QCOMPARE(FolderEntries(dir.path()), expected);
+    QCOMPARE(test::FolderEntries(dir.path()), expected);
 }
 
 void AtomicFileTest::followsLinkChainToTheEnd()
@@ -187,7 +186,7 @@ void AtomicFileTest::followsLinkChainToTheEnd()
     QCOMPARE(ReadBytes(real), QByteArray("neu"));
     QVERIFY(QFileInfo(dir.filePath("middle")).isSymLink());
     QVERIFY(QFileInfo(dir.filePath("zettelhort.ovl")).isSymLink());
-    QCOMPARE(FolderEntries(dir.path()), (QStringList{"middle", "real.ovl", "zettelhort.ovl"}));
+    QCOMPARE(test::FolderEntries(dir.path()), (QStringList{"middle", "real.ovl", "zettelhort.ovl"}));
 
     // A cycle is refused with its cause, and nothing is made.
     QVERIFY(QFile::link(dir.filePath("ring2"), dir.filePath("ring1")));
@@ -200,7 +199,7 @@ void AtomicFileTest::followsLinkChainToTheEnd()
         QCOMPARE(error.text(),
                  CannotCreate(dir.filePath("ring1")) + "zu viele symbolische Verknüpfungen hintereinander");
     }
-    QCOMPARE(FolderEntries(dir.path()).size(), 5);
+    QCOMPARE(test::FolderEntries(dir.path()).size(), 5);
 }
 
 void AtomicFileTest::createsOnlyNewFiles_data()
@@ -228,7 +227,7 @@ void AtomicFileTest::createsOnlyNewFiles()
         QVERIFY(QFile::link(dir.filePath("nirgends"), path));
     else if (occupant == "folder")
         QVERIFY(QDir(dir.path()).mkdir("neu.vl"));
-    const QStringList before = FolderEntries(dir.path());
+    const QStringList before = test::FolderEntries(dir.path());
 
     try {
         CreateFileAtomically(path, "neu");
@@ -239,11 +238,11 @@ void AtomicFileTest::createsOnlyNewFiles()
         QVERIFY2(!occupant.isEmpty(), qPrintable(error.text()));
         QCOMPARE(error.osError(), EEXIST);
         QCOMPARE(error.text(), CannotCreate(path) + "die Datei existiert schon");
-        QCOMPARE(FolderEntries(dir.path()), before);
+        QCOMPARE(test::FolderEntries(dir.path()), before);
         if (occupant == "file")
             QCOMPARE(ReadBytes(path), QByteArray("alt"));
     }
-    QCOMPARE(FolderEntries(dir.path()), QStringList{"neu.vl"});
+    QCOMPARE(test::FolderEntries(dir.path()), QStringList{"neu.vl"});
 }
 
 void AtomicFileTest::movesWithoutReplacingEveryWay_data()
@@ -295,7 +294,7 @@ void AtomicFileTest::longNamesFit()
     const QString created = dir.filePath(QString(126, QChar(0xF6)) + ".vl");
     CreateFileAtomically(created, "neu");
     QCOMPARE(ReadBytes(created), QByteArray("neu"));
-    QCOMPARE(FolderEntries(dir.path()).size(), 2);
+    QCOMPARE(test::FolderEntries(dir.path()).size(), 2);
 
     const QString tooLong = dir.filePath(QString(127, QChar(0xE4)) + ".vl");
     try {

@@ -19,7 +19,6 @@
 #include <sys/stat.h>
 
 using namespace zh;
-using zh::test::FolderEntries;
 using zh::test::ReadBytes;
 using zh::test::WriteBytes;
 
@@ -168,7 +167,7 @@ void TestBackups::zeroKeepsNone()
     WriteBytes(giro, "v0");
     ReplaceDocument(giro, "v1", BackupPolicy{0, {}});
     QCOMPARE(ReadBytes(giro), QByteArray("v1"));
-    QCOMPARE(FolderEntries(dir.path()), QStringList{QStringLiteral("giro.vl")});
+    QCOMPARE(test::FolderEntries(dir.path()), QStringList{QStringLiteral("giro.vl")});
 
     // A file that is not there yet has nothing to keep.
     ReplaceDocument(dir.filePath(QStringLiteral("neu.vl")), "n", BackupPolicy{3, {}});

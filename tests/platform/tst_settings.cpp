@@ -10,7 +10,6 @@
 #include <QtTest>
 
 using namespace zh;
-using zh::test::FolderEntries;
 using zh::test::ReadBytes;
 using zh::test::WriteBytes;
 
@@ -138,7 +137,7 @@ void SettingsTest::readsFolders()
     QCOMPARE(settings.dataDir, dataDir);
     QCOMPARE(settings.importDir, importDir);
     QCOMPARE(settings.catalogueFile, dataDir + "content.txt");
-    QCOMPARE(FolderEntries(dir.path()), ini == kNoFile ? QStringList() : QStringList{"zettelhort.ini"});
+    QCOMPARE(test::FolderEntries(dir.path()), ini == kNoFile ? QStringList() : QStringList{"zettelhort.ini"});
 }
 
 void SettingsTest::readsTabOption_data()

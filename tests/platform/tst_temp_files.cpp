@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 using namespace zh;
-using zh::test::FolderEntries;
 using zh::test::WriteBytes;
 
 namespace {
@@ -98,7 +97,7 @@ void TempFilesTest::removesOnlyFilesWhoseWriterIsGone()
 
     RemoveStaleTempFiles(dir.path());
     kept.sort();
-    QCOMPARE(FolderEntries(dir.path()), kept);
+    QCOMPARE(test::FolderEntries(dir.path()), kept);
 
     RemoveStaleTempFiles(dir.filePath("fehlt"));  // a missing folder is no error
 }
