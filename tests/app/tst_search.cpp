@@ -75,7 +75,7 @@ private slots:
     void clickShowsAndCaptionsMatch();
     void asksToSaveFirst_data();
     void asksToSaveFirst();
-    void closingWipesTheList();
+    void closingAndLockingWipeTheList();
     void notInSingleFileMode();
 };
 
@@ -180,7 +180,7 @@ void SearchTest::asksToSaveFirst()
     QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), giro);
 }
 
-void SearchTest::closingWipesTheList()
+void SearchTest::closingAndLockingWipeTheList()
 {
     AppFixture app;
     app.writeStandardSet();
@@ -194,6 +194,15 @@ void SearchTest::closingWipesTheList()
     QVERIFY(!search.panel->isVisible());
     QCOMPARE(search.results->topLevelItemCount(), 0);
     QVERIFY(search.summary->text().isEmpty());
+
+    // Found lines are document text: locking the window takes them away too.
+    window.btsuchenClick();
+    RunSearch(search, QStringLiteral("Karte"));
+    QCOMPARE(search.results->topLevelItemCount(), 3);
+    ControlOf(window, "btsperren")->trigger();  // no password is scripted: the window stays locked
+    QVERIFY(window.locked());
+    QVERIFY(!search.panel->isVisible());
+    QCOMPARE(search.results->topLevelItemCount(), 0);
 }
 
 void SearchTest::notInSingleFileMode()
