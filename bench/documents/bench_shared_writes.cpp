@@ -1,7 +1,8 @@
 // What a save and a catalogue change pay for working safely beside other
 // writers, set beside the plain way of before:
 //   a document save: WriteFileAtomically alone, against ReplaceIfUnchanged
-//     (folder lock, reading and hashing the file, then the same write);
+//     (folder lock, reading and hashing the file, then the same write), without
+//     and with the backup of what the save replaces;
 //   a catalogue change: load, change and save alone, against SaveEntry and
 //     AddEntry, which do the same under the folder lock;
 //   and the locks by themselves.
@@ -69,14 +70,17 @@ void BM_SavePlain(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-void BM_SaveChecked(benchmark::State& state)
+// `kept` backups: 0 measures the check and the lock alone, 3 (the default) adds
+// the backup of what each save replaces.
+void BM_SaveChecked(benchmark::State& state, int kept)
 {
     const QString path = Folder().filePath(QStringLiteral("checked.vl"));
     const QByteArray bytes = DocumentBytes(state.range(0));
     zh::WriteFileAtomically(path, bytes);
     zh::DocumentStamp seen = *zh::CurrentStamp(path);
     for (auto _ : state) {
-        const zh::ReplaceResult result = zh::ReplaceIfUnchanged(path, seen, bytes);
+        const zh::ReplaceResult result =
+            zh::ReplaceIfUnchanged(path, seen, bytes, zh::BackupPolicy{kept, {}});
         if (result.outcome != zh::ReplaceOutcome::Replaced)
             state.SkipWithError("refused");
         seen = result.written;
@@ -142,7 +146,16 @@ void BM_EditLockTakeAndRelease(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_SavePlain)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveChecked)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SaveChecked, no_backup, 0)
+    ->Arg(1 << 10)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SaveChecked, three_backups, 3)
+    ->Arg(1 << 10)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CurrentStamp)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CatalogueChangePlain)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CatalogueChangeLocked)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
