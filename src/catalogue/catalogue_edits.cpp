@@ -71,6 +71,14 @@ void WriteEntry(IniFile& ini, char section, int number, QByteArrayView caption, 
     ini.writeString(name, EntryKey(number, kCaptionKey), caption);
 }
 
+// Writes a new entry under the first free number, and returns that number.
+int WriteNewEntry(IniFile& ini, char section, QByteArrayView caption, QByteArrayView file)
+{
+    const int number = FirstFreeNumber(ini, section);
+    WriteEntry(ini, section, number, caption, file);
+    return number;
+}
+
 void WriteHeading(IniFile& ini, char section, QByteArrayView caption)
 {
     ini.writeString(SectionName(section), kSavedRootKey, caption);
@@ -133,8 +141,7 @@ std::optional<int> AddEntry(const QString& cataloguePath, char section, QByteArr
     RequireSingleLine(file);
     int number = 0;
     ChangeLocked(cataloguePath, [&](IniFile& ini) {
-        number = FirstFreeNumber(ini, section);
-        WriteEntry(ini, section, number, caption, file);
+        number = WriteNewEntry(ini, section, caption, file);
         return true;
     });
     return number;
@@ -190,6 +197,22 @@ CheckedChange SaveEntryIfUnchanged(const QString& cataloguePath, char section, i
         if (!EntryHolds(ini, section, number, read))
             return false;
         WriteEntry(ini, section, number, caption, file);
+        return true;
+    }));
+}
+
+CheckedChange AddEntryIfHeadingUnchanged(const QString& cataloguePath, char section,
+                                         const RecordAsRead& heading, QByteArrayView caption,
+                                         QByteArrayView file, int& number)
+{
+    if (caption.isEmpty())
+        return CheckedChange::RefusedEmptyCaption;
+    RequireSingleLine(caption);
+    RequireSingleLine(file);
+    return Checked(ChangeLocked(cataloguePath, [&](IniFile& ini) {
+        if (!HeadingHolds(ini, section, heading))
+            return false;
+        number = WriteNewEntry(ini, section, caption, file);
         return true;
     }));
 }

@@ -79,6 +79,12 @@ CheckedChange SaveHeadingIfUnchanged(const QString& cataloguePath, char section,
 CheckedChange DeleteHeadingIfUnchanged(const QString& cataloguePath, char section, const RecordAsRead& read);
 CheckedChange DeleteEntryIfUnchanged(const QString& cataloguePath, char section, int number,
                                      const RecordAsRead& read);
+// AddEntry, made only while the heading still holds what was read: a heading
+// erased meanwhile would otherwise get an entry that no tree shows. Sets
+// `number` to the new entry's number when it is Done.
+CheckedChange AddEntryIfHeadingUnchanged(const QString& cataloguePath, char section,
+                                         const RecordAsRead& heading, QByteArrayView caption,
+                                         QByteArrayView file, int& number);
 
 // The same test without a change, for what the editor checks before it makes
 // a document for its fields or starts a new entry of a heading: the heading

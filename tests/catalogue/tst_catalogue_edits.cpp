@@ -238,6 +238,12 @@ void CatalogueEditsTest::checkedChanges_data()
         << QByteArray("delete heading") << QByteArray("H") << QByteArray() << QByteArray("");
     QTest::newRow("delete heading, changed meanwhile")
         << QByteArray("delete heading") << QByteArray("G") << QByteArray() << QByteArray();
+    QTest::newRow("add entry to the heading as read")
+        << QByteArray("add entry") << QByteArray("H") << QByteArray()
+        << QByteArray("[A]\nRoot=H\n0b=a\n0d=a.vl\n1b=b\n1d=b.vl\n2d=neu.vl\n2b=neu\n");
+    // Erased and made anew by another editor: the section holds another heading now.
+    QTest::newRow("add entry, heading changed meanwhile")
+        << QByteArray("add entry") << QByteArray("G") << QByteArray() << QByteArray();
 }
 
 void CatalogueEditsTest::checkedChanges()
@@ -257,7 +263,11 @@ void CatalogueEditsTest::checkedChanges()
         result = DeleteEntryIfUnchanged(path, 'A', 1, read);
     else if (operation == "save heading")
         result = SaveHeadingIfUnchanged(path, 'A', read, "neu");
-    else
+    else if (operation == "add entry") {
+        int number = -1;
+        result = AddEntryIfHeadingUnchanged(path, 'A', read, "neu", "neu.vl", number);
+        QCOMPARE(number, result == CheckedChange::Done ? 2 : -1);
+    } else
         result = DeleteHeadingIfUnchanged(path, 'A', read);
     const bool done = !after.isNull();
     QCOMPARE(result, done ? CheckedChange::Done : CheckedChange::ChangedMeanwhile);

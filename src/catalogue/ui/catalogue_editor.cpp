@@ -602,13 +602,14 @@ void Tfedit::saveFields()
         if (addingEntry_) {
             // A new entry takes the number that is free when it is saved:
             // another editor may have taken the one shown meanwhile.
-            if (!stillAsRead(*target))
-                return;
-            const std::optional<int> number = catalogueBackup_.change(
-                [&] { return AddEntry(context_.catalogueFile, target->section, *caption, *file); });
-            change = number ? CheckedChange::Done : CheckedChange::RefusedEmptyCaption;
-            if (number)
-                id->setText(QString::number(*number));
+            // The heading the entry was started in (read_) must still be there.
+            int number = 0;
+            change = catalogueBackup_.change([&] {
+                return AddEntryIfHeadingUnchanged(context_.catalogueFile, target->section, read_, *caption,
+                                                  *file, number);
+            });
+            if (change == CheckedChange::Done)
+                id->setText(QString::number(number));
         } else {
             change = catalogueBackup_.change([&] {
                 return SaveEntryIfUnchanged(context_.catalogueFile, target->section, *target->entry, read_,
