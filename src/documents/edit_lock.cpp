@@ -4,6 +4,7 @@
 #include "platform/exclusive_lock.h"
 #include "platform/file_error.h"
 #include "platform/read_file.h"
+#include "platform/secure_random.h"
 #include "platform/temp_files.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,10 @@ QString UserName()
     return QStringLiteral("?");
 }
 
-// One "key=value" line each; values are single lines by construction.
+// One "key=value" line each; values are single lines by construction. The
+// random "lock" value names this one lock: a lock taken over within the same
+// millisecond by the same process (the window and a test, say) still tells
+// its holder that it is no longer theirs.
 QByteArray LockContent(const QDateTime& now)
 {
     const auto line = [](const char* key, const QString& value) {
@@ -46,7 +50,8 @@ QByteArray LockContent(const QDateTime& now)
     };
     return line("user", UserName()) + line("host", QSysInfo::machineHostName()) +
         line("pid", QString::number(QCoreApplication::applicationPid())) +
-        line("since", now.toUTC().toString(Qt::ISODateWithMs));
+        line("since", now.toUTC().toString(Qt::ISODateWithMs)) +
+        line("lock", QString::fromLatin1(SecureRandomBytes(8).toHex()));
 }
 
 std::optional<EditLockHolder> ParseLockContent(const QByteArray& content)

@@ -70,11 +70,12 @@ void EditLockTest::lockNamesItsHolderAndGoesWithIt()
     {
         const EditLock lock = TakeLock(document);
         QVERIFY(lock.stillHeld());
-        // Who, where, which process, since when: nothing else, nothing secret.
+        // Who, where, which process, since when, and a random name of this
+        // lock: nothing else, nothing secret.
         QStringList keys;
         for (const QByteArray& line : ReadBytes(lockPath).trimmed().split('\n'))
             keys.append(QString::fromUtf8(line.left(line.indexOf('='))));
-        QCOMPARE(keys, QStringList({"user", "host", "pid", "since"}));
+        QCOMPARE(keys, QStringList({"user", "host", "pid", "since", "lock"}));
 
         const std::optional<EditLockHolder> holder = ReadEditLock(document);
         QVERIFY(holder && !holder->stale);
@@ -88,6 +89,12 @@ void EditLockTest::lockNamesItsHolderAndGoesWithIt()
         QVERIFY(std::holds_alternative<EditLockHolder>(second));
         QCOMPARE(std::get<EditLockHolder>(second).since, holder->since);
         QVERIFY(LiveEditLock(document).has_value());
+
+        // Taken over by this same process in the same millisecond: the first
+        // holder still knows that it lost it.
+        const EditLock taken = std::get<EditLock>(AcquireEditLock(document, true, holder->since));
+        QVERIFY(taken.stillHeld());
+        QVERIFY(!lock.stillHeld());
     }
     QVERIFY(!QFileInfo::exists(lockPath));
     QVERIFY(!ReadEditLock(document).has_value());
