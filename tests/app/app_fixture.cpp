@@ -98,6 +98,13 @@ void AppFixture::scriptLogin(const QByteArray& password)
     });
 }
 
+TFmain& AppFixture::startWithStandardSet(const QByteArray& password)
+{
+    writeStandardSet();
+    scriptLogin(password);
+    return start();
+}
+
 TFmain& AppFixture::start(const QStringList& arguments)
 {
     options.programPath = programPath();

@@ -56,6 +56,8 @@ public:
     void scriptLogin(const QByteArray& password);
     // Creates the main window and runs its start-up.
     TFmain& start(const QStringList& arguments = {});
+    // The standard set, a login with `password`, and the start: the usual opening of a test.
+    TFmain& startWithStandardSet(const QByteArray& password);
     TFmain& window() { return *window_; }
 
     // Selects the node with this caption and clicks it as the mouse does.

@@ -68,9 +68,7 @@ private slots:
 void BrowserTest::startShowsPositionOne()
 {
     AppFixture app;
-    app.writeStandardSet();
-    app.scriptLogin(kAuthorPassword);
-    TFmain& window = app.start();
+    TFmain& window = app.startWithStandardSet(kAuthorPassword);
     QVERIFY(app.started);
     QCOMPARE(window.dataDir(), app.folder());
     QCOMPARE(window.catalogueFile(), app.path(QStringLiteral("content.txt")));
@@ -206,9 +204,7 @@ void BrowserTest::onlyLeftClickShowsEntry()
     QFETCH(Qt::MouseButton, button);
     const bool shows = button == Qt::LeftButton;
     AppFixture app;
-    app.writeStandardSet();
-    app.scriptLogin(kAuthorPassword);
-    TFmain& window = app.start();
+    TFmain& window = app.startWithStandardSet(kAuthorPassword);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ControlOf(window, "btedit1")->trigger();
@@ -403,9 +399,7 @@ void BrowserTest::shortcutsFollowVisibility()
 void BrowserTest::aboutBox()
 {
     AppFixture app;
-    app.writeStandardSet();
-    app.scriptLogin(kReadPassword);
-    TFmain& window = app.start();
+    TFmain& window = app.startWithStandardSet(kReadPassword);
     ControlOf(window, "ber1")->trigger();
     QCOMPARE(app.dialogs.messages.size(), 1);
     const MessageRequest& box = app.dialogs.messages.front();
@@ -422,9 +416,7 @@ void BrowserTest::aboutBox()
 void BrowserTest::closeWritesTabOption()
 {
     AppFixture app;
-    app.writeStandardSet();
-    app.scriptLogin(kReadPassword);
-    TFmain& window = app.start();
+    TFmain& window = app.startWithStandardSet(kReadPassword);
     QCOMPARE(window.tabs()->shape(), QTabBar::RoundedNorth);
     ControlOf(window, "filenamebottom")->trigger();
     QVERIFY(ControlOf(window, "filenamebottom")->isChecked());
@@ -442,9 +434,7 @@ void BrowserTest::closeWritesTabOption()
 void BrowserTest::quitWritesNothing()
 {
     AppFixture app;
-    app.writeStandardSet();
-    app.scriptLogin(kReadPassword);
-    TFmain& window = app.start();
+    TFmain& window = app.startWithStandardSet(kReadPassword);
     ControlOf(window, "filenamebottom")->trigger();
     ControlOf(window, "Beenden1")->trigger();
     QCOMPARE(app.dialogs.endCount, 1);

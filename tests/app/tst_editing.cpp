@@ -37,9 +37,7 @@ const QByteArray kGiroPlain = "Konto 4711\r\nPIN 1234\r\n";
 // Starts as author on the standard set and begins editing the first document.
 TFmain& StartEditing(AppFixture& app)
 {
-    app.writeStandardSet();
-    app.scriptLogin(kAuthorPassword);
-    TFmain& window = app.start();
+    TFmain& window = app.startWithStandardSet(kAuthorPassword);
     window.show();
     ControlOf(window, "btedit1")->trigger();
     window.memo()->setFocus();
@@ -315,9 +313,7 @@ void EditingTest::mouseEditsAskBeforeLeaving()
 void EditingTest::pasteIntoReadOnlyMemoChangesNothing()
 {
     AppFixture app;
-    app.writeStandardSet();
-    app.scriptLogin(kAuthorPassword);
-    TFmain& window = app.start();
+    TFmain& window = app.startWithStandardSet(kAuthorPassword);
     QGuiApplication::clipboard()->setText(QStringLiteral("fremd"));
     ControlOf(window, "ausderZwischenablage1")->trigger();
     ControlOf(window, "EingabeRckgngig1")->trigger();  // loading left nothing to undo
@@ -500,9 +496,7 @@ void EditingTest::unchangedSaveKeepsFile()
 void EditingTest::copyPutsWholeText()
 {
     AppFixture app;
-    app.writeStandardSet();
-    app.scriptLogin(kReadPassword);
-    TFmain& window = app.start();
+    TFmain& window = app.startWithStandardSet(kReadPassword);
     QGuiApplication::clipboard()->clear();
     ControlOf(window, "btcopy1")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Konto 4711\nPIN 1234\n"));

@@ -120,9 +120,7 @@ void LoginTest::roleFromPassword()
     QFETCH(QString, roleName);
     QFETCH(QStringList, visible);
     AppFixture app;
-    app.writeStandardSet();
-    app.scriptLogin(password);
-    TFmain& window = app.start();
+    TFmain& window = app.startWithStandardSet(password);
     QVERIFY(app.started);
     QVERIFY(!app.dialogs.ended());
     QCOMPARE(window.role(), int(roleName == "Nur lesen" ? 1 : roleName == "Autor" ? 2 : 3));

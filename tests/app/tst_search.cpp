@@ -124,9 +124,7 @@ void SearchTest::findsAndShowsForEveryRole()
 void SearchTest::clickShowsAndCaptionsMatch()
 {
     AppFixture app;
-    app.writeStandardSet();
-    app.scriptLogin(kReadPassword);
-    TFmain& window = app.start();
+    TFmain& window = app.startWithStandardSet(kReadPassword);
     window.show();
     const Search search = OpenSearch(window);
     RunSearch(search, QStringLiteral("MAIL"));
@@ -157,9 +155,7 @@ void SearchTest::asksToSaveFirst()
 {
     QFETCH(int, answer);
     AppFixture app;
-    app.writeStandardSet();
-    app.scriptLogin(kAuthorPassword);
-    TFmain& window = app.start();
+    TFmain& window = app.startWithStandardSet(kAuthorPassword);
     window.show();
     // Girokonto is shown; edit it.
     ControlOf(window, "btedit1")->trigger();
@@ -183,9 +179,7 @@ void SearchTest::asksToSaveFirst()
 void SearchTest::closingAndLockingWipeTheList()
 {
     AppFixture app;
-    app.writeStandardSet();
-    app.scriptLogin(kReadPassword);
-    TFmain& window = app.start();
+    TFmain& window = app.startWithStandardSet(kReadPassword);
     window.show();
     const Search search = OpenSearch(window);
     RunSearch(search, QStringLiteral("Karte"));
