@@ -203,8 +203,10 @@ private:
     // Runs a command of another window's code when its control is visible and enabled.
     void runWindowCommand(const QAction* command, const std::function<void(TFmain&)>& work);
     static bool allowed(const QAction* command);
-    // Locking (main_window_lock.cpp): false when it must wait for a modal dialog.
-    bool lockWindow();
+    // Locking (main_window_lock.cpp). Covers everything, then asks for the
+    // password at once, or with `askNow` false once control is back in the
+    // event loop (the desktop's lock must not wait for the user). Always true.
+    bool lockWindow(bool askNow = true);
     void unlockWindow();
     void startTimers(const Settings& settings);
     Clock& clock();

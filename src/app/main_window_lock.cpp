@@ -11,6 +11,7 @@
 #include "app/idle_watch.h"
 #include "app/lock_cover.h"
 #include "app/search_panel.h"
+#include "app/session_lock_watch.h"
 #include "app/window_covers.h"
 #include "platform/clock.h"
 #include "platform/secret_bytes.h"
@@ -43,6 +44,8 @@ void TFmain::startTimers(const Settings& settings)
     if (settings.lockAfter.count() > 0)
         idleWatch_ =
             std::make_unique<IdleWatch>(clock(), settings.lockAfter, [this] { return lockWindow(); });
+    if (settings.lockWithSession)
+        new SessionLockWatch(this, [this] { lockWindow(false); });
 }
 
 void TFmain::btsperrenClick()
@@ -55,7 +58,7 @@ void TFmain::btsperrenClick()
         lockWindow();
 }
 
-bool TFmain::lockWindow()
+bool TFmain::lockWindow(bool askNow)
 {
     if (locked_ || ended_ || Role == 0)
         return true;
@@ -94,9 +97,13 @@ bool TFmain::lockWindow()
     }
     modeBeforeLock_ = statusText(1);
     setStatusText(1, QStringLiteral("Gesperrt"));
-    askToUnlock();
+    if (askNow)
+        askToUnlock();
+    else
+        QMetaObject::invokeMethod(this, &TFmain::askToUnlock, Qt::QueuedConnection);
     return true;
 }
+
 
 void TFmain::askToUnlock()
 {
