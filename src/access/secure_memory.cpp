@@ -45,7 +45,9 @@ LockedSecret::~LockedSecret()
     clear();
 }
 
-LockedSecret::LockedSecret(const LockedSecret& other) : LockedSecret(other.view()) {}
+LockedSecret::LockedSecret(const LockedSecret& other) : LockedSecret(other.view())
+{
+}
 
 LockedSecret& LockedSecret::operator=(const LockedSecret& other)
 {

@@ -44,7 +44,8 @@ UnlockResult CheckUnlock(const QString& keyFilePath, QByteArrayView typed, Acces
     stored->pass.wipe();
     if (role == AccessRole::None || unlocked.role != role)
         return UnlockResult::Refused;
-    return SameSecret(unlocked.keySequence, keySequence) ? UnlockResult::Opens : UnlockResult::OtherKeySequence;
+    return SameSecret(unlocked.keySequence, keySequence) ? UnlockResult::Opens
+                                                         : UnlockResult::OtherKeySequence;
 }
 
 QString ForeignKeyFileNote()

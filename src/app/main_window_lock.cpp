@@ -104,7 +104,6 @@ bool TFmain::lockWindow(bool askNow)
     return true;
 }
 
-
 void TFmain::askToUnlock()
 {
     if (!locked_ || ended_)

@@ -25,8 +25,8 @@ SessionLockWatch::SessionLockWatch(QObject* parent, std::function<void()> lock)
     // Any sender: each desktop's screen saver has a bus name of its own.
     QDBusConnection session = QDBusConnection::sessionBus();
     if (session.isConnected()) {
-        for (const QString& interface : {QStringLiteral("org.freedesktop.ScreenSaver"),
-                                        QStringLiteral("org.gnome.ScreenSaver")})
+        for (const QString& interface :
+             {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver")})
             session.connect(QString(), QString(), interface, QStringLiteral("ActiveChanged"), this,
                             SLOT(onScreenSaverActive(bool)));
     }
@@ -41,8 +41,8 @@ SessionLockWatch::SessionLockWatch(QObject* parent, std::function<void()> lock)
 void SessionLockWatch::findSession()
 {
     // Asked without waiting: a bus that answers slowly never holds up the window.
-    QDBusMessage ask =
-        QDBusMessage::createMethodCall(kLogind, kLogindPath, kLogindManager, QStringLiteral("GetSessionByPID"));
+    QDBusMessage ask = QDBusMessage::createMethodCall(kLogind, kLogindPath, kLogindManager,
+                                                      QStringLiteral("GetSessionByPID"));
     ask << uint(QCoreApplication::applicationPid());
     auto* call = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(ask), this);
     connect(call, &QDBusPendingCallWatcher::finished, this, &SessionLockWatch::sessionFound);
@@ -58,16 +58,16 @@ void SessionLockWatch::sessionFound(QDBusPendingCallWatcher* call)
         if (triedSessionId_ || id.isEmpty())
             return;
         triedSessionId_ = true;
-        QDBusMessage ask =
-            QDBusMessage::createMethodCall(kLogind, kLogindPath, kLogindManager, QStringLiteral("GetSession"));
+        QDBusMessage ask = QDBusMessage::createMethodCall(kLogind, kLogindPath, kLogindManager,
+                                                          QStringLiteral("GetSession"));
         ask << QString::fromLocal8Bit(id);
         auto* next = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(ask), this);
         connect(next, &QDBusPendingCallWatcher::finished, this, &SessionLockWatch::sessionFound);
         return;
     }
     session_ = reply.value();
-    QDBusConnection::systemBus().connect(kLogind, session_.path(), kLogindSession, QStringLiteral("Lock"), this,
-                                         SLOT(onSessionLock()));
+    QDBusConnection::systemBus().connect(kLogind, session_.path(), kLogindSession, QStringLiteral("Lock"),
+                                         this, SLOT(onSessionLock()));
 }
 
 void SessionLockWatch::onScreenSaverActive(bool active)

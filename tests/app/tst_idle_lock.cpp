@@ -6,10 +6,10 @@
 
 #include "access/key_file.h"
 #include "access/protected_key_file.h"
-#include "app/editor_command.h"
-#include "catalogue/ui/catalogue_editor.h"
 #include "access/ui/security_dialog.h"
 #include "access/unlock.h"
+#include "app/editor_command.h"
+#include "catalogue/ui/catalogue_editor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -249,8 +249,8 @@ void IdleLockTest::swappedKeyFileRefused()
     pass.slot(3) = kAdminPassword;
     QVERIFY(QFile::remove(keyFile));
     if (protectedSwap)
-        WriteProtectedKeyFile(keyFile, SealKeySequence("fremd", pass, std::nullopt, keyFile,
-                                                       kMinimumKeyDerivationCost));
+        WriteProtectedKeyFile(
+            keyFile, SealKeySequence("fremd", pass, std::nullopt, keyFile, kMinimumKeyDerivationCost));
     else
         WriteKeyFile(keyFile, pass, {}, true);
 
@@ -271,7 +271,9 @@ void IdleLockTest::swappedKeyFileRefused()
     QVERIFY(window.locked());
     QCOMPARE(MessageTexts(app.dialogs),
              QStringList({QStringLiteral("Mit diesem Passwort kann das Fenster nicht entsperrt werden!")}));
-    QCOMPARE(notes, QStringList({QString(), QStringLiteral("Die Schlüsseldatei gehört nicht mehr zu dieser Sitzung.")}));
+    QCOMPARE(
+        notes,
+        QStringList({QString(), QStringLiteral("Die Schlüsseldatei gehört nicht mehr zu dieser Sitzung.")}));
     QVERIFY(!ContentVisible(window));
     QCOMPARE(window.memo()->toPlainText(), QString());
 
@@ -351,7 +353,8 @@ void IdleLockTest::saveQuestionAnsweredAfterUnlock()
     });
     app.clickNode(QStringLiteral("Mail"));
     QVERIFY(checked);
-    QCOMPARE(MessageTexts(app.dialogs), QStringList({QStringLiteral("Sollen die Änderungen gespeichert werden?")}));
+    QCOMPARE(MessageTexts(app.dialogs),
+             QStringList({QStringLiteral("Sollen die Änderungen gespeichert werden?")}));
     QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), QByteArray("Konto 4711\r\nPIN 1234\r\nneu"));
 }
 
@@ -375,7 +378,8 @@ void IdleLockTest::catalogueEditorKeepsTypedFields()
         QTest::keyClicks(editor.Name, QStringLiteral("x"));
         app.scriptLogin(kAuthorPassword);
         ClickUnlock(editor);
-        checked = !window.locked() && editor.isVisible() && editor.Name->text() == QStringLiteral("Sparkonto") &&
+        checked = !window.locked() && editor.isVisible() &&
+            editor.Name->text() == QStringLiteral("Sparkonto") &&
             editor.pfad->text() == QStringLiteral("spar.vl");
         editor.hide();
         return int(QDialog::Rejected);

@@ -24,17 +24,16 @@ using namespace zh::test;
 namespace {
 
 // Both buses: anyone may own any name and send anything.
-const char kBusConfig[] =
-    "<busconfig>\n"
-    "  <type>session</type>\n"
-    "  <listen>unix:tmpdir=/tmp</listen>\n"
-    "  <auth>EXTERNAL</auth>\n"
-    "  <policy context=\"default\">\n"
-    "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-    "    <allow eavesdrop=\"true\"/>\n"
-    "    <allow own=\"*\"/>\n"
-    "  </policy>\n"
-    "</busconfig>\n";
+const char kBusConfig[] = "<busconfig>\n"
+                          "  <type>session</type>\n"
+                          "  <listen>unix:tmpdir=/tmp</listen>\n"
+                          "  <auth>EXTERNAL</auth>\n"
+                          "  <policy context=\"default\">\n"
+                          "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                          "    <allow eavesdrop=\"true\"/>\n"
+                          "    <allow own=\"*\"/>\n"
+                          "  </policy>\n"
+                          "</busconfig>\n";
 
 const QString kOwnSession = QStringLiteral("/org/freedesktop/login1/session/_31");
 
@@ -45,8 +44,8 @@ public:
     explicit PrivateBus(const QString& configFile)
     {
         daemon_.setProgram(QStringLiteral("dbus-daemon"));
-        daemon_.setArguments(
-            {QStringLiteral("--config-file=") + configFile, QStringLiteral("--print-address"), QStringLiteral("--nofork")});
+        daemon_.setArguments({QStringLiteral("--config-file=") + configFile,
+                              QStringLiteral("--print-address"), QStringLiteral("--nofork")});
         daemon_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         daemon_.start();
         if (daemon_.waitForReadyRead(10'000))
@@ -110,8 +109,10 @@ void SessionLockTest::initTestCase()
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", systemBus_->address().toUtf8());
     qunsetenv("XDG_SESSION_ID");
 
-    QDBusConnection session = QDBusConnection::connectToBus(sessionBus_->address(), QStringLiteral("fake-session"));
-    QDBusConnection system = QDBusConnection::connectToBus(systemBus_->address(), QStringLiteral("fake-system"));
+    QDBusConnection session =
+        QDBusConnection::connectToBus(sessionBus_->address(), QStringLiteral("fake-session"));
+    QDBusConnection system =
+        QDBusConnection::connectToBus(systemBus_->address(), QStringLiteral("fake-system"));
     QVERIFY(session.isConnected() && system.isConnected());
     QVERIFY(system.registerService(QStringLiteral("org.freedesktop.login1")));
     QVERIFY(system.registerObject(QStringLiteral("/org/freedesktop/login1"), &logind_,
@@ -137,8 +138,8 @@ TFmain& SessionLockTest::start(AppFixture& app, bool lockWithSession)
     return window;
 }
 
-void SessionLockTest::send(bool systemBus, const QString& path, const QString& interface, const QString& member,
-                           const QVariantList& arguments)
+void SessionLockTest::send(bool systemBus, const QString& path, const QString& interface,
+                           const QString& member, const QVariantList& arguments)
 {
     QDBusMessage signal = QDBusMessage::createSignal(path, interface, member);
     signal.setArguments(arguments);
@@ -157,11 +158,14 @@ void SessionLockTest::desktopSignals_data()
 
     const QString manager = QStringLiteral("org.freedesktop.login1.Manager");
     const QString session = QStringLiteral("org.freedesktop.login1.Session");
-    QTest::newRow("screen saver on") << false << "/org/freedesktop/ScreenSaver" << "org.freedesktop.ScreenSaver"
+    QTest::newRow("screen saver on") << false << "/org/freedesktop/ScreenSaver"
+                                     << "org.freedesktop.ScreenSaver"
                                      << "ActiveChanged" << QVariantList{true} << true;
-    QTest::newRow("screen saver off") << false << "/org/freedesktop/ScreenSaver" << "org.freedesktop.ScreenSaver"
+    QTest::newRow("screen saver off") << false << "/org/freedesktop/ScreenSaver"
+                                      << "org.freedesktop.ScreenSaver"
                                       << "ActiveChanged" << QVariantList{false} << false;
-    QTest::newRow("another screen saver on") << false << "/org/gnome/ScreenSaver" << "org.gnome.ScreenSaver"
+    QTest::newRow("another screen saver on") << false << "/org/gnome/ScreenSaver"
+                                             << "org.gnome.ScreenSaver"
                                              << "ActiveChanged" << QVariantList{true} << true;
     QTest::newRow("own session locked") << true << kOwnSession << session << "Lock" << QVariantList{} << true;
     QTest::newRow("another session locked")

@@ -316,7 +316,8 @@ void FaultInjectionTest::failedReplacementLosesNothing()
                 QVERIFY(read);
                 QCOMPARE(read->keySequence, keySequence);
                 QCOMPARE(read->pass.slot(1), QByteArray("lesen"));
-                QCOMPARE(f.keySequence.view().toByteArray(), keySequence);  // the renewed one is not taken into use
+                QCOMPARE(f.keySequence.view().toByteArray(),
+                         keySequence);  // the renewed one is not taken into use
             };
             // The dialog has closed; the editor's fields are untouched.
             break;

@@ -209,8 +209,8 @@ void SettingsTest::readsLockAndWatchOptions_data()
     QTest::newRow("live view off") << QByteArray("[optionen]\r\nbeobachten=0\r\n") << true << false << true;
     QTest::newRow("both off") << QByteArray("[Optionen]\r\nSperren=0\r\nBeobachten=0\r\n") << false << false
                               << true;
-    QTest::newRow("session lock off") << QByteArray("[Optionen]\r\nSperreMitSitzung=0\r\n") << true << true
-                                      << false;
+    QTest::newRow("session lock off")
+        << QByteArray("[Optionen]\r\nSperreMitSitzung=0\r\n") << true << true << false;
 }
 
 void SettingsTest::readsLockAndWatchOptions()
