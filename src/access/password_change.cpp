@@ -19,13 +19,13 @@ QString EmptyPasswordMessage()
 
 }  // namespace
 
-PasswordChangeStart BeginPasswordChange(const QString& keyFilePath, const QByteArray& keySequenceInForce,
+PasswordChangeStart BeginPasswordChange(const QString& keyFilePath, QByteArrayView keySequenceInForce,
                                         std::optional<KeyFileFormat> loginFormat)
 {
     std::optional<KeyFileContents> stored = ReadKeyFile(keyFilePath);
     PasswordChangeStart start;
     if (!stored) {
-        start.keySequence = keySequenceInForce;
+        start.keySequence = keySequenceInForce.toByteArray();
         start.renew = !loginFormat;
         start.fileMissing = loginFormat.has_value();
         start.format = loginFormat.value_or(KeyFileFormat::Plain);
@@ -34,7 +34,7 @@ PasswordChangeStart BeginPasswordChange(const QString& keyFilePath, const QByteA
     start.format = stored->format();
     start.readDigest = stored->digest;
     if (stored->protectedFile) {
-        start.keySequence = keySequenceInForce;
+        start.keySequence = keySequenceInForce.toByteArray();
         start.kept = std::move(stored->protectedFile);
         return start;
     }

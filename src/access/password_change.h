@@ -38,7 +38,7 @@ struct PasswordChangeStart {
 // format the login read. A plain file gives its passwords and key sequence;
 // a protected file keeps the key sequence in force and offers its slots.
 // Throws KeyFileError when the key file cannot be read.
-PasswordChangeStart BeginPasswordChange(const QString& keyFilePath, const QByteArray& keySequenceInForce,
+PasswordChangeStart BeginPasswordChange(const QString& keyFilePath, QByteArrayView keySequenceInForce,
                                         std::optional<KeyFileFormat> loginFormat);
 
 // Whether the key file changed since BeginPasswordChange read it: other

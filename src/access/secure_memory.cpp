@@ -1,11 +1,11 @@
 #include "access/secure_memory.h"
 
-#include "platform/secret_bytes.h"
-
 #include <sodium.h>
 
+#include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace zh {
 
@@ -35,20 +35,71 @@ SecureBuffer::SecureBuffer(SecureBuffer&& other) noexcept : data_(other.data_), 
     other.size_ = 0;
 }
 
-void LockSecret(QByteArray& bytes)
+LockedSecret::LockedSecret(QByteArrayView bytes)
 {
-    if (bytes.isEmpty())
-        return;
-    bytes.detach();
-    // A refusal (a low lock limit) is tolerated: the secret is still wiped.
-    (void)sodium_mlock(bytes.data(), std::size_t(bytes.size()));
+    assign(bytes);
 }
 
-void UnlockAndWipeSecret(QByteArray& bytes)
+LockedSecret::~LockedSecret()
 {
-    if (!bytes.isEmpty() && bytes.isDetached())
-        (void)sodium_munlock(bytes.data(), std::size_t(bytes.size()));  // wipes too
-    WipeSecret(bytes);
+    clear();
+}
+
+LockedSecret::LockedSecret(const LockedSecret& other) : LockedSecret(other.view())
+{
+}
+
+LockedSecret& LockedSecret::operator=(const LockedSecret& other)
+{
+    if (this != &other)
+        assign(other.view());
+    return *this;
+}
+
+LockedSecret::LockedSecret(LockedSecret&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr))
+    , size_(std::exchange(other.size_, 0))
+{
+}
+
+LockedSecret& LockedSecret::operator=(LockedSecret&& other) noexcept
+{
+    if (this != &other) {
+        clear();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+void LockedSecret::assign(QByteArrayView bytes)
+{
+    char* copy = nullptr;
+    if (!bytes.isEmpty()) {
+        EnsureSodium();
+        // Its own pages, locked where the system allows; a refusal still leaves them guarded and wiped.
+        copy = static_cast<char*>(sodium_malloc(std::size_t(bytes.size())));
+        if (!copy)
+            throw std::bad_alloc();
+        std::memcpy(copy, bytes.data(), std::size_t(bytes.size()));
+    }
+    clear();  // after the copy: `bytes` may lie in the pages given back here
+    data_ = copy;
+    size_ = bytes.size();
+}
+
+void LockedSecret::clear()
+{
+    sodium_free(data_);  // wipes and unlocks only these pages; null is allowed
+    data_ = nullptr;
+    size_ = 0;
+}
+
+bool SameSecret(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    return a.isEmpty() || sodium_memcmp(a.data(), b.data(), std::size_t(a.size())) == 0;
 }
 
 }  // namespace zh

@@ -1,5 +1,6 @@
 #include "access/unlock.h"
 
+#include "access/secure_memory.h"
 #include "platform/secret_bytes.h"
 
 #include <QDir>
@@ -30,28 +31,26 @@ Unlocked UnlockKeyFile(const KeyFileContents& stored, QByteArrayView typed, cons
     return result;
 }
 
-bool IsPasswordOfRole(const QString& keyFilePath, QByteArrayView typed, AccessRole role)
+UnlockResult CheckUnlock(const QString& keyFilePath, QByteArrayView typed, AccessRole role,
+                         QByteArrayView keySequence)
 {
     std::optional<KeyFileContents> stored = ReadKeyFile(keyFilePath);
     if (!stored)
         throw KeyFileError(
             QStringLiteral("Die Schlüsseldatei %1 fehlt").arg(QDir::toNativeSeparators(keyFilePath)), ENOENT);
-    WipeOnExit wipeKeySequence(stored->keySequence);
-    const int slot = int(role);
-    bool matches = false;
-    if (slot < 1 || slot > kProtectedSlotCount) {
-        matches = false;  // no role has no password
-    } else if (!stored->protectedFile) {
-        matches = typed == QByteArrayView(stored->pass.slot(slot));
-    } else {
-        const SecureBuffer key = DeriveSlotKey(typed, *stored->protectedFile, keyFilePath);
-        std::optional<QByteArray> opened = OpenSlot(*stored->protectedFile, slot, key);
-        matches = opened.has_value();
-        if (opened)
-            WipeSecret(*opened);
-    }
+    WipeOnExit wipeStored(stored->keySequence);
+    Unlocked unlocked = UnlockKeyFile(*stored, typed, keyFilePath);
+    WipeOnExit wipeOpened(unlocked.keySequence);
     stored->pass.wipe();
-    return matches;
+    if (role == AccessRole::None || unlocked.role != role)
+        return UnlockResult::Refused;
+    return SameSecret(unlocked.keySequence, keySequence) ? UnlockResult::Opens
+                                                         : UnlockResult::OtherKeySequence;
+}
+
+QString ForeignKeyFileNote()
+{
+    return QStringLiteral("Die Schlüsseldatei gehört nicht mehr zu dieser Sitzung.");
 }
 
 QString UnlockRefusedMessage()

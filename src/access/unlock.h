@@ -24,11 +24,22 @@ struct Unlocked {
 // when the key derivation fails.
 Unlocked UnlockKeyFile(const KeyFileContents& stored, QByteArrayView typed, const QString& keyFilePath);
 
-// Whether `typed` is the password of `role` in the key file as it is now
-// (read anew, so a password changed meanwhile counts): a locked window opens
-// again only for the role of its run, never for another, a higher one too.
+enum class UnlockResult {
+    Opens,
+    Refused,           // a wrong password, or one of another role (a higher one too)
+    OtherKeySequence,  // the password gives the run's role, but the file holds another key sequence
+};
+
+// Whether `typed` opens a window locked in a run of `role` with `keySequence`:
+// the key file as it is now (read anew, so a password changed meanwhile
+// counts) must give exactly that role for it and hold that key sequence
+// (compared in constant time), so a key file put in its place opens nothing.
 // Throws KeyFileError when the key file cannot be read or is missing.
-bool IsPasswordOfRole(const QString& keyFilePath, QByteArrayView typed, AccessRole role);
+UnlockResult CheckUnlock(const QString& keyFilePath, QByteArrayView typed, AccessRole role,
+                         QByteArrayView keySequence);
+
+// The unlock dialog's line once a key file without the run's key sequence was found.
+QString ForeignKeyFileNote();
 
 // The refusal of a password that does not open a locked window.
 QString UnlockRefusedMessage();

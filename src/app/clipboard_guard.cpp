@@ -45,6 +45,15 @@ void ClipboardGuard::copy(const QString& text)
     alarm_->ringAt(clock_.now() + keep_);
 }
 
+void ClipboardGuard::clearForLock()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Whatever is selected in our windows is ours: document text, a found line, a field.
+    if (clipboard->supportsSelection() && clipboard->ownsSelection())
+        clipboard->clear(QClipboard::Selection);
+    clearIfOurs();  // with keep 0 nothing was noted, so the clipboard stays
+}
+
 bool ClipboardGuard::holdsOurs() const
 {
     if (ours_.isNull())

@@ -33,6 +33,9 @@ public:
     ClipboardGuard& operator=(const ClipboardGuard&) = delete;
 
     void copy(const QString& text);
+    // The lock: the mouse selection is emptied when it holds our text, and so
+    // is the clipboard, unless copied text is kept (keep 0).
+    void clearForLock();
     // True while the clipboard holds the text this guard put there last.
     bool holdsOurs() const;
 

@@ -16,8 +16,8 @@ namespace zh {
 
 class IdleWatch : public QObject {
 public:
-    // `onIdle` returns false when it cannot act now (a modal dialog is open);
-    // it is then called again a little later while no input comes.
+    // `onIdle` returns false when it cannot act now; it is then called again
+    // a little later while no input comes.
     IdleWatch(Clock& clock, std::chrono::minutes after, std::function<bool()> onIdle);
     ~IdleWatch() override;
 

@@ -7,21 +7,28 @@
 
 namespace zh {
 
+QPushButton* AddUnlockPanel(QWidget& panel, std::function<void()> askToUnlock)
+{
+    panel.setObjectName(QStringLiteral("LockCover"));
+    auto* layout = new QVBoxLayout(&panel);
+    layout->addStretch();
+    auto* note = new QLabel(QStringLiteral("Das Fenster ist gesperrt."), &panel);
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    auto* unlock = new QPushButton(QStringLiteral("&Entsperren"), &panel);
+    unlock->setObjectName(QStringLiteral("btentsperren"));
+    layout->addWidget(unlock, 0, Qt::AlignCenter);
+    layout->addStretch();
+    QObject::connect(unlock, &QPushButton::clicked, &panel, std::move(askToUnlock));
+    return unlock;
+}
+
 LockCover::LockCover(QMainWindow& window, std::function<void()> askToUnlock)
     : QWidget(&window)
     , window_(window)
 {
-    setObjectName(QStringLiteral("LockCover"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
-    auto* note = new QLabel(QStringLiteral("Das Fenster ist gesperrt."), this);
-    note->setAlignment(Qt::AlignCenter);
-    layout->addWidget(note);
-    auto* unlock = new QPushButton(QStringLiteral("&Entsperren"), this);
-    unlock->setObjectName(QStringLiteral("btentsperren"));
-    layout->addWidget(unlock, 0, Qt::AlignCenter);
-    layout->addStretch();
-    connect(unlock, &QPushButton::clicked, this, std::move(askToUnlock));
+    AddUnlockPanel(*this, std::move(askToUnlock));
     hide();
 }
 

@@ -9,8 +9,13 @@
 #include <functional>
 
 class QMainWindow;
+class QPushButton;
 
 namespace zh {
+
+// Lays out a cover's content on `panel`: the note that the program is locked
+// and the unlock button, which runs `askToUnlock`. Returns the button.
+QPushButton* AddUnlockPanel(QWidget& panel, std::function<void()> askToUnlock);
 
 class LockCover : public QWidget {
 public:

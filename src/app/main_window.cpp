@@ -70,10 +70,7 @@ TFmain::TFmain(Dialogs& dialogs, StartOptions options, WindowCommands commands)
     applyRoleVisibility();
 }
 
-TFmain::~TFmain()
-{
-    UnlockAndWipeSecret(KeySequence);
-}
+TFmain::~TFmain() = default;
 
 void TFmain::buildWindow()
 {

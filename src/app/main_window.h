@@ -4,6 +4,7 @@
 // the run's state (the fields below) for the whole run.
 
 #include "access/key_file.h"
+#include "access/secure_memory.h"
 #include "app/edit_session.h"
 #include "documents/document_stamp.h"
 #include "ui/dialogs.h"
@@ -36,6 +37,7 @@ class ClipboardGuard;
 class Clock;
 class IdleWatch;
 class LockCover;
+class WindowCovers;
 struct Settings;
 class DocumentWatch;
 class TFmain;
@@ -88,7 +90,7 @@ public:
     const QString& catalogueFile() const { return CatalogueFile; }
     const QString& dataDir() const { return DataDir; }
     const QString& keyFile() const { return KeyFile; }
-    const QByteArray& keySequence() const { return KeySequence; }
+    QByteArrayView keySequence() const { return KeySequence.view(); }
     const std::optional<KeyFileFormat>& keyFileFormatRead() const { return KeyFileFormatRead; }
     int role() const { return Role; }
     const QString& currentFile() const { return CurrentFile; }
@@ -201,8 +203,10 @@ private:
     // Runs a command of another window's code when its control is visible and enabled.
     void runWindowCommand(const QAction* command, const std::function<void(TFmain&)>& work);
     static bool allowed(const QAction* command);
-    // Locking (main_window_lock.cpp): false when it must wait for a modal dialog.
-    bool lockWindow();
+    // Locking (main_window_lock.cpp). Covers everything, then asks for the
+    // password at once, or with `askNow` false once control is back in the
+    // event loop (the desktop's lock must not wait for the user). Always true.
+    bool lockWindow(bool askNow = true);
     void unlockWindow();
     void startTimers(const Settings& settings);
     Clock& clock();
@@ -212,7 +216,7 @@ private:
     QString CatalogueFile;
     QString DataDir;  // always ends with the directory separator after start-up
     QString KeyFile;
-    QByteArray KeySequence;
+    LockedSecret KeySequence;  // in locked pages of its own for the whole run
     // The format of the key file the login read, which a password change
     // writes again; nothing before the login.
     std::optional<KeyFileFormat> KeyFileFormatRead;
@@ -238,6 +242,8 @@ private:
     std::unique_ptr<ClipboardGuard> clipboard_;
     std::unique_ptr<IdleWatch> idleWatch_;
     LockCover* lockCover_ = nullptr;
+    WindowCovers* covers_ = nullptr;  // the lock's panels over every other window
+    bool foreignKeyFile_ = false;     // an unlock found a key file without the run's key sequence
     bool locked_ = false;
     bool lockKeptEdits_ = false;    // unsaved edits stay in the hidden memo
     bool lockHidDocument_ = false;  // the shown document was wiped; the unlock shows it again

@@ -1,6 +1,6 @@
-// The clipboard that forgets and the lock when idle: the window's side of
-// both. While locked, the content is covered, its commands are disabled, and
-// the decrypted text is gone unless it holds unsaved edits.
+// The clipboard that forgets and the lock: the window's side of both. While
+// locked, every window is covered, the main window's commands are disabled,
+// and the decrypted text is gone unless it holds unsaved edits.
 
 #include "app/main_window.h"
 
@@ -11,12 +11,15 @@
 #include "app/idle_watch.h"
 #include "app/lock_cover.h"
 #include "app/search_panel.h"
+#include "app/session_lock_watch.h"
+#include "app/window_covers.h"
 #include "platform/clock.h"
 #include "platform/secret_bytes.h"
 #include "platform/settings.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -41,6 +44,8 @@ void TFmain::startTimers(const Settings& settings)
     if (settings.lockAfter.count() > 0)
         idleWatch_ =
             std::make_unique<IdleWatch>(clock(), settings.lockAfter, [this] { return lockWindow(); });
+    if (settings.lockWithSession)
+        new SessionLockWatch(this, [this] { lockWindow(false); });
 }
 
 void TFmain::btsperrenClick()
@@ -53,25 +58,30 @@ void TFmain::btsperrenClick()
         lockWindow();
 }
 
-bool TFmain::lockWindow()
+bool TFmain::lockWindow(bool askNow)
 {
     if (locked_ || ended_ || Role == 0)
         return true;
-    // A modal dialog's caller goes on with the window's state when it
-    // closes; the lock waits for it.
-    if (QApplication::activeModalWidget())
-        return false;
+    // An open dialog stays open and unanswered under its cover: its caller
+    // goes on after the unlock, with the state it left.
     locked_ = true;
     lockKeptEdits_ = Modified;
     // Only a shown document fills the memo; an empty one leaves nothing to wipe or show again.
     lockHidDocument_ = !lockKeptEdits_ && !Memo->document()->isEmpty();
     if (lockHidDocument_)
         fillMemo(QString());  // the decrypted text leaves memory, and its undo with it
-    if (!lockCover_)
+    if (!lockCover_) {
         lockCover_ = new LockCover(*this, [this] { askToUnlock(); });
+        covers_ = new WindowCovers(*this, [this] { askToUnlock(); });
+        covers_->letThrough(lockCover_);
+        covers_->letThrough(btsperren);
+    }
     lockCover_->cover();
+    covers_->engage();
     if (search_)
         search_->forget();  // its found lines are document text too
+    if (clipboard_)
+        clipboard_->clearForLock();
 
     // Every command but these would reveal or change text while no one is logged in.
     const QList<QAction*> keep = {btsperren, ber1, filenamebottom};
@@ -87,32 +97,49 @@ bool TFmain::lockWindow()
     }
     modeBeforeLock_ = statusText(1);
     setStatusText(1, QStringLiteral("Gesperrt"));
-    askToUnlock();
+    if (askNow)
+        askToUnlock();
+    else
+        QMetaObject::invokeMethod(this, &TFmain::askToUnlock, Qt::QueuedConnection);
     return true;
 }
 
 void TFmain::askToUnlock()
 {
+    if (!locked_ || ended_)
+        return;
+    // The unlock's own windows are not covered.
+    WindowCovers::Unlocking unlocking(*covers_);
     while (locked_ && !ended_) {
-        TFSecurity dialog(dialogs_, this);
+        // Above whatever dialog is open, so that it can be answered.
+        QWidget* above = QApplication::activeModalWidget();
+        TFSecurity dialog(dialogs_, above ? above : this);
         dialog.MakeLoginShape();
+        if (foreignKeyFile_) {
+            dialog.note->setText(ForeignKeyFileNote());
+            dialog.note->show();
+        }
         if (dialogs_.runModal(dialog) != QDialog::Accepted)
             return;  // stays locked; the unlock button or "Sperren" asks again
         std::optional<QByteArray> typed = dialog.loginPassword();
-        bool opens = false;
+        UnlockResult result = UnlockResult::Refused;
         if (typed) {
             WipeOnExit wipeTyped(*typed);
             try {
-                opens = IsPasswordOfRole(KeyFile, *typed, AccessRole(Role));
+                result = CheckUnlock(KeyFile, *typed, AccessRole(Role), KeySequence.view());
             } catch (const std::exception& error) {
                 ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
                 return;
             }
         }
-        if (opens)
+        if (result == UnlockResult::OtherKeySequence)
+            foreignKeyFile_ = true;
+        if (result == UnlockResult::Opens) {
+            foreignKeyFile_ = false;
             unlockWindow();
-        else
+        } else {
             ShowError(dialogs_, UnlockRefusedMessage());
+        }
     }
 }
 
@@ -123,6 +150,7 @@ void TFmain::unlockWindow()
         action->setEnabled(true);
     disabledByLock_.clear();
     setStatusText(1, modeBeforeLock_);
+    covers_->release();
     lockCover_->uncover();
     if (!lockHidDocument_)
         return;

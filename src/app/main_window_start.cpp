@@ -132,9 +132,8 @@ void TFmain::Login()
         endProgram();
         return;
     }
-    UnlockAndWipeSecret(KeySequence);
-    KeySequence = std::move(unlocked.keySequence);
-    LockSecret(KeySequence);
+    KeySequence.assign(unlocked.keySequence);
+    WipeSecret(unlocked.keySequence);
     KeyFileFormatRead = stored->format();
     setStatusText(0, RoleName(AccessRole(Role)));
     applyRoleVisibility();

@@ -50,7 +50,7 @@ struct SearchJob {
     std::vector<SearchEntry> entries;
     std::vector<std::pair<int, int>> places;  // each entry's heading and entry index in the tree
     QString dataDir;
-    QByteArray keySequence;  // a copy of its own, locked and wiped
+    LockedSecret keySequence;  // a copy in pages of its own
     QByteArray text;
     bool matchCase = false;
     std::atomic_bool cancel{false};
@@ -62,7 +62,6 @@ struct SearchJob {
 
     ~SearchJob()
     {
-        UnlockAndWipeSecret(keySequence);
         WipeSecret(text);
         for (FoundLine& line : found)
             WipeSecret(line.text);
@@ -210,10 +209,7 @@ bool SearchPanel::eventFilter(QObject* watched, QEvent* event)
 
 void SearchPanel::hideEvent(QHideEvent* event)
 {
-    stop();
-    clearFound();
-    summary_->clear();
-    progress_->setValue(0);
+    forget();
     QDialog::hideEvent(event);
 }
 
@@ -221,7 +217,8 @@ void SearchPanel::forget()
 {
     stop();
     clearFound();
-    hide();
+    summary_->clear();
+    progress_->setValue(0);
 }
 
 void SearchPanel::startSearch()
@@ -237,9 +234,7 @@ void SearchPanel::startSearch()
     job->text = std::move(encoded.bytes);
     job->matchCase = matchCase_->isChecked();
     job->dataDir = window_.dataDir();
-    const QByteArray& key = window_.keySequence();
-    job->keySequence = QByteArray(key.constData(), key.size());
-    LockSecret(job->keySequence);
+    job->keySequence.assign(window_.keySequence());
     // The entries as the tree shows them now.
     const QTreeWidget* tree = window_.tree();
     for (int h = 0; h < tree->topLevelItemCount(); ++h) {

@@ -44,8 +44,8 @@ public:
     // Shows the found line of this row in the main window, asking to save
     // unsaved changes first as a click in the tree does.
     void showFound(int row);
-    // Stops the search, wipes what it found and hides the window (for a
-    // window that must show nothing any more).
+    // Stops the search and wipes what it found; the window stays where it is
+    // (for a window that must show nothing any more).
     void forget();
 
 protected:

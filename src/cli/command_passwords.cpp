@@ -45,8 +45,9 @@ Tpass AskNewPasswords(PasswordInput& input)
     return std::move(encoded.pass);
 }
 
-void StorePasswords(const QString& keyFile, Tpass& pass, const PasswordChangeStart& start)
+void StorePasswords(const QString& keyFile, Tpass& pass, PasswordChangeStart start)
 {
+    WipeOnExit wipeKeySequence(start.keySequence);
     QStringList removedBackups;
     try {
         QByteArray inForce = CommitPasswordChange(keyFile, pass, start, &removedBackups);
@@ -64,7 +65,7 @@ void StorePasswords(const QString& keyFile, Tpass& pass, const PasswordChangeSta
 PasswordChangeStart KeepingTheKeySequence(const Login& login, KeyFileFormat format)
 {
     PasswordChangeStart start;
-    start.keySequence = login.keySequence();
+    start.keySequence = login.keySequence().toByteArray();
     start.format = format;
     return start;
 }

@@ -46,7 +46,7 @@ bool RunSearch(CommandContext& context)
         return false;
 
     const std::vector<SearchEntry> entries = SearchEntriesOf(catalogue);
-    const QByteArray& key = login->keySequence();
+    const QByteArrayView key = login->keySequence();
     const SearchSummary summary = SearchDocuments(
         entries, context.where.dataDir, std::string_view(key.constData(), std::size_t(key.size())),
         std::string_view(text.bytes.constData(), std::size_t(text.bytes.size())), SearchOptions{},

@@ -94,7 +94,7 @@ void RunShow(CommandContext& context)
     // The file's bytes are freed before the output is made.
     DocumentText plain = [&] {
         const QByteArray stored = ReadWholeFile(*path, kDocumentReadLimit);
-        const QByteArray& key = login->keySequence();
+        const QByteArrayView key = login->keySequence();
         return DecryptDocument(std::string_view(stored.constData(), std::size_t(stored.size())),
                                std::string_view(key.constData(), std::size_t(key.size())));
     }();

@@ -54,15 +54,14 @@ std::optional<QByteArray> StoredFormOfPassword(const std::string& typed)
 
 Login::Login(AccessRole role, QByteArray keySequence, KeyFileContents stored)
     : role_(role)
-    , keySequence_(std::move(keySequence))
+    , keySequence_(keySequence)
     , stored_(std::move(stored))
 {
-    LockSecret(keySequence_);
+    WipeSecret(keySequence);
 }
 
 Login::~Login()
 {
-    UnlockAndWipeSecret(keySequence_);
     WipeSecret(stored_.keySequence);
     stored_.pass.wipe();
 }

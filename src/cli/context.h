@@ -4,6 +4,7 @@
 
 #include "access/key_file.h"
 #include "access/roles.h"
+#include "access/secure_memory.h"
 #include "cli/arguments.h"
 #include "cli/password_input.h"
 #include "platform/secret_bytes.h"
@@ -39,13 +40,13 @@ public:
     Login& operator=(const Login&) = delete;
 
     AccessRole role() const { return role_; }
-    const QByteArray& keySequence() const { return keySequence_; }
+    QByteArrayView keySequence() const { return keySequence_.view(); }
     // The key file as read; a plain file's passwords included.
     const KeyFileContents& stored() const { return stored_; }
 
 private:
     AccessRole role_;
-    QByteArray keySequence_;
+    LockedSecret keySequence_;
     KeyFileContents stored_;
 };
 

@@ -172,7 +172,7 @@ std::optional<EncodingDifference> EncodingAmbiguity(QByteArrayView bytes)
     return difference;
 }
 
-void EncryptPlainFile(DocumentText& plain, const QString& target, const QByteArray& keySequence)
+void EncryptPlainFile(DocumentText& plain, const QString& target, QByteArrayView keySequence)
 {
     const std::string encrypted =
         EncryptDocument(plain, std::string_view(keySequence.constData(), std::size_t(keySequence.size())));

@@ -72,7 +72,7 @@ std::optional<EncodingDifference> EncodingAmbiguity(QByteArrayView bytes);
 
 // Encrypts the plain text `plain` into the new document `target` with the
 // key sequence (WriteNewDocument), and wipes `plain`. Throws FileError.
-void EncryptPlainFile(DocumentText& plain, const QString& target, const QByteArray& keySequence);
+void EncryptPlainFile(DocumentText& plain, const QString& target, QByteArrayView keySequence);
 
 // Creates an empty (0 bytes) new document (WriteNewDocument).
 void CreateEmptyDocument(const QString& path);

@@ -25,7 +25,9 @@ Settings ReadSettings(const ProgramPaths& paths)
     // A negative time means as little as 0: off.
     settings.clipboardKeep =
         std::chrono::seconds(std::max(0, ini.readInteger("Optionen", "Zwischenablage", 30)));
-    settings.lockAfter = std::chrono::minutes(std::max(0, ini.readInteger("Optionen", "Sperrzeit", 0)));
+    settings.lockAfter = std::chrono::minutes(
+        std::clamp(ini.readInteger("Optionen", "Sperrzeit", 0), 0, int(kLongestLockTime.count())));
+    settings.lockWithSession = ini.readInteger("Optionen", "SperreMitSitzung", 1) != 0;
     settings.backupsKept = std::max(0, ini.readInteger("Optionen", "Sicherungen", kDefaultBackupsKept));
     settings.editLocks = ini.readInteger("Optionen", "Sperren", 1) != 0;
     settings.liveView = ini.readInteger("Optionen", "Beobachten", 1) != 0;

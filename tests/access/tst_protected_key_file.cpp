@@ -114,8 +114,8 @@ void ProtectedKeyFileTest::equalPasswordsGiveTheHigherRole()
     QCOMPARE(RolesOf(path, passwords, "k"), QList<int>({3, 2, 0}));
 }
 
-// A locked window opens only for its run's role: the password stored in that
-// slot, also where a higher slot holds it too; in both formats.
+// A locked window opens only for a password that gives its run's role and
+// only while the key file holds the run's key sequence; in both formats.
 void ProtectedKeyFileTest::passwordOfOneRole_data()
 {
     QTest::addColumn<bool>("protectedFile");
@@ -128,29 +128,43 @@ void ProtectedKeyFileTest::passwordOfOneRole()
     QFETCH(bool, protectedFile);
 
     const QString path = dir_.filePath(QStringLiteral("rolle.ovl"));
-    const Tpass pass = Passwords("same", "autor", "same");
-    if (protectedFile)
-        WriteProtectedKeyFile(path,
-                              SealKeySequence("k", pass, std::nullopt, path, kMinimumKeyDerivationCost));
-    else
-        WriteKeyFile(path, pass, "k", false);
+    const auto write = [&](const Tpass& pass, const QByteArray& keySequence) {
+        if (protectedFile)
+            WriteProtectedKeyFile(
+                path, SealKeySequence(keySequence, pass, std::nullopt, path, kMinimumKeyDerivationCost));
+        else
+            WriteKeyFile(path, pass, keySequence, false);
+    };
+    write(Passwords("lesen", "autor", "admin"), "k");
 
+    using enum UnlockResult;
     const struct {
         QByteArray typed;
         AccessRole role;
-        bool opens;
+        UnlockResult result;
     } cases[] = {
-        {"same", AccessRole::ReadOnly, true},   {"same", AccessRole::Administrator, true},
-        {"same", AccessRole::Author, false},    {"autor", AccessRole::Author, true},
-        {"autor", AccessRole::ReadOnly, false}, {"autor", AccessRole::Administrator, false},
-        {"Autor", AccessRole::Author, false},   {"", AccessRole::Author, false},
-        {"same", AccessRole::None, false},
+        {"lesen", AccessRole::ReadOnly, Opens},      {"autor", AccessRole::Author, Opens},
+        {"admin", AccessRole::Administrator, Opens}, {"autor", AccessRole::ReadOnly, Refused},
+        {"lesen", AccessRole::Author, Refused},      {"admin", AccessRole::Author, Refused},
+        {"Autor", AccessRole::Author, Refused},      {"", AccessRole::Author, Refused},
+        {"lesen", AccessRole::None, Refused},
     };
     for (const auto& c : cases)
-        QVERIFY2(IsPasswordOfRole(path, c.typed, c.role) == c.opens, c.typed.constData());
+        QVERIFY2(CheckUnlock(path, c.typed, c.role, "k") == c.result, c.typed.constData());
+
+    // A password stored in two slots gives the higher role only.
+    write(Passwords("same", "autor", "same"), "k");
+    QCOMPARE(CheckUnlock(path, "same", AccessRole::Administrator, "k"), Opens);
+    QCOMPARE(CheckUnlock(path, "same", AccessRole::ReadOnly, "k"), Refused);
+
+    // A key file of someone else's, with the same passwords: the run's key sequence is not in it.
+    write(Passwords("lesen", "autor", "admin"), "fremd");
+    QCOMPARE(CheckUnlock(path, "autor", AccessRole::Author, "k"), OtherKeySequence);
+    QCOMPARE(CheckUnlock(path, "autor", AccessRole::Author, "kk"), OtherKeySequence);  // a longer one
+    QCOMPARE(CheckUnlock(path, "lesen", AccessRole::Author, "k"), Refused);
 
     QFile::remove(path);
-    QVERIFY_THROWS_EXCEPTION(KeyFileError, IsPasswordOfRole(path, "same", AccessRole::ReadOnly));
+    QVERIFY_THROWS_EXCEPTION(KeyFileError, CheckUnlock(path, "autor", AccessRole::Author, "k"));
 }
 
 // Structural damage is named; a damaged salt or slot cannot be told from a

@@ -5,20 +5,26 @@
 #include "app_fixture.h"
 
 #include "access/key_file.h"
+#include "access/protected_key_file.h"
 #include "access/ui/security_dialog.h"
 #include "access/unlock.h"
+#include "app/editor_command.h"
+#include "catalogue/ui/catalogue_editor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -56,6 +62,32 @@ const char* const kTextCommands[] = {"btcopy",          "btcopy1",  "indieZwisch
                                      "mnRename",        "MnDelete", "ausderZwischenablage1",
                                      "EingabeRckgngig1"};
 
+// Shows the request as a real modal box, runs `meanwhile` while it is open, and
+// returns the index of the button that closed it.
+int RealBox(const MessageRequest& request,
+            const std::function<void(QMessageBox&, const QList<QPushButton*>&)>& meanwhile)
+{
+    QMessageBox box(QMessageBox::NoIcon, request.caption, request.text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QList<QPushButton*> buttons;
+    for (const QString& caption : request.buttons)
+        buttons.append(box.addButton(caption, QMessageBox::AcceptRole));
+    QTimer::singleShot(0, &box, [&] {
+        meanwhile(box, buttons);
+        if (box.isVisible())
+            box.done(-1);  // a failed check must not leave the test waiting
+    });
+    box.exec();
+    return int(buttons.indexOf(static_cast<QPushButton*>(box.clickedButton())));
+}
+
+// Presses the unlock button of the panel that covers `window`.
+void ClickUnlock(QWidget& window)
+{
+    auto* cover = ControlOf<QWidget>(window, "LockCover");
+    ControlOf<QPushButton>(*cover, "btentsperren")->click();
+}
+
 }  // namespace
 
 class IdleLockTest : public QObject {
@@ -65,8 +97,15 @@ private slots:
     void idleLocksHidesAndWipes();
     void inputResetsTheIdleTime_data();
     void inputResetsTheIdleTime();
-    void zeroNeverLocks();
-    void waitsForAnOpenDialog();
+    void lockTimeInBounds_data();
+    void lockTimeInBounds();
+    void swappedKeyFileRefused_data();
+    void swappedKeyFileRefused();
+    void messageBoxStaysOpenUnanswered();
+    void saveQuestionAnsweredAfterUnlock();
+    void catalogueEditorKeepsTypedFields();
+    void selectionAndClipboardCleared_data();
+    void selectionAndClipboardCleared();
     void unsavedEditsStayAndComeBack();
     void onlyTheRunsRoleUnlocks_data();
     void onlyTheRunsRoleUnlocks();
@@ -146,27 +185,246 @@ void IdleLockTest::inputResetsTheIdleTime()
     QVERIFY(window.locked());
 }
 
-void IdleLockTest::zeroNeverLocks()
+void IdleLockTest::lockTimeInBounds_data()
 {
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<int>("lockMinutes");  // 0: never
+
+    QTest::newRow("negative") << -5 << 0;
+    QTest::newRow("zero") << 0 << 0;
+    QTest::newRow("a day and a minute") << 1441 << 1440;
+    QTest::newRow("largest integer") << 2147483647 << 1440;
+}
+
+void IdleLockTest::lockTimeInBounds()
+{
+    QFETCH(int, setting);
+    QFETCH(int, lockMinutes);
+
     AppFixture app;
-    TFmain& window = Start(app, kReadPassword, 0);
-    app.clock.advance(24h);
+    TFmain& window = Start(app, kReadPassword, setting);
+    app.clock.advance(1min);
+    QVERIFY(!window.locked());
+    if (lockMinutes == 0) {
+        app.clock.advance(48h);
+        QVERIFY(!window.locked());
+        QCOMPARE(app.memoText(), kGiroText);
+        return;
+    }
+    app.clock.advance(std::chrono::minutes(lockMinutes) - 2min);
+    QVERIFY(!window.locked());
+    app.clock.advance(1min);
+    QVERIFY(window.locked());
+    // The time starts again at the unlock.
+    app.scriptLogin(kReadPassword);
+    window.btsperrenClick();
+    QVERIFY(!window.locked());
+    app.clock.advance(1min);
+    QVERIFY(!window.locked());
+}
+
+// Another key file put in place while locked, with the same passwords, opens
+// nothing: the run's key sequence is not in it.
+void IdleLockTest::swappedKeyFileRefused_data()
+{
+    QTest::addColumn<bool>("protectedSwap");
+    QTest::newRow("plain") << false;
+    QTest::newRow("protected") << true;
+}
+
+void IdleLockTest::swappedKeyFileRefused()
+{
+    QFETCH(bool, protectedSwap);
+
+    AppFixture app;
+    TFmain& window = Start(app, kAuthorPassword);
+    ControlOf(window, "btsperren")->trigger();
+    QVERIFY(window.locked());
+
+    const QString keyFile = app.path(QStringLiteral("zettelhort.ovl"));
+    const QByteArray original = app.readFile(QStringLiteral("zettelhort.ovl"));
+    Tpass pass;
+    pass.slot(1) = kReadPassword;
+    pass.slot(2) = kAuthorPassword;
+    pass.slot(3) = kAdminPassword;
+    QVERIFY(QFile::remove(keyFile));
+    if (protectedSwap)
+        WriteProtectedKeyFile(
+            keyFile, SealKeySequence("fremd", pass, std::nullopt, keyFile, kMinimumKeyDerivationCost));
+    else
+        WriteKeyFile(keyFile, pass, {}, true);
+
+    // The author's password is typed, then the dialog asks again.
+    QStringList notes;
+    for (const QByteArray& typed : {kAuthorPassword, QByteArray()}) {
+        app.dialogs.modalAnswers.push_back([&notes, typed](QDialog& dialog) {
+            auto& login = static_cast<TFSecurity&>(dialog);
+            notes << (login.note->isVisibleTo(&dialog) ? login.note->text() : QString());
+            if (typed.isEmpty())
+                return int(QDialog::Rejected);
+            login.pwAutor->setText(QString::fromLatin1(typed));
+            login.Button1->click();
+            return login.result();
+        });
+    }
+    window.btsperrenClick();
+    QVERIFY(window.locked());
+    QCOMPARE(MessageTexts(app.dialogs),
+             QStringList({QStringLiteral("Mit diesem Passwort kann das Fenster nicht entsperrt werden!")}));
+    QCOMPARE(
+        notes,
+        QStringList({QString(), QStringLiteral("Die Schlüsseldatei gehört nicht mehr zu dieser Sitzung.")}));
+    QVERIFY(!ContentVisible(window));
+    QCOMPARE(window.memo()->toPlainText(), QString());
+
+    // The run's own key file back in place opens it again.
+    app.writeFile(QStringLiteral("zettelhort.ovl"), original);
+    app.scriptLogin(kAuthorPassword);
+    window.btsperrenClick();
     QVERIFY(!window.locked());
     QCOMPARE(app.memoText(), kGiroText);
 }
 
-void IdleLockTest::waitsForAnOpenDialog()
+// The lock comes while a message box is open: the box stays, covered and
+// deaf to keys and clicks; the unlock dialog opens above it; after the unlock
+// the user answers it.
+void IdleLockTest::messageBoxStaysOpenUnanswered()
+{
+    AppFixture app;
+    TFmain& window = Start(app, kReadPassword);
+    QWidget* unlockOwner = nullptr;
+    bool checked = false;
+    app.dialogs.messagePlays.push_back([&](const MessageRequest& request) {
+        return RealBox(request, [&](QMessageBox& box, const QList<QPushButton*>& buttons) {
+            app.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
+                unlockOwner = dialog.parentWidget();
+                return int(QDialog::Rejected);
+            });
+            app.clock.advance(5min);
+            QVERIFY(window.locked());
+            QCOMPARE(unlockOwner, &box);
+            QVERIFY(box.isVisible());
+            QVERIFY(ControlOf<QWidget>(box, "LockCover")->isVisible());
+            QVERIFY(!ContentVisible(window));
+            QTest::mouseClick(buttons.front(), Qt::LeftButton);
+            QTest::keyClick(buttons.front(), Qt::Key_Space);
+            QTest::keyClick(&box, Qt::Key_Escape);
+            QVERIFY(box.isVisible());
+            QVERIFY(!box.clickedButton());
+
+            app.scriptLogin(kReadPassword);
+            ClickUnlock(box);
+            QVERIFY(!window.locked());
+            QVERIFY(box.isVisible());
+            QCOMPARE(app.memoText(), kGiroText);
+            checked = true;
+            QTest::mouseClick(buttons.front(), Qt::LeftButton);  // now the user answers
+        });
+    });
+    ControlOf(window, "ber1")->trigger();  // the about box
+    QVERIFY(checked);
+    QCOMPARE(app.dialogs.messages.size(), 1);
+}
+
+// The save question open at the lock: the edits stay hidden, and the answer
+// given after the unlock saves them.
+void IdleLockTest::saveQuestionAnsweredAfterUnlock()
 {
     AppFixture app;
     TFmain& window = Start(app, kAuthorPassword);
-    QDialog question(&window);
-    question.setModal(true);
-    question.show();
-    app.clock.advance(10min);
-    QVERIFY(!window.locked());
-    question.close();
-    app.clock.advance(5s);
+    ControlOf(window, "btedit")->trigger();
+    window.memo()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window.memo(), QStringLiteral("neu"));
+    bool checked = false;
+    app.dialogs.messagePlays.push_back([&](const MessageRequest& request) {
+        return RealBox(request, [&](QMessageBox& box, const QList<QPushButton*>& buttons) {
+            app.clock.advance(5min);
+            QVERIFY(window.locked());
+            QVERIFY(!ContentVisible(window));
+            QTest::keyClick(buttons.front(), Qt::Key_Return);
+            QVERIFY(box.isVisible());
+            app.scriptLogin(kAuthorPassword);
+            ClickUnlock(box);
+            QVERIFY(!window.locked());
+            QCOMPARE(app.memoText(), kGiroText + QStringLiteral("neu"));
+            checked = true;
+            QTest::mouseClick(buttons.front(), Qt::LeftButton);  // "Ja"
+        });
+    });
+    app.clickNode(QStringLiteral("Mail"));
+    QVERIFY(checked);
+    QCOMPARE(MessageTexts(app.dialogs),
+             QStringList({QStringLiteral("Sollen die Änderungen gespeichert werden?")}));
+    QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), QByteArray("Konto 4711\r\nPIN 1234\r\nneu"));
+}
+
+// The catalogue editor open with typed fields: covered, not closed, and the
+// fields are there after the unlock.
+void IdleLockTest::catalogueEditorKeepsTypedFields()
+{
+    AppFixture app;
+    app.commands.editCatalogue = OpenCatalogueEditor;
+    TFmain& window = Start(app, kAuthorPassword);
+    bool checked = false;
+    app.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
+        auto& editor = static_cast<Tfedit&>(dialog);
+        editor.show();
+        editor.Name->setText(QStringLiteral("Sparkonto"));
+        editor.pfad->setText(QStringLiteral("spar.vl"));
+        app.clock.advance(5min);
+        const auto* cover = editor.findChild<QWidget*>(QStringLiteral("LockCover"));
+        if (!window.locked() || !editor.isVisible() || !cover || !cover->isVisible())
+            return int(QDialog::Rejected);
+        QTest::keyClicks(editor.Name, QStringLiteral("x"));
+        app.scriptLogin(kAuthorPassword);
+        ClickUnlock(editor);
+        checked = !window.locked() && editor.isVisible() &&
+            editor.Name->text() == QStringLiteral("Sparkonto") &&
+            editor.pfad->text() == QStringLiteral("spar.vl");
+        editor.hide();
+        return int(QDialog::Rejected);
+    });
+    ControlOf(window, "bteditbaum")->trigger();
+    QVERIFY(checked);
+}
+
+// Text selected before the lock is no longer offered as the mouse selection,
+// and our clipboard text goes unless Zwischenablage=0 keeps it.
+void IdleLockTest::selectionAndClipboardCleared_data()
+{
+    QTest::addColumn<int>("keepSeconds");
+    QTest::addColumn<bool>("clipboardKept");
+    QTest::newRow("clipboard emptied") << 30 << false;
+    QTest::newRow("Zwischenablage=0 keeps it") << 0 << true;
+}
+
+void IdleLockTest::selectionAndClipboardCleared()
+{
+    QFETCH(int, keepSeconds);
+    QFETCH(bool, clipboardKept);
+
+    AppFixture app;
+    app.writeStandardSet();
+    app.writeFile(QStringLiteral("zettelhort.ini"),
+                  "[Optionen]\r\nSperrzeit=5\r\nZwischenablage=" + QByteArray::number(keepSeconds));
+    app.scriptLogin(kReadPassword);
+    TFmain& window = app.start();
+    window.show();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ControlOf(window, "btcopy")->trigger();
+    QCOMPARE(clipboard->text(), kGiroText);
+    // The mouse selects a word, as X11 then offers it to other programs.
+    const QRect first = window.memo()->cursorRect(window.memo()->cursorForPosition(QPoint(0, 0)));
+    QTest::mouseDClick(window.memo()->viewport(), Qt::LeftButton, {}, first.center() + QPoint(2, 0));
+    QVERIFY(window.memo()->textCursor().hasSelection());
+    if (clipboard->supportsSelection())
+        QVERIFY(!clipboard->text(QClipboard::Selection).isEmpty());
+
+    app.clock.advance(5min);
     QVERIFY(window.locked());
+    if (clipboard->supportsSelection())
+        QCOMPARE(clipboard->text(QClipboard::Selection), QString());
+    QCOMPARE(clipboard->text(), clipboardKept ? kGiroText : QString());
 }
 
 void IdleLockTest::unsavedEditsStayAndComeBack()

@@ -127,7 +127,7 @@ void LoginTest::roleFromPassword()
     QCOMPARE(window.statusText(0), roleName);
     QCOMPARE(VisibleRoleCommands(window), visible);
     QVERIFY(app.dialogs.messages.isEmpty());
-    QCOMPARE(window.keySequence(), app.keySequence);
+    QCOMPARE(window.keySequence().toByteArray(), app.keySequence);
 }
 
 void LoginTest::loginDialogShape()
@@ -255,7 +255,7 @@ void LoginTest::firstStartWritesKeyFileAndEnds()
     QCOMPARE(stored->pass.slot(2), QByteArray("autor"));
     QCOMPARE(stored->pass.slot(3), QByteArray("admin\x80"));
     QCOMPARE(stored->keySequence.size(), 64);
-    QCOMPARE(window.keySequence(), stored->keySequence);
+    QCOMPARE(window.keySequence().toByteArray(), stored->keySequence);
 }
 
 void LoginTest::firstStartCancelledWritesNothing()
@@ -310,7 +310,7 @@ void LoginTest::passwordDialogRefusals()
         security.Button2->click();
         return security.result();
     });
-    QByteArray keySequence = app.keySequence;
+    LockedSecret keySequence(app.keySequence);
     QVERIFY(!pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Plain));
     QVERIFY(stillOpenAfterRefusal);
     QCOMPARE(MessageTexts(app.dialogs), QStringList{message});
@@ -318,7 +318,7 @@ void LoginTest::passwordDialogRefusals()
     QCOMPARE(box.caption, QStringLiteral("Fehler"));
     QCOMPARE(box.buttons, QStringList{QStringLiteral("Abbrechen")});
     QCOMPARE(app.readFile(QStringLiteral("zettelhort.ovl")), before);
-    QCOMPARE(keySequence, app.keySequence);
+    QCOMPARE(keySequence.view().toByteArray(), app.keySequence);
 }
 
 void LoginTest::passwordChangeKeepsKeySequence()
@@ -339,12 +339,12 @@ void LoginTest::passwordChangeKeepsKeySequence()
         security.Button1->click();
         return security.result();
     });
-    QByteArray keySequence("stale");
+    LockedSecret keySequence("stale");
     QVERIFY(pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Plain));
     QCOMPARE(shown, (QStringList{"lesen", "autor", "admin"}));
     QCOMPARE(masks, (QStringList{"*****", "*****", "*****"}));
     QVERIFY(!renew);
-    QCOMPARE(keySequence, app.keySequence);  // read anew from the file and kept
+    QCOMPARE(keySequence.view().toByteArray(), app.keySequence);  // read anew from the file and kept
     const auto stored = ReadKeyFile(keyFile);
     QCOMPARE(stored->keySequence, app.keySequence);
     QCOMPARE(stored->pass.slot(2), QByteArray("neu"));
@@ -386,7 +386,7 @@ void LoginTest::keyFileChangedWhileDialogOpen()
     });
     if (answer >= 0)
         app.dialogs.messageAnswers.push_back(answer);
-    QByteArray keySequence = app.keySequence;
+    LockedSecret keySequence(app.keySequence);
     const bool wrote = pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Plain);
 
     QCOMPARE(MessageTexts(app.dialogs),
@@ -445,7 +445,7 @@ void LoginTest::protectedKeyFileLogin()
         return;
     }
     QVERIFY(app.started);
-    QCOMPARE(window.keySequence(), kProtectedKeySequence);
+    QCOMPARE(window.keySequence().toByteArray(), kProtectedKeySequence);
     QCOMPARE(window.keyFileFormatRead(), std::optional(KeyFileFormat::Protected));
     QVERIFY(app.memoText().startsWith(QStringLiteral("Konto 4711")));
 }
@@ -483,13 +483,13 @@ void LoginTest::protectedPasswordDialogKeepsEmptySlots()
         security.Button1->click();
         return security.result();
     });
-    QByteArray keySequence = kProtectedKeySequence;
+    LockedSecret keySequence(kProtectedKeySequence);
     QVERIFY(pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Protected));
     QCOMPARE(shown, QStringList({"", "", ""}));
     QCOMPARE(note, QStringLiteral("Ein leeres Feld behält sein bisheriges Passwort."));
     QVERIFY(!renew);
     QVERIFY(app.dialogs.messages.isEmpty());
-    QCOMPARE(keySequence, kProtectedKeySequence);
+    QCOMPARE(keySequence.view().toByteArray(), kProtectedKeySequence);
 
     const std::optional<KeyFileContents> stored = ReadKeyFile(keyFile);
     QCOMPARE(stored->format(), KeyFileFormat::Protected);

@@ -6,9 +6,11 @@
 #include "app_fixture.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -57,6 +59,19 @@ QStringList Rows(const QTreeWidget* results)
     return rows;
 }
 
+// The process's locked memory (VmLck) in KiB.
+long LockedKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        qFatal("no /proc/self/status");
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmLck:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    }
+    return -1;
+}
+
 // The shown document's tab and the memo's selection.
 QString Shown(TFmain& window)
 {
@@ -76,6 +91,7 @@ private slots:
     void asksToSaveFirst_data();
     void asksToSaveFirst();
     void closingAndLockingWipeTheList();
+    void keySequenceStaysLocked();
     void notInSingleFileMode();
 };
 
@@ -195,8 +211,33 @@ void SearchTest::closingAndLockingWipeTheList()
     QCOMPARE(search.results->topLevelItemCount(), 3);
     ControlOf(window, "btsperren")->trigger();  // no password is scripted: the window stays locked
     QVERIFY(window.locked());
-    QVERIFY(!search.panel->isVisible());
+    QVERIFY(search.panel->isVisible());  // covered where it stands, not closed
+    QVERIFY(ControlOf<QWidget>(*search.panel, "LockCover")->isVisible());
     QCOMPARE(search.results->topLevelItemCount(), 0);
+    QVERIFY(search.summary->text().isEmpty());
+
+    app.scriptLogin(kReadPassword);
+    ControlOf<QPushButton>(*ControlOf<QWidget>(*search.panel, "LockCover"), "btentsperren")->click();
+    QVERIFY(!window.locked());
+    QVERIFY(search.panel->isVisible());
+    QCOMPARE(search.results->topLevelItemCount(), 0);
+}
+
+// The key sequence stays in locked memory however often a copy of it comes and goes.
+void SearchTest::keySequenceStaysLocked()
+{
+    AppFixture app;
+    TFmain& window = app.startWithStandardSet(kReadPassword);
+    window.show();
+    QVERIFY(LockedKiB() > 0);
+    const Search search = OpenSearch(window);
+    for (int i = 0; i < 2; ++i) {
+        RunSearch(search, QStringLiteral("Karte"));
+        QCOMPARE(search.results->topLevelItemCount(), 3);
+        QVERIFY(LockedKiB() > 0);
+    }
+    search.panel->close();
+    QVERIFY(LockedKiB() > 0);
 }
 
 void SearchTest::notInSingleFileMode()

@@ -50,8 +50,8 @@ public:
     QString fields() const;
 
     ScriptedDialogs dialogs;
-    QByteArray keySequence = "Schl\xfc"
-                             "sselfolge f\xfcr Tests";
+    LockedSecret keySequence{"Schl\xfc"
+                             "sselfolge f\xfcr Tests"};
     CatalogueEditorContext context;
 
 private:

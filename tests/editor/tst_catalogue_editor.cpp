@@ -195,7 +195,7 @@ void CatalogueEditorTest::passwordChangeRereadsTheKeySequence()
     pass.slot(2) = "autor";
     pass.slot(3) = "admin";
     const QByteArray stored = WriteKeyFile(f.context.keyFile, pass, {}, true);
-    f.keySequence = "veraltet";
+    f.keySequence.assign("veraltet");
     Tfedit& e = f.open(3);
 
     QWidget* owner = nullptr;
@@ -213,7 +213,7 @@ void CatalogueEditorTest::passwordChangeRereadsTheKeySequence()
     QCOMPARE(owner, &e);
     QCOMPARE(readShown, QStringLiteral("lesen"));
     // The editor works on the main window's key sequence: read anew, kept on OK.
-    QCOMPARE(f.keySequence, stored);
+    QCOMPARE(f.keySequence.view().toByteArray(), stored);
     const std::optional<KeyFileContents> written = ReadKeyFile(f.context.keyFile);
     QVERIFY(written);
     QCOMPARE(written->pass.slot(1), QByteArray("neu"));

@@ -211,7 +211,7 @@ void FaultInjectionTest::failedReplacementLosesNothing()
         pass.slot(1) = "lesen";
         pass.slot(2) = "autor";
         pass.slot(3) = "admin";
-        WriteKeyFile(f.context.keyFile, pass, f.keySequence, false);
+        WriteKeyFile(f.context.keyFile, pass, f.keySequence.view().toByteArray(), false);
         Tfedit& e = f.open(3);
         f.click(QStringLiteral("Mail"));
         e.tbedit->trigger();
@@ -302,7 +302,7 @@ void FaultInjectionTest::failedReplacementLosesNothing()
             break;
         case Writer::KeyFile: {
             c.file = QStringLiteral("zettelhort.ovl");
-            const QByteArray keySequence = f.keySequence;
+            const QByteArray keySequence = f.keySequence.view().toByteArray();
             f.dialogs.modalAnswers.push_back([](QDialog& dialog) {
                 auto& security = static_cast<TFSecurity&>(dialog);
                 security.pwLesen->setText(QStringLiteral("neu-lesen"));
@@ -316,7 +316,8 @@ void FaultInjectionTest::failedReplacementLosesNothing()
                 QVERIFY(read);
                 QCOMPARE(read->keySequence, keySequence);
                 QCOMPARE(read->pass.slot(1), QByteArray("lesen"));
-                QCOMPARE(f.keySequence, keySequence);  // the renewed one is not taken into use
+                QCOMPARE(f.keySequence.view().toByteArray(),
+                         keySequence);  // the renewed one is not taken into use
             };
             // The dialog has closed; the editor's fields are untouched.
             break;

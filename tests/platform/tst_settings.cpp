@@ -175,8 +175,11 @@ void SettingsTest::readsTimeOptions_data()
     QTest::newRow("no settings file") << kNoFile << 30 << 0;
     QTest::newRow("set") << QByteArray("[Optionen]\r\nZwischenablage=45\r\nSperrzeit=0x0a\r\n") << 45 << 10;
     QTest::newRow("off") << QByteArray("[optionen]\r\nzwischenablage=0\r\nsperrzeit=0\r\n") << 0 << 0;
-    QTest::newRow("negative is off") << QByteArray("[Optionen]\r\nZwischenablage=-5\r\nSperrzeit=-1\r\n") << 0
+    QTest::newRow("negative is off") << QByteArray("[Optionen]\r\nZwischenablage=-5\r\nSperrzeit=-5\r\n") << 0
                                      << 0;
+    QTest::newRow("a day") << QByteArray("[Optionen]\r\nSperrzeit=1440\r\n") << 30 << 1440;
+    QTest::newRow("above a day") << QByteArray("[Optionen]\r\nSperrzeit=1441\r\n") << 30 << 1440;
+    QTest::newRow("largest integer") << QByteArray("[Optionen]\r\nSperrzeit=2147483647\r\n") << 30 << 1440;
     QTest::newRow("no number") << QByteArray("[Optionen]\r\nZwischenablage=lang\r\nSperrzeit=\r\n") << 30
                                << 0;
 }
@@ -198,12 +201,16 @@ void SettingsTest::readsLockAndWatchOptions_data()
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<bool>("editLocks");
     QTest::addColumn<bool>("liveView");
+    QTest::addColumn<bool>("lockWithSession");
 
-    QTest::newRow("absent: both on") << QByteArray("[System]\r\nData=*\r\n") << true << true;
-    QTest::newRow("no settings file") << kNoFile << true << true;
-    QTest::newRow("locks off") << QByteArray("[Optionen]\r\nSperren=0\r\n") << false << true;
-    QTest::newRow("live view off") << QByteArray("[optionen]\r\nbeobachten=0\r\n") << true << false;
-    QTest::newRow("both off") << QByteArray("[Optionen]\r\nSperren=0\r\nBeobachten=0\r\n") << false << false;
+    QTest::newRow("absent: all on") << QByteArray("[System]\r\nData=*\r\n") << true << true << true;
+    QTest::newRow("no settings file") << kNoFile << true << true << true;
+    QTest::newRow("locks off") << QByteArray("[Optionen]\r\nSperren=0\r\n") << false << true << true;
+    QTest::newRow("live view off") << QByteArray("[optionen]\r\nbeobachten=0\r\n") << true << false << true;
+    QTest::newRow("both off") << QByteArray("[Optionen]\r\nSperren=0\r\nBeobachten=0\r\n") << false << false
+                              << true;
+    QTest::newRow("session lock off")
+        << QByteArray("[Optionen]\r\nSperreMitSitzung=0\r\n") << true << true << false;
 }
 
 void SettingsTest::readsLockAndWatchOptions()
@@ -211,11 +218,13 @@ void SettingsTest::readsLockAndWatchOptions()
     QFETCH(QByteArray, ini);
     QFETCH(bool, editLocks);
     QFETCH(bool, liveView);
+    QFETCH(bool, lockWithSession);
 
     QTemporaryDir dir;
     const Settings settings = ReadSettings(ProgramWithSettings(dir, ini));
     QCOMPARE(settings.editLocks, editLocks);
     QCOMPARE(settings.liveView, liveView);
+    QCOMPARE(settings.lockWithSession, lockWithSession);
 }
 
 void SettingsTest::createsEmptyCatalogueOnlyWhenMissing()

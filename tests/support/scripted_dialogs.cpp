@@ -21,6 +21,8 @@ T Take(std::deque<T>& answers, T unscripted)
 int ScriptedDialogs::showMessage(const MessageRequest& request)
 {
     messages.append(request);
+    if (const auto play = Take(messagePlays, std::function<int(const MessageRequest&)>()))
+        return play(request);
     return Take(messageAnswers, 0);
 }
 

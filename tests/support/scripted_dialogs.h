@@ -23,6 +23,8 @@ public:
 
     // Answers, used up in order.
     std::deque<int> messageAnswers;                  // button index
+    // Played before any scripted answer: e.g. a real box with something done while it is open.
+    std::deque<std::function<int(const MessageRequest&)>> messagePlays;
     std::deque<std::optional<QString>> textAnswers;  // nullopt = Cancel
     std::deque<QString> fileAnswers;
     std::deque<QString> folderAnswers;

@@ -43,13 +43,10 @@ QLabel* RowLabel(const QString& name, const QString& text, QWidget* parent)
 }
 
 // Takes a changed key sequence into use; the one it replaces is wiped.
-void AdoptKeySequence(QByteArray& inForce, const QByteArray& next)
+void AdoptKeySequence(LockedSecret& inForce, const QByteArray& next)
 {
-    if (inForce == next)
-        return;
-    UnlockAndWipeSecret(inForce);
-    inForce = next;
-    LockSecret(inForce);
+    if (!SameSecret(inForce.view(), next))
+        inForce.assign(next);
 }
 
 }  // namespace
@@ -200,11 +197,12 @@ void TFSecurity::Button1Click()
     accept();
 }
 
-bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, QByteArray& keySequence,
+bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, LockedSecret& keySequence,
                    std::optional<KeyFileFormat> loginFormat, QWidget* owner)
 {
     TFSecurity dialog(dialogs, owner);
-    PasswordChangeStart start = BeginPasswordChange(keyFilePath, keySequence, loginFormat);
+    PasswordChangeStart start = BeginPasswordChange(keyFilePath, keySequence.view(), loginFormat);
+    WipeOnExit wipeStartKey(start.keySequence);  // the run's copy is the locked one
     AdoptKeySequence(keySequence, start.keySequence);
     // Without a key file the fields start empty, so nobody keeps a read
     // password by accident.
@@ -217,7 +215,9 @@ bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, QByteArray& key
         return false;
     Tpass pass = dialog.passwords();
     try {
-        AdoptKeySequence(keySequence, CommitPasswordChange(keyFilePath, pass, start));
+        QByteArray written = CommitPasswordChange(keyFilePath, pass, start);
+        AdoptKeySequence(keySequence, written);
+        WipeSecret(written);
     } catch (...) {
         pass.wipe();
         throw;

@@ -6,6 +6,7 @@
 
 #include "access/key_file.h"
 #include "access/password_change.h"
+#include "access/secure_memory.h"
 
 #include <QDialog>
 
@@ -72,7 +73,7 @@ private:
 // format. Returns true when it wrote. Errors of the key file (reading or
 // writing) are thrown to the caller; nothing is written then, and
 // keySequence keeps the value in force.
-bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, QByteArray& keySequence,
+bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, LockedSecret& keySequence,
                    std::optional<KeyFileFormat> loginFormat, QWidget* owner = nullptr);
 
 }  // namespace zh

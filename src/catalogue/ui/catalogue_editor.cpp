@@ -128,7 +128,7 @@ QString EncodingQuestion(const QString& source, const EncodingDifference& differ
 
 }  // namespace
 
-Tfedit::Tfedit(Dialogs& dialogs, CatalogueEditorContext context, QByteArray& keySequence, QWidget* owner)
+Tfedit::Tfedit(Dialogs& dialogs, CatalogueEditorContext context, LockedSecret& keySequence, QWidget* owner)
     : QDialog(owner)
     , dialogs_(dialogs)
     , context_(std::move(context))
@@ -746,7 +746,7 @@ void Tfedit::EncryptFileTo(const QString& source, QByteArrayView bytes, PlainTex
                            const QString& target)
 {
     DocumentText plain = PlainTextLines(bytes, encoding, source);
-    EncryptPlainFile(plain, target, keySequence_);
+    EncryptPlainFile(plain, target, keySequence_.view());
 }
 
 void Tfedit::btneuClick()

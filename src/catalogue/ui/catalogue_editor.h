@@ -9,6 +9,7 @@
 // tree's selection: a click on a node fills them.
 
 #include "access/key_file.h"
+#include "access/secure_memory.h"
 #include "catalogue/catalogue_edits.h"
 #include "platform/backups.h"
 
@@ -65,7 +66,7 @@ public:
 
     // keySequence is the main window's: the import encrypts with it, and the
     // password change may renew it.
-    Tfedit(Dialogs& dialogs, CatalogueEditorContext context, QByteArray& keySequence,
+    Tfedit(Dialogs& dialogs, CatalogueEditorContext context, LockedSecret& keySequence,
            QWidget* owner = nullptr);
     ~Tfedit() override;
 
@@ -160,7 +161,7 @@ private:
 
     Dialogs& dialogs_;
     CatalogueEditorContext context_;
-    QByteArray& keySequence_;
+    LockedSecret& keySequence_;
     BackupOnce catalogueBackup_;  // of the catalogue before the first change of this opening
     bool editMode_ = false;
     bool addingEntry_ = false;  // the fields hold a new entry, numbered when it is saved
