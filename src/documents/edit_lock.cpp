@@ -21,11 +21,6 @@
 #include <mutex>
 #include <thread>
 
-#ifndef Q_OS_WIN
-#include <pwd.h>
-#include <unistd.h>
-#endif
-
 namespace zh {
 namespace {
 
@@ -65,18 +60,6 @@ Sighting Sight(const QString& lockPath, const QByteArray& content)
     return found->second;
 }
 
-QString UserName()
-{
-#ifndef Q_OS_WIN
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
-        return QString::fromLocal8Bit(entry->pw_name);
-#endif
-    for (const char* variable : {"USER", "LOGNAME", "USERNAME"})
-        if (const QString name = qEnvironmentVariable(variable); !name.isEmpty())
-            return name;
-    return QStringLiteral("?");
-}
-
 // One "key=value" line each; values are single lines by construction. The
 // random "lock" value names this one lock: a lock taken over within the same
 // millisecond by the same process (the window and a test, say) still tells
@@ -86,7 +69,7 @@ QString UserName()
 QByteArray LockContent(const QDateTime& since, const QByteArray& id, int renewed)
 {
     const ProcessIdentity self = ThisProcess();
-    return KeyValueLine("user", UserName()) + KeyValueLine("host", QSysInfo::machineHostName()) +
+    return KeyValueLine("user", ThisUserName()) + KeyValueLine("host", QSysInfo::machineHostName()) +
         KeyValueLine("pid", QString::number(QCoreApplication::applicationPid())) +
         KeyValueLine("since", since.toUTC().toString(Qt::ISODateWithMs)) +
         KeyValueLine("lock", QString::fromLatin1(id)) + KeyValueLine("machine", QString::fromLatin1(self.machine)) +
@@ -127,23 +110,6 @@ bool IsStale(const EditLockHolder& holder, const QByteArray& content, const QDat
     return holder.unrenewedFor >= CurrentEditLockTiming().staleAfter;
 }
 
-QByteArray IdOf(const QByteArray& content)
-{
-    return ParseKeyValueLines(content).value("lock");
-}
-
-// The lock file's bytes, or nothing when there is none; an unreadable one reads as empty.
-std::optional<QByteArray> ReadLockFile(const QString& lockPath)
-{
-    try {
-        return ReadWholeFile(lockPath, kLockFileReadLimit);
-    } catch (const FileReadError& error) {
-        if (error.failure() == ReadFailure::Missing)
-            return std::nullopt;
-        return QByteArray();
-    }
-}
-
 QString Escaped(const QString& name)
 {
     QString escaped = name;
@@ -173,13 +139,13 @@ void SetEditLockTimingForTesting(const EditLockTiming& timing)
 std::optional<EditLockHolder> ReadEditLock(const QString& documentPath, const QDateTime& now)
 {
     const QString lockPath = EditLockPath(documentPath);
-    std::optional<QByteArray> content = ReadLockFile(lockPath);
+    std::optional<QByteArray> content = ReadLockFileBytes(lockPath);
     if (!content)
         return std::nullopt;
     std::optional<EditLockHolder> holder = ParseLockContent(*content);
     if (!holder) {
         std::this_thread::sleep_for(kUnreadableRetry);
-        content = ReadLockFile(lockPath);
+        content = ReadLockFileBytes(lockPath);
         if (!content)
             return std::nullopt;
         holder = ParseLockContent(*content);
@@ -246,17 +212,17 @@ bool EditLock::renew()
     try {
         const ExclusiveLock guard(FolderLockPath(documentPath_), kShortLockWait, documentPath_);
         const QString lockPath = EditLockPath(documentPath_);
-        const std::optional<QByteArray> found = ReadLockFile(lockPath);
+        const std::optional<QByteArray> found = ReadLockFileBytes(lockPath);
         // Only while the file holds this lock's id: a renewal never brings
         // back a lock that was removed or taken over.
-        if (!found || IdOf(*found) != IdOf(content_)) {
+        if (!found || LockIdOf(*found) != LockIdOf(content_)) {
             content_.clear();
             return false;
         }
         const std::optional<EditLockHolder> mine = ParseLockContent(content_);
         const int renewed = ParseKeyValueLines(content_).value("renewed").toInt() + 1;
         QByteArray renewedContent = LockContent(mine ? mine->since : QDateTime::currentDateTimeUtc(),
-                                                IdOf(content_), renewed);
+                                                LockIdOf(content_), renewed);
         WriteFileAtomically(lockPath, renewedContent);
         content_ = std::move(renewedContent);
     } catch (const FileError&) {

@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_error.h"
 #include "platform/key_value_lines.h"
+#include "platform/os_error_text.h"
 #include "platform/process_identity.h"
 #include "platform/read_file.h"
 #include "platform/secure_random.h"
@@ -19,9 +20,10 @@
 #include <optional>
 
 #ifndef Q_OS_WIN
-#include <pwd.h>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
+
 
 namespace zh {
 namespace {
@@ -29,51 +31,62 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr qint64 kMarkReadLimit = 4096;
 // How often a waiter looks at a mark that does not go.
 constexpr milliseconds kLongestPause{50};
 
 std::atomic<milliseconds::rep> staleAfterMs{BusyTiming{}.staleAfter.count()};
 std::atomic<milliseconds::rep> renewEveryMs{BusyTiming{}.renewEvery.count()};
 
-QString UserName()
-{
-#ifndef Q_OS_WIN
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
-        return QString::fromLocal8Bit(entry->pw_name);
-#endif
-    return qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME", QStringLiteral("?")));
-}
-
 QByteArray MarkContent(const QByteArray& id, int renewed)
 {
-    return KeyValueLine("user", UserName()) + KeyValueLine("host", QSysInfo::machineHostName()) +
+    return KeyValueLine("user", ThisUserName()) + KeyValueLine("host", QSysInfo::machineHostName()) +
         IdentityLines(ThisProcess()) + KeyValueLine("lock", QString::fromLatin1(id)) +
         KeyValueLine("renewed", QString::number(renewed));
 }
 
-// The mark's bytes, or nothing when there is none. A mark that cannot be
-// read counts by what could be read (nothing): unchanged, it goes stale too.
-std::optional<QByteArray> ReadMark(const QString& path)
+// Makes the file with `bytes` by exclusive create; false when the name is
+// taken. Written in place, without a temporary file: a reader that meets it
+// half-written sees it change, as a renewal, and a mark left empty by a
+// killed writer goes stale like any other.
+bool CreateMark(const QString& path, const QByteArray& bytes)
 {
+#ifdef Q_OS_WIN
     try {
-        return ReadWholeFile(path, kMarkReadLimit);
-    } catch (const FileReadError& error) {
-        if (error.failure() == ReadFailure::Missing)
-            return std::nullopt;
-        return QByteArray();
+        CreateFileAtomically(path, bytes);
+        return true;
+    } catch (const FileExistsError&) {
+        return false;
     }
-}
-
-QByteArray IdOf(const QByteArray& content)
-{
-    return ParseKeyValueLines(content).value("lock");
+#else
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return false;
+        throw FileError(OsErrorText(errno), errno);
+    }
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const int error = written < 0 ? errno : EIO;
+            ::close(fd);
+            ::unlink(name.constData());
+            throw FileError(OsErrorText(error), error);
+        }
+        done += written;
+    }
+    ::close(fd);
+    return true;
+#endif
 }
 
 // A name part that is safe in a file name whatever the mark held.
 QByteArray BreakName(const QByteArray& content)
 {
-    const QByteArray id = IdOf(content);
+    const QByteArray id = LockIdOf(content);
     const bool hex = !id.isEmpty() && id.size() <= 32 &&
         std::all_of(id.begin(), id.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
     return hex ? id : QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex().left(16);
@@ -85,12 +98,13 @@ bool BreakStale(const QString& path, const QByteArray& seen)
 {
     const QString token = path + QStringLiteral(".broken-") + QString::fromLatin1(BreakName(seen));
     try {
-        CreateFileAtomically(token, {});
+        if (!CreateMark(token, {}))
+            return false;  // another waiter breaks it, or broke it already
     } catch (const FileError&) {
-        return false;  // another waiter breaks it, or broke it already
+        return false;
     }
     bool removed = false;
-    if (ReadMark(path) == std::optional<QByteArray>(seen))
+    if (ReadLockFileBytes(path) == std::optional<QByteArray>(seen))
         removed = QFile::remove(path);
     QFile::remove(token);
     return removed;
@@ -148,12 +162,9 @@ BusyMark::BusyMark(QString path, milliseconds wait, const QString& shown)
     bool sawLife = false;             // it changed while this waiter watched
     milliseconds pause{1};
     for (;;) {
-        try {
-            CreateFileAtomically(path_, mine);
+        if (CreateMark(path_, mine))
             break;
-        } catch (const FileExistsError&) {
-        }
-        const std::optional<QByteArray> now = ReadMark(path_);
+        const std::optional<QByteArray> now = ReadLockFileBytes(path_);
         const Clock::time_point at = Clock::now();
         if (!now) {
             // Released meanwhile: try again at once. A name that stays taken
@@ -190,7 +201,7 @@ BusyMark::~BusyMark()
     }
     wake_.notify_all();
     renewer_.join();
-    if (const std::optional<QByteArray> content = ReadMark(path_); content && IdOf(*content) == id_)
+    if (const std::optional<QByteArray> content = ReadLockFileBytes(path_); content && LockIdOf(*content) == id_)
         QFile::remove(path_);
 }
 
@@ -202,8 +213,8 @@ void BusyMark::renewWhileHeld()
             return;
         // Only while it is still ours: a renewal never brings back a mark
         // that was removed or taken over.
-        const std::optional<QByteArray> content = ReadMark(path_);
-        if (!content || IdOf(*content) != id_)
+        const std::optional<QByteArray> content = ReadLockFileBytes(path_);
+        if (!content || LockIdOf(*content) != id_)
             return;
         try {
             WriteFileAtomically(path_, MarkContent(id_, renewed));
@@ -216,8 +227,8 @@ void BusyMark::renewWhileHeld()
 
 void BusyMark::verifyHeld(const QString& shown) const
 {
-    const std::optional<QByteArray> content = ReadMark(path_);
-    if (!content || IdOf(*content) != id_)
+    const std::optional<QByteArray> content = ReadLockFileBytes(path_);
+    if (!content || LockIdOf(*content) != id_)
         throw FileError(LockLostMessage(shown), 0);
 }
 

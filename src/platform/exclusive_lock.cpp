@@ -156,6 +156,11 @@ ExclusiveLock::ExclusiveLock(const QString& lockFilePath, std::chrono::milliseco
     }
     try {
         busy_.emplace(BusyMarkPath(lockFilePath), wait, shown);
+    } catch (const FileError& error) {
+        ::close(fd_);
+        if (error.osError() == EAGAIN)
+            throw;  // held by another: the busy message names the holder
+        CannotLock(shown, error.osError());
     } catch (...) {
         ::close(fd_);
         throw;

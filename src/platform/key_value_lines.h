@@ -3,9 +3,13 @@
 // to one line. A reader skips keys it does not know, so newer writers may
 // add keys after the ones older readers expect.
 
+#include "platform/read_file.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+
+#include <optional>
 
 namespace zh {
 
@@ -25,6 +29,25 @@ inline QHash<QByteArray, QByteArray> ParseKeyValueLines(const QByteArray& conten
             values.insert(line.left(equals), line.mid(equals + 1));
     }
     return values;
+}
+
+// A lock file's bytes, or nothing when there is none. One that cannot be
+// read gives what could be read of it: nothing.
+inline std::optional<QByteArray> ReadLockFileBytes(const QString& path)
+{
+    try {
+        return ReadWholeFile(path, 4096);
+    } catch (const FileReadError& error) {
+        if (error.failure() == ReadFailure::Missing)
+            return std::nullopt;
+        return QByteArray();
+    }
+}
+
+// The random id of one holding ("lock=").
+inline QByteArray LockIdOf(const QByteArray& content)
+{
+    return ParseKeyValueLines(content).value("lock");
 }
 
 }  // namespace zh

@@ -10,6 +10,11 @@
 
 #include <mutex>
 
+#ifndef Q_OS_WIN
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace zh {
 namespace {
 
@@ -39,6 +44,18 @@ QByteArray PidNamespace()
 }
 
 }  // namespace
+
+QString ThisUserName()
+{
+#ifndef Q_OS_WIN
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
+        return QString::fromLocal8Bit(entry->pw_name);
+#endif
+    for (const char* variable : {"USER", "LOGNAME", "USERNAME"})
+        if (const QString name = qEnvironmentVariable(variable); !name.isEmpty())
+            return name;
+    return QStringLiteral("?");
+}
 
 ProcessIdentity ThisProcess()
 {

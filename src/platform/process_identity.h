@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QString>
 
 #include <cstdint>
 
@@ -22,6 +23,9 @@ struct ProcessIdentity {
 
 // This process.
 ProcessIdentity ThisProcess();
+
+// The user this process runs as, as lock files name it.
+QString ThisUserName();
 
 // Whether `holder` is a process of this machine, this boot and this process
 // namespace that no longer runs. Anything not known counts as alive.
