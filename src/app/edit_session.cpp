@@ -23,6 +23,22 @@ LockedAnswer AskLockedByAnother(Dialogs& dialogs, const QString& documentPath, c
 
 }  // namespace
 
+EditSession::EditSession(Dialogs& dialogs) : dialogs_(dialogs)
+{
+    QObject::connect(&renewTimer_, &QTimer::timeout, [this] { renewNow(); });
+}
+
+void EditSession::renewNow()
+{
+    if (!lock_ || lock_->renew())
+        return;
+    const QString documentPath = lock_->documentPath();
+    lock_.reset();
+    renewTimer_.stop();
+    if (lost_)
+        lost_(LockTakenOverNote(ReadEditLock(documentPath)));
+}
+
 EditSession::Start EditSession::begin(const QString& documentPath)
 {
     end();
@@ -36,14 +52,17 @@ EditSession::Start EditSession::begin(const QString& documentPath)
             return {false, {}};
         taken = AcquireEditLock(documentPath, true);
         lock_.emplace(std::get<EditLock>(std::move(taken)));
+        renewTimer_.start(CurrentEditLockTiming().renewEvery);
         return {true, {}};
     }
     lock_.emplace(std::get<EditLock>(std::move(taken)));
+    renewTimer_.start(CurrentEditLockTiming().renewEvery);
     return {true, before && before->stale ? StaleLockTakenNote(*before) : QString()};
 }
 
 void EditSession::end()
 {
+    renewTimer_.stop();
     if (lock_) {
         lock_->release();
         lock_.reset();
@@ -60,6 +79,13 @@ QString LockedByAnotherQuestion(const QString& documentPath, const EditLockHolde
 QString StaleLockTakenNote(const EditLockHolder& holder)
 {
     return QStringLiteral("Verwaiste Sperre übernommen (%1)").arg(EditLockHolderText(holder));
+}
+
+QString LockTakenOverNote(const std::optional<EditLockHolder>& holder)
+{
+    if (!holder)
+        return QStringLiteral("Ihre Bearbeitungssperre wurde inzwischen entfernt");
+    return QStringLiteral("Ihre Bearbeitungssperre hat inzwischen %1 übernommen").arg(EditLockHolderText(*holder));
 }
 
 }  // namespace zh

@@ -8,7 +8,9 @@
 #include "documents/edit_lock.h"
 
 #include <QString>
+#include <QTimer>
 
+#include <functional>
 #include <optional>
 
 namespace zh {
@@ -17,9 +19,12 @@ class Dialogs;
 
 class EditSession {
 public:
-    explicit EditSession(Dialogs& dialogs) : dialogs_(dialogs) {}
+    explicit EditSession(Dialogs& dialogs);
 
     void setLocking(bool on) { locking_ = on; }
+    // Called with the status bar's note when the held lock turns out to be
+    // taken over by another (or removed).
+    void setLostHandler(std::function<void(const QString&)> lost) { lost_ = std::move(lost); }
 
     struct Start {
         bool editing = false;  // false: the document stays shown only
@@ -33,10 +38,18 @@ public:
 
     bool holdsLock() const { return lock_.has_value(); }
 
+    // Renews the held lock now: the window's event loop does it every
+    // renewEvery (so a hung window lets it go stale), and a save first does
+    // it too, since the program may wake from a suspend or a hang. Tells the
+    // lost handler when the lock was taken over.
+    void renewNow();
+
 private:
     Dialogs& dialogs_;
     bool locking_ = true;
     std::optional<EditLock> lock_;
+    QTimer renewTimer_;
+    std::function<void(const QString&)> lost_;
 };
 
 // The question on a document that another edits, and its answers in the
@@ -48,5 +61,7 @@ enum class LockedAnswer {
 };
 // The status bar's note when a stale lock was taken.
 QString StaleLockTakenNote(const EditLockHolder& holder);
+// The status bar's note when this window's lock was taken over.
+QString LockTakenOverNote(const std::optional<EditLockHolder>& holder);
 
 }  // namespace zh

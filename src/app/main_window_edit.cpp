@@ -57,6 +57,9 @@ bool TFmain::btsaveClick()
     // Saving belongs to editing: a read-only memo holds nothing to save.
     if (Memo->isReadOnly() || !MayRun(AccessRole(Role), Command::SaveDocument))
         return false;
+    // After a suspend or a hang the lock may have gone: say so before the
+    // save, whose own check of the stamp keeps another's version.
+    editSession_.renewNow();
     CheckedSave saved;
     try {
         std::variant<QByteArray, QString> encrypted = EncryptMemo();

@@ -67,6 +67,7 @@ bool TFmain::FormCreate()
         ImportDir = settings.importDir;
         filenamebottom->setChecked(settings.fileNamesAtBottom);
         editSession_.setLocking(settings.editLocks);
+        editSession_.setLostHandler([this](const QString& note) { setStatusText(2, note); });
         startLiveView(settings.liveView);
         CatalogueFile = settings.catalogueFile;
         BackupsKept = settings.backupsKept;

@@ -2,7 +2,9 @@
 
 #include "catalogue/catalogue_keys.h"
 #include "platform/exclusive_lock.h"
+#include "platform/file_error.h"
 #include "platform/ini_file.h"
+#include "platform/read_back.h"
 
 #include <stdexcept>
 
@@ -24,15 +26,29 @@ void RequireSingleLine(QByteArrayView text)
 // Every change loads, changes and saves the catalogue under the folder's
 // short lock, so that two editors never change one version each and the
 // second save drops the first one's change. `change` returns false to save
-// nothing.
-template <typename Change>
-bool ChangeLocked(const QString& cataloguePath, Change change)
+// nothing. After the save the catalogue is read back as another client sees
+// it (platform/read_back.h), and the change counts as saved only when
+// `present(changed, readBack)` finds it there: the keys this change wrote,
+// compared as read, not the whole file, so that only a lost change is an error.
+template <typename Change, typename Present>
+bool ChangeLocked(const QString& cataloguePath, Change change, Present present)
 {
     const ExclusiveLock lock(FolderLockPath(cataloguePath), kShortLockWait, cataloguePath);
     IniFile ini = IniFile::load(cataloguePath, kCatalogueReadLimit);
     if (!change(ini))
         return false;
+    lock.verifyHeld(cataloguePath);
     ini.save();
+    lock.verifyHeld(cataloguePath);
+    const IniFile written = [&] {
+        try {
+            return IniFile::readBack(cataloguePath, kCatalogueReadLimit);
+        } catch (const FileError& error) {
+            throw FileError(NotSavedMessage(cataloguePath, error.text()), error.osError());
+        }
+    }();
+    if (!present(ini, written))
+        throw FileError(NotSavedMessage(cataloguePath, OtherContentText()), 0);
     return true;
 }
 
@@ -64,6 +80,26 @@ bool EntryHolds(const IniFile& ini, char section, int number, const RecordAsRead
         ini.readString(name, EntryKey(number, kDocumentKey)) == read.file;
 }
 
+// Whether entry `number` holds the same keys and values in both.
+// Whether entry `number` reads the same in both.
+bool SameEntry(const IniFile& a, const IniFile& b, char section, int number)
+{
+    const QByteArray name = SectionName(section);
+    for (char kind : {kCaptionKey, kDocumentKey}) {
+        const QByteArray key = EntryKey(number, kind);
+        if (a.hasKey(name, key) != b.hasKey(name, key) || a.readString(name, key) != b.readString(name, key))
+            return false;
+    }
+    return true;
+}
+
+// Whether the heading reads the same in both.
+bool SameHeading(const IniFile& a, const IniFile& b, char section)
+{
+    return a.readString(SectionName(section), kRootKey, kNoHeading) ==
+        b.readString(SectionName(section), kRootKey, kNoHeading);
+}
+
 void WriteEntry(IniFile& ini, char section, int number, QByteArrayView caption, QByteArrayView file)
 {
     const QByteArray name = SectionName(section);
@@ -84,7 +120,8 @@ void WriteHeading(IniFile& ini, char section, QByteArrayView caption)
     ini.writeString(SectionName(section), kSavedRootKey, caption);
 }
 
-void RemoveEntry(IniFile& ini, char section, int number)
+// Returns the number of the entry moved into the gap (`number` when none).
+int RemoveEntry(IniFile& ini, char section, int number)
 {
     const QByteArray name = SectionName(section);
 
@@ -101,6 +138,7 @@ void RemoveEntry(IniFile& ini, char section, int number)
     }
     ini.deleteKey(name, EntryKey(last, kCaptionKey));
     ini.deleteKey(name, EntryKey(last, kDocumentKey));
+    return last;
 }
 
 CheckedChange Checked(bool done)
@@ -123,7 +161,7 @@ std::optional<char> AddHeading(const QString& cataloguePath, QByteArrayView capt
             }
         }
         return false;
-    });
+    }, [&](const IniFile& changed, const IniFile& written) { return SameHeading(changed, written, *added); });
     return added;
 }
 
@@ -143,6 +181,8 @@ std::optional<int> AddEntry(const QString& cataloguePath, char section, QByteArr
     ChangeLocked(cataloguePath, [&](IniFile& ini) {
         number = WriteNewEntry(ini, section, caption, file);
         return true;
+    }, [&](const IniFile& changed, const IniFile& written) {
+        return SameEntry(changed, written, section, number);
     });
     return number;
 }
@@ -157,6 +197,8 @@ EntrySave SaveEntry(const QString& cataloguePath, char section, int number, QByt
     ChangeLocked(cataloguePath, [&](IniFile& ini) {
         WriteEntry(ini, section, number, caption, file);
         return true;
+    }, [&](const IniFile& changed, const IniFile& written) {
+        return SameEntry(changed, written, section, number);
     });
     return EntrySave::Saved;
 }
@@ -167,7 +209,7 @@ void SaveHeading(const QString& cataloguePath, char section, QByteArrayView capt
     ChangeLocked(cataloguePath, [&](IniFile& ini) {
         WriteHeading(ini, section, caption);
         return true;
-    });
+    }, [&](const IniFile& changed, const IniFile& written) { return SameHeading(changed, written, section); });
 }
 
 void DeleteHeading(const QString& cataloguePath, char section)
@@ -175,14 +217,17 @@ void DeleteHeading(const QString& cataloguePath, char section)
     ChangeLocked(cataloguePath, [&](IniFile& ini) {
         ini.eraseSection(SectionName(section));
         return true;
-    });
+    }, [&](const IniFile& changed, const IniFile& written) { return SameHeading(changed, written, section); });
 }
 
 void DeleteEntry(const QString& cataloguePath, char section, int number)
 {
+    int moved = 0;
     ChangeLocked(cataloguePath, [&](IniFile& ini) {
-        RemoveEntry(ini, section, number);
+        moved = RemoveEntry(ini, section, number);
         return true;
+    }, [&](const IniFile& changed, const IniFile& written) {
+        return SameEntry(changed, written, section, number) && SameEntry(changed, written, section, moved);
     });
 }
 
@@ -198,6 +243,8 @@ CheckedChange SaveEntryIfUnchanged(const QString& cataloguePath, char section, i
             return false;
         WriteEntry(ini, section, number, caption, file);
         return true;
+    }, [&](const IniFile& changed, const IniFile& written) {
+        return SameEntry(changed, written, section, number);
     }));
 }
 
@@ -214,6 +261,8 @@ CheckedChange AddEntryIfHeadingUnchanged(const QString& cataloguePath, char sect
             return false;
         number = WriteNewEntry(ini, section, caption, file);
         return true;
+    }, [&](const IniFile& changed, const IniFile& written) {
+        return SameEntry(changed, written, section, number);
     }));
 }
 
@@ -226,7 +275,7 @@ CheckedChange SaveHeadingIfUnchanged(const QString& cataloguePath, char section,
             return false;
         WriteHeading(ini, section, caption);
         return true;
-    }));
+    }, [&](const IniFile& changed, const IniFile& written) { return SameHeading(changed, written, section); }));
 }
 
 CheckedChange DeleteHeadingIfUnchanged(const QString& cataloguePath, char section, const RecordAsRead& read)
@@ -236,17 +285,20 @@ CheckedChange DeleteHeadingIfUnchanged(const QString& cataloguePath, char sectio
             return false;
         ini.eraseSection(SectionName(section));
         return true;
-    }));
+    }, [&](const IniFile& changed, const IniFile& written) { return SameHeading(changed, written, section); }));
 }
 
 CheckedChange DeleteEntryIfUnchanged(const QString& cataloguePath, char section, int number,
                                      const RecordAsRead& read)
 {
+    int moved = 0;
     return Checked(ChangeLocked(cataloguePath, [&](IniFile& ini) {
         if (!EntryHolds(ini, section, number, read))
             return false;
-        RemoveEntry(ini, section, number);
+        moved = RemoveEntry(ini, section, number);
         return true;
+    }, [&](const IniFile& changed, const IniFile& written) {
+        return SameEntry(changed, written, section, number) && SameEntry(changed, written, section, moved);
     }));
 }
 

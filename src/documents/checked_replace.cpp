@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/exclusive_lock.h"
 #include "platform/file_error.h"
+#include "platform/read_back.h"
 
 #include <QFileInfo>
 
@@ -58,16 +59,21 @@ ReplaceResult ReplaceIfUnchanged(const QString& path, const DocumentStamp& expec
     if (expected.exists) {
         // The very bytes compared are the ones kept.
         PendingBackup backup = BackupBytesBeforeReplace(path, current.bytes, backups);
-        WriteFileAtomically(path, bytes);
+        WriteFileAtomically(path, bytes, FileAccess::Default, [&] { lock.verifyHeld(path); });
         backup.keep();
     } else {
         try {
+            lock.verifyHeld(path);
             CreateFileAtomically(path, bytes);
         } catch (const FileExistsError&) {
             // Made meanwhile by a writer that takes no lock.
             return {ReplaceOutcome::ChangedOnDisk, StampBeforeReplace(path)};
         }
     }
+    // A write is saved only when the lock held throughout and the file, as
+    // another client reads it, holds these bytes.
+    lock.verifyHeld(path);
+    VerifyWrittenBytes(path, bytes, kDocumentReadLimit);
     return {ReplaceOutcome::Replaced, StampOfWritten(path, bytes)};
 }
 

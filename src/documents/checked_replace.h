@@ -29,6 +29,10 @@ struct ReplaceResult {
 // be read, and FileError with LockBusyMessage when the lock is held too long.
 // A file that is replaced is first kept in its Sicherung folder
 // (platform/backups.h); when that fails, nothing is written (FileError).
+// After the write the file is read back as another client sees it
+// (platform/read_back.h); when it does not hold `bytes`, or the folder's lock
+// was taken over meanwhile, FileError says it was not saved (the backup of
+// the version before stays).
 ReplaceResult ReplaceIfUnchanged(const QString& path, const DocumentStamp& expected, const QByteArray& bytes,
                                  const BackupPolicy& backups = {});
 

@@ -2,6 +2,7 @@
 
 #include "documents/edit_lock.h"
 #include "platform/exclusive_lock.h"
+#include "platform/read_back.h"
 #include "platform/read_file.h"
 
 namespace zh {
@@ -27,7 +28,10 @@ void RestoreDataFileBackup(const Backup& backup, qint64 readLimit, const BackupP
 {
     const QString target = RestoreTargetOf(backup);
     const ExclusiveLock lock(FolderLockPath(target), kShortLockWait, target);
-    RestoreBackup(backup, readLimit, policy);
+    lock.verifyHeld(target);
+    const QByteArray restored = RestoreBackup(backup, readLimit, policy);
+    lock.verifyHeld(target);
+    VerifyWrittenBytes(target, restored, readLimit);
 }
 
 }  // namespace zh

@@ -24,7 +24,9 @@ BackupOnce CatalogueBackupSession(const QString& catalogueFile, const BackupPoli
 std::optional<QString> RefuseWhileLocked(const QString& path);
 
 // Restores a document or the catalogue from its backup (RestoreBackup) under
-// the short lock of its folder, which every writer of the data folder takes.
+// the short lock of its folder, which every writer of the data folder takes,
+// and reads the result back (platform/read_back.h): FileError when it does
+// not hold the backup's bytes. The restored backup stays in any case.
 void RestoreDataFileBackup(const Backup& backup, qint64 readLimit, const BackupPolicy& policy);
 
 }  // namespace zh

@@ -24,7 +24,8 @@ QString ExtensionOf(const QString& name);
 QString CaptionOf(const QString& name);
 
 // Whether a name in the data folder is one of the program's own files, never
-// a document: lock files (".zhlock", ".zhlock-*"), temporary files of atomic
+// a document: lock files (".zhlock", ".zhlock-*", ".zhlock.busy" and its kin
+// ".zhlock.*"), temporary files of atomic
 // writes (".zhtmp-*") and the backup folder. No tab and no listing shows them.
 bool IsAuxiliaryFileName(const QString& name);
 

@@ -3,6 +3,8 @@
 #include "platform/atomic_file.h"
 #include "platform/exclusive_lock.h"
 #include "platform/file_error.h"
+#include "platform/key_value_lines.h"
+#include "platform/process_identity.h"
 #include "platform/read_file.h"
 #include "platform/secure_random.h"
 #include "platform/temp_files.h"
@@ -13,76 +15,99 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
-#ifndef Q_OS_WIN
-#include <pwd.h>
-#include <unistd.h>
-#endif
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
 
 namespace zh {
 namespace {
 
-constexpr qint64 kLockFileReadLimit = 4096;
-// An edit lasts hours at most; a lock older than a day is forgotten.
-constexpr qint64 kStaleAfterSeconds = 24 * 60 * 60;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
-QString UserName()
+constexpr qint64 kLockFileReadLimit = 4096;
+// An edit lasts hours at most; a lock of the older kind (without the keys
+// of its machine) older than a day is forgotten.
+constexpr qint64 kStaleAfterSeconds = 24 * 60 * 60;
+// A lock that could not be read is read once more after this: on a caching
+// mount a read can meet a lock in the middle of its renewal.
+constexpr milliseconds kUnreadableRetry{100};
+
+std::atomic<milliseconds::rep> staleAfterMs{EditLockTiming{}.staleAfter.count()};
+std::atomic<milliseconds::rep> renewEveryMs{EditLockTiming{}.renewEvery.count()};
+
+// What this program has seen of each lock file: since when its content is
+// unchanged, on this machine's monotonic clock, and whether it saw it change.
+struct Sighting {
+    QByteArray content;
+    Clock::time_point since;
+    bool changed = false;
+};
+std::mutex sightingsMutex;
+std::map<QString, Sighting> sightings;
+
+Sighting Sight(const QString& lockPath, const QByteArray& content)
 {
-#ifndef Q_OS_WIN
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
-        return QString::fromLocal8Bit(entry->pw_name);
-#endif
-    for (const char* variable : {"USER", "LOGNAME", "USERNAME"})
-        if (const QString name = qEnvironmentVariable(variable); !name.isEmpty())
-            return name;
-    return QStringLiteral("?");
+    const std::lock_guard lock(sightingsMutex);
+    const auto found = sightings.find(lockPath);
+    if (found == sightings.end()) {
+        return sightings[lockPath] = {content, Clock::now(), false};
+    }
+    if (found->second.content != content)
+        found->second = {content, Clock::now(), true};
+    return found->second;
 }
 
 // One "key=value" line each; values are single lines by construction. The
 // random "lock" value names this one lock: a lock taken over within the same
 // millisecond by the same process (the window and a test, say) still tells
 // its holder that it is no longer theirs.
-QByteArray LockContent(const QDateTime& now)
+// After the five documented lines, which older versions read, come the
+// machine's keys (platform/process_identity.h) and a renewal counter.
+QByteArray LockContent(const QDateTime& since, const QByteArray& id, int renewed)
 {
-    const auto line = [](const char* key, const QString& value) {
-        QString single = value;
-        single.remove(u'\n').remove(u'\r');
-        return QByteArray(key) + '=' + single.toUtf8() + '\n';
-    };
-    return line("user", UserName()) + line("host", QSysInfo::machineHostName()) +
-        line("pid", QString::number(QCoreApplication::applicationPid())) +
-        line("since", now.toUTC().toString(Qt::ISODateWithMs)) +
-        line("lock", QString::fromLatin1(SecureRandomBytes(8).toHex()));
+    const ProcessIdentity self = ThisProcess();
+    return KeyValueLine("user", ThisUserName()) + KeyValueLine("host", QSysInfo::machineHostName()) +
+        KeyValueLine("pid", QString::number(QCoreApplication::applicationPid())) +
+        KeyValueLine("since", since.toUTC().toString(Qt::ISODateWithMs)) +
+        KeyValueLine("lock", QString::fromLatin1(id)) + KeyValueLine("machine", QString::fromLatin1(self.machine)) +
+        KeyValueLine("boot", QString::fromLatin1(self.boot)) +
+        KeyValueLine("pidns", QString::fromLatin1(self.pidNamespace)) +
+        KeyValueLine("renewed", QString::number(renewed));
 }
 
 std::optional<EditLockHolder> ParseLockContent(const QByteArray& content)
 {
+    const QHash<QByteArray, QByteArray> values = ParseKeyValueLines(content);
     EditLockHolder holder;
     bool pidRead = false;
-    for (const QByteArray& line : content.split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        if (equals < 0)
-            continue;
-        const QByteArray key = line.left(equals);
-        const QString value = QString::fromUtf8(line.mid(equals + 1));
-        if (key == "user")
-            holder.user = value;
-        else if (key == "host")
-            holder.host = value;
-        else if (key == "pid")
-            holder.pid = value.toLongLong(&pidRead);
-        else if (key == "since")
-            holder.since = QDateTime::fromString(value, Qt::ISODateWithMs);
-    }
+    holder.user = QString::fromUtf8(values.value("user"));
+    holder.host = QString::fromUtf8(values.value("host"));
+    holder.pid = values.value("pid").toLongLong(&pidRead);
+    holder.since = QDateTime::fromString(QString::fromUtf8(values.value("since")), Qt::ISODateWithMs);
     if (holder.user.isEmpty() || holder.host.isEmpty() || !pidRead || !holder.since.isValid())
         return std::nullopt;
     holder.since = holder.since.toUTC();
+    holder.renewing = values.contains("machine");
     return holder;
 }
 
-bool IsStale(const EditLockHolder& holder, const QDateTime& now)
+// A lock with its machine's keys is judged without the other machine's
+// clock: on this machine and boot by its process; elsewhere only after this
+// program has seen it unrenewed for the stale time. A lock of the older
+// kind keeps the older rule (same host name and process ended, or a day old).
+bool IsStale(const EditLockHolder& holder, const QByteArray& content, const QDateTime& now)
 {
-    const bool thisHost = holder.host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
-    return (thisHost && ProcessEnded(holder.pid)) || holder.since.secsTo(now) > kStaleAfterSeconds;
+    if (!holder.renewing) {
+        const bool thisHost = holder.host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
+        return (thisHost && ProcessEnded(holder.pid)) || holder.since.secsTo(now) > kStaleAfterSeconds;
+    }
+    const ProcessIdentity identity = IdentityFromLines(ParseKeyValueLines(content));
+    if (SameMachineAndBoot(identity))
+        return ProvablyEnded(identity);
+    return holder.unrenewedFor >= CurrentEditLockTiming().staleAfter;
 }
 
 QString Escaped(const QString& name)
@@ -100,19 +125,37 @@ QString EditLockPath(const QString& documentPath)
     return document.dir().filePath(QStringLiteral(".zhlock-") + Escaped(document.fileName()));
 }
 
+EditLockTiming CurrentEditLockTiming()
+{
+    return {milliseconds(staleAfterMs.load()), milliseconds(renewEveryMs.load())};
+}
+
+void SetEditLockTimingForTesting(const EditLockTiming& timing)
+{
+    staleAfterMs = timing.staleAfter.count();
+    renewEveryMs = timing.renewEvery.count();
+}
+
 std::optional<EditLockHolder> ReadEditLock(const QString& documentPath, const QDateTime& now)
 {
-    QByteArray content;
-    try {
-        content = ReadWholeFile(EditLockPath(documentPath), kLockFileReadLimit);
-    } catch (const FileReadError& error) {
-        if (error.failure() == ReadFailure::Missing)
+    const QString lockPath = EditLockPath(documentPath);
+    std::optional<QByteArray> content = ReadLockFileBytes(lockPath);
+    if (!content)
+        return std::nullopt;
+    std::optional<EditLockHolder> holder = ParseLockContent(*content);
+    if (!holder) {
+        std::this_thread::sleep_for(kUnreadableRetry);
+        content = ReadLockFileBytes(lockPath);
+        if (!content)
             return std::nullopt;
+        holder = ParseLockContent(*content);
+        if (!holder)
+            return EditLockHolder{{}, {}, 0, {}, true};
     }
-    std::optional<EditLockHolder> holder = ParseLockContent(content);
-    if (!holder)
-        return EditLockHolder{{}, {}, 0, {}, true};
-    holder->stale = IsStale(*holder, now);
+    const Sighting sighting = Sight(lockPath, *content);
+    holder->unrenewedFor = std::chrono::duration_cast<milliseconds>(Clock::now() - sighting.since);
+    holder->renewalSeen = sighting.changed;
+    holder->stale = IsStale(*holder, *content, now);
     return holder;
 }
 
@@ -162,6 +205,32 @@ bool EditLock::stillHeld() const
     }
 }
 
+bool EditLock::renew()
+{
+    if (content_.isEmpty())
+        return false;
+    try {
+        const ExclusiveLock guard(FolderLockPath(documentPath_), kShortLockWait, documentPath_);
+        const QString lockPath = EditLockPath(documentPath_);
+        const std::optional<QByteArray> found = ReadLockFileBytes(lockPath);
+        // Only while the file holds this lock's id: a renewal never brings
+        // back a lock that was removed or taken over.
+        if (!found || LockIdOf(*found) != LockIdOf(content_)) {
+            content_.clear();
+            return false;
+        }
+        const std::optional<EditLockHolder> mine = ParseLockContent(content_);
+        const int renewed = ParseKeyValueLines(content_).value("renewed").toInt() + 1;
+        QByteArray renewedContent = LockContent(mine ? mine->since : QDateTime::currentDateTimeUtc(),
+                                                LockIdOf(content_), renewed);
+        WriteFileAtomically(lockPath, renewedContent);
+        content_ = std::move(renewedContent);
+    } catch (const FileError&) {
+        // Not renewed this time (the share is busy or gone); still held.
+    }
+    return true;
+}
+
 void EditLock::release()
 {
     if (content_.isEmpty())
@@ -182,7 +251,7 @@ std::variant<EditLock, EditLockHolder> AcquireEditLock(const QString& documentPa
 {
     const ExclusiveLock guard(FolderLockPath(documentPath), kShortLockWait, documentPath);
     const QString lockPath = EditLockPath(documentPath);
-    const QByteArray content = LockContent(now);
+    const QByteArray content = LockContent(now, SecureRandomBytes(8).toHex(), 0);
     const std::optional<EditLockHolder> holder = ReadEditLock(documentPath, now);
     if (!holder)
         CreateFileAtomically(lockPath, content);
@@ -197,9 +266,13 @@ QString EditLockHolderText(const EditLockHolder& holder)
 {
     if (holder.user.isEmpty())
         return QStringLiteral("unbekannt (Sperrdatei nicht lesbar)");
-    return QStringLiteral("%1 auf %2 (Prozess %3) seit %4")
-        .arg(holder.user, holder.host, QString::number(holder.pid),
-             holder.since.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    QString text = QStringLiteral("%1 auf %2 (Prozess %3) seit %4")
+                       .arg(holder.user, holder.host, QString::number(holder.pid),
+                            holder.since.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    // Known only from what this program saw itself: a renewal it watched.
+    if (holder.renewing && holder.renewalSeen)
+        text += QStringLiteral(", zuletzt erneuert vor %1 s").arg(holder.unrenewedFor.count() / 1000);
+    return text;
 }
 
 QString EditLockedMessage(const QString& documentPath, const EditLockHolder& holder)

@@ -7,13 +7,19 @@
 // pattern of document names finds it.
 //
 // A lock counts as stale, and may be taken over without asking, when its
-// process is gone (known on the same machine only), when it is older than a
-// day, or when it cannot be read. A crash thus leaves at most a stale lock.
+// process is provably gone (same machine, boot and process namespace:
+// platform/process_identity.h), when it is of another machine and this
+// program has itself seen it unrenewed for the stale time, or when it cannot
+// be read (twice, a moment apart). The holder renews it (renew()) well
+// within the stale time. A lock of the older kind, without the machine's
+// keys, keeps the older rule: its process is gone on the same host name, or
+// it is older than a day. A crash thus leaves at most a stale lock.
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 #include <variant>
 
@@ -22,9 +28,22 @@ namespace zh {
 struct EditLockHolder {
     QString user, host;  // empty for a lock that cannot be read
     qint64 pid = 0;
-    QDateTime since;  // UTC; invalid for a lock that cannot be read
+    QDateTime since;  // UTC, when editing began; invalid for a lock that cannot be read
     bool stale = false;
+    bool renewing = false;  // a lock with the machine's keys, which its holder renews
+    // How long this program has seen the lock unchanged, and whether it saw
+    // it change (a renewal) before.
+    std::chrono::milliseconds unrenewedFor{0};
+    bool renewalSeen = false;
 };
+
+struct EditLockTiming {
+    std::chrono::milliseconds staleAfter{5 * 60 * 1000};
+    std::chrono::milliseconds renewEvery{60 * 1000};
+};
+EditLockTiming CurrentEditLockTiming();
+// For tests.
+void SetEditLockTimingForTesting(const EditLockTiming& timing);
 
 // The lock file of a document: in the document's folder.
 QString EditLockPath(const QString& documentPath);
@@ -49,6 +68,11 @@ public:
     bool stillHeld() const;
     // Removes the lock file now, when it is still this lock's.
     void release();
+    // Rewrites the lock file (atomically, under the folder's short lock) with
+    // the next renewal count, only while it still holds this lock's id;
+    // returns false, and holds nothing any more, when another has taken it
+    // over or it was removed. A write that fails leaves it held.
+    bool renew();
 
 private:
     friend std::variant<EditLock, EditLockHolder> AcquireEditLock(const QString&, bool, const QDateTime&);

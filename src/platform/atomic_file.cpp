@@ -47,8 +47,11 @@ void SaveFile(const QString& path, const QByteArray& bytes)
 
 }  // namespace
 
-void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileAccess)
+void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileAccess,
+                         const std::function<void()>& beforeRename)
 {
+    if (beforeRename)
+        beforeRename();
     SaveFile(path, bytes);
 }
 
@@ -179,7 +182,7 @@ enum class LastStep {
 // Writes the bytes to a temporary file beside `target` and moves it there.
 // `shown` is the path the caller named, for the messages.
 void WriteThroughTempFile(const QString& shown, const QByteArray& target, const QByteArray& bytes,
-                          FileAccess access, LastStep last)
+                          FileAccess access, LastStep last, const std::function<void()>& beforeRename = {})
 {
     struct stat old {};
     const bool replacing =
@@ -200,6 +203,8 @@ void WriteThroughTempFile(const QString& shown, const QByteArray& target, const 
         Fail(shown, errno);
     if (const int error = temp.closeFile())
         Fail(shown, error);
+    if (beforeRename)
+        beforeRename();
     if (last == LastStep::Replace) {
         if (::rename(temp.path().constData(), target.constData()) != 0)
             Fail(shown, errno);
@@ -221,14 +226,15 @@ void WriteThroughTempFile(const QString& shown, const QByteArray& target, const 
 
 }  // namespace
 
-void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access)
+void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access,
+                         const std::function<void()>& beforeRename)
 {
     QByteArray target = QFile::encodeName(path);
     if (const int error = FollowLinks(target))
         Fail(path, error);
     if (const int error = MayReplace(target))
         Fail(path, error);
-    WriteThroughTempFile(path, target, bytes, access, LastStep::Replace);
+    WriteThroughTempFile(path, target, bytes, access, LastStep::Replace, beforeRename);
 }
 
 void CreateFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access)

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace zh {
 
 enum class FileAccess {
@@ -18,9 +20,12 @@ enum class FileAccess {
 // Replaces the file at `path`, or makes it. A chain of links is followed to
 // its end, and the file there is replaced, the links kept. A file the user
 // may not write (read-only, another's) is refused and left untouched, even
-// where the folder would allow replacing it.
+// where the folder would allow replacing it. `beforeRename` runs when the
+// temporary file is complete, right before the rename; it may throw to stop
+// the write (a writer's last check that its lock still holds).
 void WriteFileAtomically(const QString& path, const QByteArray& bytes,
-                         FileAccess access = FileAccess::Default);
+                         FileAccess access = FileAccess::Default,
+                         const std::function<void()>& beforeRename = {});
 
 // Makes a new file at `path` and never replaces anything: when the name is
 // taken (a dangling link included), also by a file made while this one was

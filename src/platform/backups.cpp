@@ -105,11 +105,15 @@ void MakeFolder(const QString& folder)
 #endif
 }
 
-// Removes the oldest backups of `original` beyond `kept`. A backup that
-// cannot be removed stays: one more copy than asked for loses nothing.
-void Rotate(const QString& folder, const QString& original, int kept)
+// Removes the oldest backups of `original` beyond `kept`, never `spare`. A
+// backup that cannot be removed stays: one more copy than asked for loses
+// nothing.
+void Rotate(const QString& folder, const QString& original, int kept, const QString& spare)
 {
-    const std::vector<Backup> backups = ListBackups(folder, original);
+    std::vector<Backup> backups = ListBackups(folder, original);
+    std::erase_if(backups, [&](const Backup& backup) {
+        return !spare.isEmpty() && QFileInfo(backup.path) == QFileInfo(spare);
+    });
     const std::size_t surplus = backups.size() > std::size_t(kept) ? backups.size() - std::size_t(kept) : 0;
     for (std::size_t i = 0; i < surplus; ++i)
         QFile::remove(backups[i].path);
@@ -218,13 +222,13 @@ PendingBackup::~PendingBackup()
     QDir().rmdir(FolderPart(path_));
 }
 
-void PendingBackup::keep()
+void PendingBackup::keep(const QString& spare)
 {
     if (path_.isEmpty())
         return;
     const QString folder = FolderPart(path_);
     path_.clear();
-    Rotate(folder, original_, kept_);
+    Rotate(folder, original_, kept_, spare);
 }
 
 PendingBackup BackupBytesBeforeReplace(const QString& path, const QByteArray& previous,
@@ -278,11 +282,11 @@ PendingBackup BackupBeforeReplace(const QString& path, qint64 readLimit, const B
 }
 
 void ReplaceKeepingBackup(const QString& path, const QByteArray& bytes, qint64 readLimit,
-                          const BackupPolicy& policy, FileAccess access)
+                          const BackupPolicy& policy, FileAccess access, const QString& spare)
 {
     PendingBackup backup = BackupBeforeReplace(path, readLimit, policy);
     WriteFileAtomically(path, bytes, access);
-    backup.keep();
+    backup.keep(spare);
 }
 
 BackupOnce::BackupOnce(QString path, qint64 readLimit, BackupPolicy policy)
@@ -303,10 +307,11 @@ void BackupOnce::kept(PendingBackup& backup)
     taken_ = true;
 }
 
-void RestoreBackup(const Backup& backup, qint64 readLimit, const BackupPolicy& policy, FileAccess access)
+QByteArray RestoreBackup(const Backup& backup, qint64 readLimit, const BackupPolicy& policy, FileAccess access)
 {
-    const QByteArray bytes = ReadWholeFile(backup.path, readLimit);
-    ReplaceKeepingBackup(RestoreTargetOf(backup), bytes, readLimit, policy, access);
+    QByteArray bytes = ReadWholeFile(backup.path, readLimit);
+    ReplaceKeepingBackup(RestoreTargetOf(backup), bytes, readLimit, policy, access, backup.path);
+    return bytes;
 }
 
 QString BackupFailedMessage(const QString& path, const QString& cause)

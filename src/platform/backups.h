@@ -76,7 +76,9 @@ public:
     PendingBackup& operator=(const PendingBackup&) = delete;
     ~PendingBackup();
 
-    void keep();
+    // `spare`: a backup that must stay whatever its age (the one a restore
+    // just put back).
+    void keep(const QString& spare = {});
     // Empty when no backup was taken.
     const QString& path() const { return path_; }
 
@@ -99,8 +101,10 @@ PendingBackup BackupBytesBeforeReplace(const QString& path, const QByteArray& pr
 PendingBackup BackupBeforeReplace(const QString& path, qint64 readLimit, const BackupPolicy& policy);
 
 // Replaces the file (WriteFileAtomically) after a backup of what it held.
+// `spare` as for PendingBackup::keep.
 void ReplaceKeepingBackup(const QString& path, const QByteArray& bytes, qint64 readLimit,
-                          const BackupPolicy& policy, FileAccess access = FileAccess::Default);
+                          const BackupPolicy& policy, FileAccess access = FileAccess::Default,
+                          const QString& spare = {});
 
 // One backup of a file for a run of changes, such as one opening of the
 // catalogue editor: the first change that succeeds keeps a backup of the file
@@ -136,9 +140,11 @@ private:
 };
 
 // Replaces the backup's target with the backup's bytes, byte for byte,
-// keeping a backup of what the target held. Throws FileError.
-void RestoreBackup(const Backup& backup, qint64 readLimit, const BackupPolicy& policy,
-                   FileAccess access = FileAccess::Default);
+// keeping a backup of what the target held; the rotation never removes the
+// backup restored, so that its version stays findable also when the restore
+// is overtaken. Returns the bytes restored. Throws FileError.
+QByteArray RestoreBackup(const Backup& backup, qint64 readLimit, const BackupPolicy& policy,
+                         FileAccess access = FileAccess::Default);
 
 // "Die Sicherung von <path> kann nicht angelegt werden, die Datei bleibt, wie
 // sie ist: <cause>"

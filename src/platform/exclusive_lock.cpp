@@ -64,6 +64,11 @@ QString LockBusyMessage(const QString& shownPath)
         .arg(QDir::toNativeSeparators(shownPath));
 }
 
+void ExclusiveLock::verifyHeld(const QString& shownPath) const
+{
+    busy_->verifyHeld(shownPath);
+}
+
 #ifdef Q_OS_WIN
 
 ExclusiveLock::ExclusiveLock(const QString& lockFilePath, std::chrono::milliseconds wait,
@@ -85,10 +90,17 @@ ExclusiveLock::ExclusiveLock(const QString& lockFilePath, std::chrono::milliseco
         throw FileError(LockBusyMessage(shown), 0);
     }
     handle_ = file;
+    try {
+        busy_.emplace(BusyMarkPath(lockFilePath), wait, shown);
+    } catch (...) {
+        ::CloseHandle(file);
+        throw;
+    }
 }
 
 ExclusiveLock::~ExclusiveLock()
 {
+    busy_.reset();
     // Closing the handle releases the lock.
     ::CloseHandle(static_cast<HANDLE>(handle_));
 }
@@ -142,10 +154,24 @@ ExclusiveLock::ExclusiveLock(const QString& lockFilePath, std::chrono::milliseco
             throw FileError(LockBusyMessage(shown), EAGAIN);
         CannotLock(shown, error);
     }
+    try {
+        busy_.emplace(BusyMarkPath(lockFilePath), wait, shown);
+    } catch (const FileError& error) {
+        ::close(fd_);
+        if (error.osError() == EAGAIN)
+            throw;  // held by another: the busy message names the holder
+        CannotLock(shown, error.osError());
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
 }
 
 ExclusiveLock::~ExclusiveLock()
 {
+    // The mark goes first, while the record lock still keeps this client's
+    // other writers waiting.
+    busy_.reset();
     // Closing the descriptor releases the lock.
     ::close(fd_);
 }

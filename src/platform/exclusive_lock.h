@@ -5,10 +5,19 @@
 // read-change-write and released when the object goes; a crashed holder's
 // lock ends with its process. Over NFS it needs the lock service (NFSv4 or
 // lockd), over SMB a mount with locking.
+//
+// Some mounts grant record locks on each client alone. So the holder of the
+// record lock also makes the busy mark "<lock file>.busy" by exclusive
+// create (platform/busy_mark.h), always, on every kind of file system: the
+// record lock still keeps out older versions and writers on the server's own
+// disk, the mark keeps out the other clients.
+
+#include "platform/busy_mark.h"
 
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace zh {
 
@@ -31,7 +40,13 @@ public:
     ExclusiveLock(const ExclusiveLock&) = delete;
     ExclusiveLock& operator=(const ExclusiveLock&) = delete;
 
+    // Throws FileError (LockLostMessage naming `shownPath`) when the busy mark
+    // was taken over meanwhile. A writer checks it before and after the
+    // rename that replaces its file, and reports a failure, never a save.
+    void verifyHeld(const QString& shownPath) const;
+
 private:
+    std::optional<BusyMark> busy_;
     int fd_ = -1;
 #ifdef Q_OS_WIN
     void* handle_ = nullptr;

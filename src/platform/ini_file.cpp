@@ -183,20 +183,33 @@ void CheckName(QByteArrayView text, const char* what, char forbidden)
 
 IniFile IniFile::load(const QString& path, qint64 sizeLimit)
 {
-    IniFile ini;
-    ini.path_ = path;
-    ini.sections_.push_back({});  // the lines before the first section
-
     // Lines are found by offsets of 32 bits: a larger file is refused by the
     // reader and so reads as unreadable, which is never written over either.
     sizeLimit = std::min(sizeLimit, qint64(std::numeric_limits<std::uint32_t>::max()));
     QByteArray bytes;
+    std::optional<FileReadError> readError;
     try {
         bytes = ReadWholeFile(path, sizeLimit);
     } catch (const FileReadError& error) {
         if (error.failure() != ReadFailure::Missing)
-            ini.readError_ = error;
+            readError = error;
     }
+    IniFile ini = fromText(path, std::move(bytes));
+    ini.readError_ = std::move(readError);
+    return ini;
+}
+
+IniFile IniFile::readBack(const QString& path, qint64 sizeLimit)
+{
+    sizeLimit = std::min(sizeLimit, qint64(std::numeric_limits<std::uint32_t>::max()));
+    return fromText(path, ReadBackFromFileSystem(path, sizeLimit));
+}
+
+IniFile IniFile::fromText(const QString& path, QByteArray bytes)
+{
+    IniFile ini;
+    ini.path_ = path;
+    ini.sections_.push_back({});  // the lines before the first section
     ini.text_ = std::move(bytes);
     const QByteArrayView text(ini.text_);
     ini.lines_.reserve(std::size_t(text.count('\n')) + 1);

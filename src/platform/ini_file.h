@@ -30,6 +30,9 @@ public:
     // larger than `sizeLimit`, or one that is no regular file, is unreadable
     // (platform/read_file.h has the limits).
     static IniFile load(const QString& path, qint64 sizeLimit);
+    // The file as another client reads it right after this one wrote it
+    // (ReadBackFromFileSystem). Throws FileReadError, a missing file too.
+    static IniFile readBack(const QString& path, qint64 sizeLimit);
 
     const QString& path() const { return path_; }
     // Why a file that exists could not be read (its text names the file), or
@@ -68,6 +71,7 @@ public:
     static constexpr int kMaxValueLength = 2047;
 
 private:
+    static IniFile fromText(const QString& path, QByteArray bytes);
     // A line of the file, without its break: where its bytes lie in text_.
     struct Line {
         std::uint32_t offset = 0;

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <optional>
 
 #ifdef Q_OS_WIN
 #include <QFileInfo>
@@ -32,7 +33,7 @@ QString TooLargeText(qint64 limit)
 
 QString IncompleteText()
 {
-    return QStringLiteral("unvollständig gelesen");
+    return QStringLiteral("unvollständig gelesen (die Datei änderte sich während des Lesens)");
 }
 
 [[noreturn]] void Fail(const QString& path, ReadFailure failure, const QString& cause, int osError = 0)
@@ -121,8 +122,60 @@ QByteArray ReadWholeFile(const QString& path, qint64 limit, FileStatus& seen)
         Fail(path, ReadFailure::Incomplete, IncompleteText());
     return bytes;
 }
+QByteArray ReadBackFromFileSystem(const QString& path, qint64 limit)
+{
+    return ReadWholeFile(path, limit);
+}
 #else
-QByteArray ReadWholeFile(const QString& path, qint64 limit, FileStatus& seen)
+namespace {
+
+// Reads after a change meanwhile before the read counts as failed.
+constexpr int kReadAttempts = 5;
+
+struct ForcedStatus {
+    mode_t mode = 0;
+    FileStatus file;
+};
+
+// The open file's status fetched anew from where the file lives: a mount
+// that caches attributes (a network share, a user-space file system) may
+// otherwise give a size and time from before another client replaced the
+// file, and the kernel then also ends the read at that old size.
+ForcedStatus StatusOf(const QString& path, int fd)
+{
+    ForcedStatus result;
+#ifdef STATX_BASIC_STATS
+    struct statx fresh {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME,
+                &fresh) == 0) {
+        result.mode = fresh.stx_mode;
+        result.file = {qint64(fresh.stx_size), qint64(fresh.stx_mtime.tv_sec) * 1'000'000'000 + fresh.stx_mtime.tv_nsec};
+        return result;
+    }
+    if (errno != ENOSYS && errno != EINVAL) {
+        const int error = errno;
+        Fail(path, ReadFailure::NotOpened, OsErrorText(error), error);
+    }
+#endif
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        Fail(path, ReadFailure::NotOpened, OsErrorText(error), error);
+    }
+    result.mode = status.st_mode;
+    result.file = {qint64(status.st_size), qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+    return result;
+}
+
+bool SameStatus(const FileStatus& a, const FileStatus& b)
+{
+    return a.size == b.size && a.mtimeNs == b.mtimeNs;
+}
+
+// One read of the whole file: the bytes, or nothing when the file changed
+// while it was read (its size or time differ after the read, or it read
+// shorter or longer than its size).
+std::optional<QByteArray> ReadOnce(const QString& path, qint64 limit, FileStatus& seen, bool uncached)
 {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it has no effect
     // on a regular file.
@@ -137,36 +190,70 @@ QByteArray ReadWholeFile(const QString& path, qint64 limit, FileStatus& seen)
         Fail(path, ReadFailure::NotOpened, OsErrorText(error), error);
     }
     const Descriptor file(fd);
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        const int error = errno;
-        Fail(path, ReadFailure::NotOpened, OsErrorText(error), error);
-    }
-    if (!S_ISREG(status.st_mode))
+    if (uncached)
+        (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    const ForcedStatus before = StatusOf(path, fd);
+    if (!S_ISREG(before.mode))
         Fail(path, ReadFailure::NotRegular, NotRegularText());
-    const qint64 size = status.st_size;
-    seen = {size, qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+    const qint64 size = before.file.size;
+    seen = before.file;
     if (size > limit)
         Fail(path, ReadFailure::TooLarge, TooLargeText(limit));
 
     QByteArray bytes(size, Qt::Uninitialized);
     qint64 done = 0;
+    bool whole = true;
     try {
         while (done < size) {
             const qint64 got = ReadSome(path, fd, bytes.data() + done, size - done);
-            if (got == 0)  // the file shrank since it was opened
-                Fail(path, ReadFailure::Incomplete, IncompleteText());
+            if (got == 0) {  // the file shrank since it was opened
+                whole = false;
+                break;
+            }
             done += got;
         }
         char probe;
-        if (ReadSome(path, fd, &probe, 1) != 0)  // the file grew since it was opened
-            Fail(path, ReadFailure::Incomplete, IncompleteText());
+        if (whole && ReadSome(path, fd, &probe, 1) != 0)  // the file grew since it was opened
+            whole = false;
+        if (whole && !SameStatus(StatusOf(path, fd).file, before.file))
+            whole = false;
     } catch (...) {
         // What was read may be secret (a key file, a plain text to import).
         SecureWipe(bytes.data(), std::size_t(done));
         throw;
     }
+    if (!whole) {
+        SecureWipe(bytes.data(), std::size_t(done));
+        return std::nullopt;
+    }
     return bytes;
+}
+
+}  // namespace
+
+QByteArray ReadWholeFile(const QString& path, qint64 limit, FileStatus& seen)
+{
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        if (std::optional<QByteArray> bytes = ReadOnce(path, limit, seen, false))
+            return *std::move(bytes);
+    }
+    Fail(path, ReadFailure::Incomplete, IncompleteText());
+}
+
+QByteArray ReadBackFromFileSystem(const QString& path, qint64 limit)
+{
+    // The name may still point at the file this machine cached before the
+    // replace: the forced fetch on the path looks it up anew.
+#ifdef STATX_BASIC_STATS
+    struct statx fresh {};
+    (void)::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &fresh);
+#endif
+    FileStatus seen;
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        if (std::optional<QByteArray> bytes = ReadOnce(path, limit, seen, true))
+            return *std::move(bytes);
+    }
+    Fail(path, ReadFailure::Incomplete, IncompleteText());
 }
 #endif
 

@@ -4,6 +4,13 @@
 // on it), never more than a limit the caller gives, every read is checked
 // (a failed read is an error, never the end of the file), and what was read
 // must be exactly the size the file had when it was opened.
+//
+// The size and time are fetched anew from the file system before and after
+// the read (statx with AT_STATX_FORCE_SYNC on the open file), never taken
+// from a cache of attributes that a mount may keep: with a stale size the
+// kernel would end the read early, and a replaced file would read as the
+// first bytes of its new version. When they differ, the file is read again,
+// a few times, before the read fails (ReadFailure::Incomplete).
 
 #include "platform/file_error.h"
 
@@ -55,6 +62,14 @@ struct FileStatus {
 };
 // The same, and `status` of the very file that was read.
 QByteArray ReadWholeFile(const QString& path, qint64 limit, FileStatus& status);
+
+// Reads back what a writer has just put at `path`, as another client would
+// see it: the path's attributes fetched anew (statx with AT_STATX_FORCE_SYNC,
+// which makes the file system ask its server), a fresh open, and this
+// machine's cached pages of the file dropped first (posix_fadvise
+// DONTNEED), so that the bytes come from the file system and not from the
+// memory that the write went through. Throws FileReadError.
+QByteArray ReadBackFromFileSystem(const QString& path, qint64 limit);
 
 // "64 KiB", "1 MiB", "1 GiB": a limit as the messages show it.
 QString SizeLimitText(qint64 bytes);

@@ -393,10 +393,9 @@ void EditingTest::failedSaveKeepsText()
     QCOMPARE(app.dialogs.messages.front().caption, QStringLiteral("Zettelhort"));
     QCOMPARE(app.dialogs.messages.front().icon, MessageIcon::Error);
     const QString& text = app.dialogs.messages.front().text;
-    // Under the size limit the backup of the stored document, written first, fails already.
+    // Under the size limit the busy mark of the folder's lock, written first, fails already.
     if (sizeLimit)
-        QVERIFY2(text.startsWith(BackupFailedMessage(
-                     target, QStringLiteral("Datei %1/giro%2Evl~").arg(BackupFolderOf(target)))),
+        QVERIFY2(text.startsWith(QStringLiteral("Datei %1 kann nicht gesperrt werden: ").arg(target)),
                  qPrintable(text));
     else
         QVERIFY2(IsWriteError(text, target), qPrintable(text));

@@ -12,6 +12,7 @@
 #include "documents/document_files.h"
 #include "documents/edit_lock.h"
 #include "platform/atomic_file.h"
+#include "platform/read_file.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,9 @@
 #include <QTreeWidget>
 
 #include <variant>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zh;
 using namespace zh::test;
@@ -253,12 +257,20 @@ void SharedFolderTest::staleLockTakenWithNote()
     TFmain& window = StartShowing(app);
     const QString giro = app.path(QStringLiteral("giro.vl"));
     {
-        // A lock of two days ago, left behind.
+        // A lock of two days ago, left behind by a process of this machine that has ended.
         auto old = AcquireEditLock(giro, false, QDateTime::currentDateTimeUtc().addDays(-2));
         QVERIFY(std::holds_alternative<EditLock>(old));
         QFile::copy(EditLockPath(giro), app.path(QStringLiteral("lock.copy")));
     }
     QFile::rename(app.path(QStringLiteral("lock.copy")), EditLockPath(giro));
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    QByteArray left = ReadWholeFile(EditLockPath(giro), 4096);
+    left.replace("pid=" + QByteArray::number(QCoreApplication::applicationPid()) + '\n',
+                 "pid=" + QByteArray::number(ended) + '\n');
+    WriteFileAtomically(EditLockPath(giro), left);
     const EditLockHolder holder = *ReadEditLock(giro);
     QVERIFY(holder.stale);
 

@@ -4,13 +4,12 @@
 
 #include "catalogue/catalogue.h"
 #include "test_files.h"
+#include "writer_processes.h"
 
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <memory>
 #include <vector>
 
 using zh::test::ReadBytes;
@@ -18,34 +17,18 @@ using zh::test::WriteBytes;
 
 namespace {
 
-// Starts one writer per tag, releases them together and returns what each printed.
+// Runs one writer per tag on `path`; each must succeed.
 std::vector<QByteArray> RunTogether(const QString& mode, const QString& path, int count,
                                     const QStringList& tags)
 {
-    std::vector<std::unique_ptr<QProcess>> writers;
-    for (const QString& tag : tags) {
-        auto writer = std::make_unique<QProcess>();
-        writer->setProgram(QStringLiteral(ZH_CONCURRENT_WRITER));
-        writer->setArguments({mode, path, QString::number(count), tag});
-        writer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        writer->start();
-        if (!writer->waitForStarted())
-            qFatal("writer did not start");
-        writers.push_back(std::move(writer));
-    }
-    // Written out here: a QProcess writes its buffer only while it is waited on.
-    for (auto& writer : writers) {
-        writer->write("\n");
-        writer->waitForBytesWritten();
-    }
-    for (auto& writer : writers)
-        writer->closeWriteChannel();
+    std::vector<QStringList> arguments;
+    for (const QString& tag : tags)
+        arguments.push_back({mode, path, QString::number(count), tag});
     std::vector<QByteArray> outputs;
-    for (auto& writer : writers) {
-        if (!writer->waitForFinished(120000) || writer->exitStatus() != QProcess::NormalExit ||
-            writer->exitCode() != 0)
-            qFatal("writer failed");
-        outputs.push_back(writer->readAllStandardOutput());
+    for (const zh::test::WriterRun& run : zh::test::RunWriters(arguments)) {
+        if (run.exitCode != 0)
+            qFatal("writer failed: %s", run.errors.constData());
+        outputs.push_back(run.output);
     }
     return outputs;
 }

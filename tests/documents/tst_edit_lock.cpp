@@ -4,6 +4,7 @@
 
 #include "documents/document_names.h"
 #include "documents/edit_lock.h"
+#include "platform/process_identity.h"
 #include "test_files.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace zh;
@@ -32,10 +34,28 @@ qint64 EndedPid()
     return child;
 }
 
+QDateTime ParseDate(const QByteArray& lockFile)
+{
+    const qsizetype at = lockFile.indexOf("since=") + 6;
+    return QDateTime::fromString(QString::fromUtf8(lockFile.mid(at, lockFile.indexOf('\n', at) - at)),
+                                 Qt::ISODateWithMs);
+}
+
 QByteArray LockFile(const QString& host, qint64 pid, const QDateTime& since)
 {
     return "user=anna\nhost=" + host.toUtf8() + "\npid=" + QByteArray::number(pid) +
         "\nsince=" + since.toString(Qt::ISODateWithMs).toUtf8() + '\n';
+}
+
+// The stale time of locks of other machines in these tests.
+constexpr std::chrono::milliseconds kStale{200};
+
+// A lock of the newer kind as the program writing it sees itself.
+QByteArray NewLockFile(const ProcessIdentity& identity, const QDateTime& since, int renewed)
+{
+    return LockFile("pc9", identity.pid, since) + "lock=0123456789abcdef\nmachine=" + identity.machine +
+        "\nboot=" + identity.boot + "\npidns=" + identity.pidNamespace + "\nrenewed=" +
+        QByteArray::number(renewed) + '\n';
 }
 
 EditLock TakeLock(const QString& document, bool takeOver = false)
@@ -56,6 +76,10 @@ private slots:
     void staleOrLive_data();
     void staleOrLive();
     void takeOverLeavesTheNewHoldersFile();
+    void locksOfOtherMachinesGoStaleOnlyUnrenewed_data();
+    void locksOfOtherMachinesGoStaleOnlyUnrenewed();
+    void renewalOnlyWhileTheFileIsStillThisLocks();
+    void anUnreadableLockIsReadAgainFirst();
     void holderText();
     void ownFilesNeverListed();
 };
@@ -75,7 +99,8 @@ void EditLockTest::lockNamesItsHolderAndGoesWithIt()
         QStringList keys;
         for (const QByteArray& line : ReadBytes(lockPath).trimmed().split('\n'))
             keys.append(QString::fromUtf8(line.left(line.indexOf('='))));
-        QCOMPARE(keys, QStringList({"user", "host", "pid", "since", "lock"}));
+        // The five lines older versions read come first, the newer keys after.
+        QCOMPARE(keys, QStringList({"user", "host", "pid", "since", "lock", "machine", "boot", "pidns", "renewed"}));
 
         const std::optional<EditLockHolder> holder = ReadEditLock(document);
         QVERIFY(holder && !holder->stale);
@@ -164,6 +189,116 @@ void EditLockTest::takeOverLeavesTheNewHoldersFile()
     QVERIFY(std::get<EditLock>(second).stillHeld());
     std::get<EditLock>(second).release();
     QVERIFY(!QFileInfo::exists(EditLockPath(document)));
+}
+
+void EditLockTest::locksOfOtherMachinesGoStaleOnlyUnrenewed_data()
+{
+    QTest::addColumn<QByteArray>("machineId");  // the writer's raw ids; empty: this machine's
+    QTest::addColumn<QByteArray>("bootId");
+    QTest::addColumn<bool>("processEnded");
+    QTest::addColumn<int>("clockMinutes");      // the writer's clock against this one
+    QTest::addColumn<bool>("renewed");          // renewed while this program watched
+    QTest::addColumn<bool>("staleAtOnce");
+    QTest::addColumn<bool>("staleLater");       // after the stale time
+
+    const QByteArray realMachine = QSysInfo::machineUniqueId();
+    QTest::newRow("here, running") << QByteArray() << QByteArray() << false << 0 << false << false << false;
+    QTest::newRow("here, ended") << QByteArray() << QByteArray() << true << 0 << false << true << true;
+    for (int minutes : {-10, 10}) {
+        const QByteArray clock = minutes < 0 ? " behind" : " ahead";
+        QTest::newRow("other machine, unrenewed, clock" + clock)
+            << QByteArray("andere-maschine") << QByteArray("boot-1") << true << minutes << false << false << true;
+        QTest::newRow("other machine, renewed, clock" + clock)
+            << QByteArray("andere-maschine") << QByteArray("boot-1") << true << minutes << true << false << false;
+    }
+    // The same machine booted since: its process numbers say nothing.
+    QTest::newRow("this machine, earlier boot")
+        << realMachine << QByteArray("frueherer-start") << true << 0 << false << false << true;
+}
+
+// The writer's ids come through the test hook; this program judges the lock
+// by its own ids and by what it saw of the lock on its own clock.
+void EditLockTest::locksOfOtherMachinesGoStaleOnlyUnrenewed()
+{
+    QFETCH(QByteArray, machineId);
+    QFETCH(QByteArray, bootId);
+    QFETCH(bool, processEnded);
+    QFETCH(int, clockMinutes);
+    QFETCH(bool, renewed);
+    QFETCH(bool, staleAtOnce);
+    QFETCH(bool, staleLater);
+
+    SetEditLockTimingForTesting({kStale, kStale / 4});
+    QTemporaryDir dir;
+    const QString document = dir.filePath("giro.vl");
+    SetMachineIdsForTesting(machineId, bootId);
+    ProcessIdentity writer = ThisProcess();
+    SetMachineIdsForTesting({}, {});
+    if (processEnded)
+        writer.pid = EndedPid();
+    const QDateTime since = QDateTime::currentDateTimeUtc().addSecs(60 * clockMinutes);
+    WriteBytes(EditLockPath(document), NewLockFile(writer, since, 0));
+
+    std::optional<EditLockHolder> holder = ReadEditLock(document);
+    QVERIFY(holder && holder->renewing);
+    QCOMPARE(holder->stale, staleAtOnce);
+    // Past the stale time, renewed or not meanwhile.
+    for (int renewal = 1; renewal <= 3; ++renewal) {
+        std::this_thread::sleep_for(kStale / 2);
+        if (renewed)
+            WriteBytes(EditLockPath(document), NewLockFile(writer, since, renewal));
+        holder = ReadEditLock(document);
+    }
+    QCOMPARE(holder->stale, staleLater);
+    QCOMPARE(std::holds_alternative<EditLock>(AcquireEditLock(document, false)), staleLater);
+    if (renewed)
+        QVERIFY2(EditLockHolderText(*holder).contains(", zuletzt erneuert vor "),
+                 qPrintable(EditLockHolderText(*holder)));
+    SetEditLockTimingForTesting({});
+}
+
+// A renewal rewrites the file with a new count and the same start, and never
+// brings back a lock that was taken over or removed.
+void EditLockTest::renewalOnlyWhileTheFileIsStillThisLocks()
+{
+    QTemporaryDir dir;
+    const QString document = dir.filePath("giro.vl");
+    const QString lockPath = EditLockPath(document);
+    {
+        EditLock lock = TakeLock(document);
+        const QByteArray before = ReadBytes(lockPath);
+        QVERIFY(lock.renew());
+        const QByteArray after = ReadBytes(lockPath);
+        QVERIFY(after != before && after.contains("renewed=1\n"));
+        QCOMPARE(ReadEditLock(document)->since, ParseDate(before));
+        QVERIFY(lock.stillHeld());
+
+        const EditLock other = std::get<EditLock>(AcquireEditLock(document, true));
+        const QByteArray others = ReadBytes(lockPath);
+        QVERIFY(!lock.renew());
+        QCOMPARE(ReadBytes(lockPath), others);
+    }
+    EditLock lock = TakeLock(document);
+    QVERIFY(QFile::remove(lockPath));
+    QVERIFY(!lock.renew());
+    QVERIFY(!QFileInfo::exists(lockPath));
+}
+
+// A caching mount may show a lock in the middle of its replacement: only a
+// lock that is unreadable twice, a moment apart, counts as stale.
+void EditLockTest::anUnreadableLockIsReadAgainFirst()
+{
+    QTemporaryDir dir;
+    const QString document = dir.filePath("giro.vl");
+    WriteBytes(EditLockPath(document), "user=an");
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        WriteBytes(EditLockPath(document), NewLockFile(ThisProcess(), QDateTime::currentDateTimeUtc(), 0));
+    });
+    const std::optional<EditLockHolder> holder = ReadEditLock(document);
+    writer.join();
+    QVERIFY(holder && !holder->stale);
+    QCOMPARE(holder->user, QStringLiteral("anna"));
 }
 
 void EditLockTest::holderText()

@@ -33,9 +33,18 @@ bool Spared(const char* path)
     return std::find(sparedPaths.begin(), sparedPaths.end(), path) != sparedPaths.end();
 }
 
+// The busy mark of the folder's short lock (".zhlock.busy" and its kin) is
+// not what the faults aim at: they aim at the write it guards.
+bool BusyMark(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return std::strncmp(slash ? slash + 1 : path, ".zhlock.", 8) == 0;
+}
+
 bool Armed(const char* path)
 {
-    return path && std::strncmp(path, armedPrefix.c_str(), armedPrefix.size()) == 0 && !Spared(path);
+    return path && std::strncmp(path, armedPrefix.c_str(), armedPrefix.size()) == 0 && !Spared(path) &&
+        !BusyMark(path);
 }
 
 bool FdArmed(int fd)

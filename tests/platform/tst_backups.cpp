@@ -72,6 +72,7 @@ private slots:
     void checkedReplaceKeepsWhatItCompared();
     void backupOnceKeepsOneForARunOfChanges();
     void restoreIsByteForByteAndKeepsWhatItReplaces();
+    void rotationNeverRemovesTheBackupJustRestored();
     void backupsNeverShowAsDocuments();
     void settingDefaultsToThreeAndNeverBelowZero();
 };
@@ -297,6 +298,29 @@ void TestBackups::restoreIsByteForByteAndKeepsWhatItReplaces()
     clock.now = At(2000);
     RestoreBackup(backup, kDocumentReadLimit, clock.policy(3));
     QCOMPARE(ReadBytes(giro), old);
+}
+
+// The restored backup is the oldest when the restore takes its own backup:
+// the rotation keeps it beside the newest ones (one more than asked for), so
+// that the restored version stays findable also when another client's write
+// goes over the restore at once.
+void TestBackups::rotationNeverRemovesTheBackupJustRestored()
+{
+    QTemporaryDir dir;
+    const QString giro = dir.filePath(QStringLiteral("giro.vl"));
+    const QString folder = dir.filePath(QStringLiteral("Sicherung"));
+    WriteBytes(giro, "eins");
+    FakeClock clock;
+    ReplaceDocument(giro, "zwei", clock.policy(2));
+    clock.now = At(1000);
+    ReplaceDocument(giro, "drei", clock.policy(2));
+    const Backup eins = ListBackups(folder).front();
+    QCOMPARE(ReadBytes(eins.path), QByteArray("eins"));
+
+    clock.now = At(2000);
+    RestoreBackup(eins, kDocumentReadLimit, clock.policy(2));
+    QCOMPARE(ReadBytes(giro), QByteArray("eins"));
+    QCOMPARE(ContentsOf(ListBackups(folder)), QList<QByteArray>({"eins", "zwei", "drei"}));
 }
 
 void TestBackups::backupsNeverShowAsDocuments()
