@@ -7,8 +7,9 @@
 #
 # Usage: bench/run_crypto_bench.sh [build-dir]   (default: build/crypto-release)
 # BENCH_MIN_TIME sets the seconds per benchmark (default 0.5), BENCH_REPETITIONS
-# how often each runs (default 5); the figures are the medians, so that a
-# busy machine disturbs them less.
+# how often each runs (default 5). The repetitions run interleaved in random
+# order and the figures are their medians, so that a busy machine disturbs a
+# ratio less than its figures.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,7 +31,8 @@ run() {  # name, filter, then environment assignments and extra arguments
   shift 2
   echo "running: $name" >&2
   env "$@" --benchmark_filter="$filter" --benchmark_min_time="$min_time" \
-    --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+    --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
     --benchmark_out="$out/$name.csv" --benchmark_out_format=csv >/dev/null
 }
 

@@ -32,6 +32,15 @@ char DamageCharacter(std::mt19937& rng)
     return rng() % 4 == 0 ? kOthers[rng() % kOthers.size()] : kAlphabet[rng() % kAlphabet.size()];
 }
 
+// Shorter than `longest`, of damage characters only.
+std::string DamagedText(std::mt19937& rng, std::size_t longest)
+{
+    std::string text(rng() % longest, '\0');
+    for (char& c : text)
+        c = DamageCharacter(rng);
+    return text;
+}
+
 // Plain lines of random lengths: mostly short, some empty, some longer than
 // the runs the cipher and the decoder work in.
 DocumentText RandomPlain(std::mt19937& rng, std::size_t lineCount)
@@ -97,9 +106,7 @@ void TestDocumentReader::singleLineDecoderFollowsTheLenientRule()
 {
     std::mt19937 rng(21);
     for (int round = 0; round < 20000; ++round) {
-        std::string line(rng() % 24, '\0');
-        for (char& c : line)
-            c = DamageCharacter(rng);
+        const std::string line = DamagedText(rng, 24);
         QCOMPARE(test::Hex(DecodeBase64Text(line)), test::Hex(test::DecodeLineSlotBySlot(line)));
     }
 }
@@ -108,10 +115,7 @@ void TestDocumentReader::randomTextsReadAsLineByLine()
 {
     std::mt19937 rng(22);
     for (int round = 0; round < 5000; ++round) {
-        std::string text(rng() % 120, '\0');
-        for (char& c : text)
-            c = DamageCharacter(rng);
-        CompareReaders(text);
+        CompareReaders(DamagedText(rng, 120));
         if (QTest::currentTestFailed())
             return;
     }
