@@ -81,8 +81,8 @@ BENCHMARK(BM_OpenDocument)
     ->Unit(benchmark::kMillisecond);
 
 // From the click to the memo painted, in a window on the screen, with the
-// peak memory above the started window: the time the window gives no sign
-// of life. A short one-line document is the anchor for the large ones; run
+// peak memory above the started window with an empty memo (measured in the
+// first iteration): the time the window gives no sign of life. A short one-line document is the anchor for the large ones; run
 // each case alone (--benchmark_filter) for its own peak.
 void BM_ClickToPainted(benchmark::State& state)
 {
@@ -97,7 +97,10 @@ void BM_ClickToPainted(benchmark::State& state)
     window->resize(1000, 700);
     window->show();
     QApplication::processEvents();
-    malloc_trim(0);  // what making the folder freed counts again when it is used
+    // The start showed the document already: the memo is emptied, and what it
+    // and making the folder freed goes back, so that the peak counts it all.
+    window->memo()->clear();
+    malloc_trim(0);
     const bench::PeakMemory peak;
     for (auto _ : state) {
         try {

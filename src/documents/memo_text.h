@@ -34,8 +34,8 @@ inline constexpr std::size_t kMaxMemoLines = 100'000;
 inline constexpr std::size_t kMaxMemoBytes = 8 * 1024 * 1024;
 // The memo lays out every line it shows whole, at once, at about half a
 // microsecond a byte, and a very long line costs more still: one of 5 MiB held
-// the window for seconds and took 180 MiB. With lines no longer than this, a
-// window full of them still appears within a quarter of a second.
+// the window for seconds and took 200 MiB. With lines no longer than this, a
+// window full of them appears in about a third of a second.
 inline constexpr std::size_t kMaxMemoLineBytes = 8 * 1024;
 
 // The German message refusing to show a document beyond those limits, naming
