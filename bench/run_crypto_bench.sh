@@ -6,12 +6,16 @@
 # uses its table code) and once as it starts by default.
 #
 # Usage: bench/run_crypto_bench.sh [build-dir]   (default: build/crypto-release)
-# BENCH_MIN_TIME sets the seconds per benchmark (default 0.5).
+# BENCH_MIN_TIME sets the seconds per benchmark (default 0.5), BENCH_REPETITIONS
+# how often each runs (default 5). The repetitions run interleaved in random
+# order and the figures are their medians, so that a busy machine disturbs a
+# ratio less than its figures.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/crypto-release}
 min_time=${BENCH_MIN_TIME:-0.5}
+repetitions=${BENCH_REPETITIONS:-5}
 
 if [[ ! -x $build/bench/crypto/bench_crypto ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZH_BUILD_BENCH=ON -DZH_BUILD_TESTS=OFF >/dev/null
@@ -27,6 +31,8 @@ run() {  # name, filter, then environment assignments and extra arguments
   shift 2
   echo "running: $name" >&2
   env "$@" --benchmark_filter="$filter" --benchmark_min_time="$min_time" \
+    --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
     --benchmark_out="$out/$name.csv" --benchmark_out_format=csv >/dev/null
 }
 
@@ -48,8 +54,8 @@ echo "$hw_note"
 awk -F, '
   FNR == 1 { file = FILENAME; sub(/.*\//, "", file); sub(/\.csv$/, "", file); inrows = 0 }
   /^name,/ { inrows = 1; next }
-  inrows && NF > 5 {
-    name = $1; gsub(/"/, "", name); sub(/^(Zh|OpenSsl)_/, "", name)
+  inrows && NF > 5 && $1 ~ /_median"?$/ {
+    name = $1; gsub(/"/, "", name); sub(/^(Zh|OpenSsl)_/, "", name); sub(/_median$/, "", name)
     mibs[file, name] = $6 / 1048576
   }
   function get(f, n) { return ((f, n) in mibs) ? mibs[f, n] : 0 }
@@ -61,7 +67,7 @@ awk -F, '
       fig("ossl_hw", n), ratio(zt, ot), ratio(zh, oh)
   }
   END {
-    printf "\nThroughput in MiB/s of plain bytes (CPU time); ratio = ours / OpenSSL, above 1 is faster.\n"
+    printf "\nThroughput in MiB/s of plain bytes (median CPU time); ratio = ours / OpenSSL, above 1 is faster.\n"
     printf "%-26s %10s %10s %10s %10s %10s %10s\n", "", "ours", "ours", "OpenSSL", "OpenSSL", "ratio", "ratio"
     printf "%-26s %10s %10s %10s %10s %10s %10s\n", "", "table", "hardware", "table", "AES-NI", "table", "hardware"
     row("AES-192 block", "Aes192Block")
@@ -83,7 +89,7 @@ awk -F, '
     printf "  hardware path vs OpenSSL with AES-NI, CFB-8 (goal >= 0.8x): encrypt %s, decrypt %s\n", \
       ratio(get("zh_hw", "Cfb8Encrypt"), get("ossl_hw", "Cfb8Encrypt")), \
       ratio(get("zh_hw", "Cfb8Decrypt"), get("ossl_hw", "Cfb8Decrypt"))
-    printf "  document cost / (CFB-8 + Base64 alone) (goal <= 1.2x):\n"
+    printf "  document cost / (CFB-8 + Base64 alone) (goal <= 1.1x):\n"
     printf "    table path:    encrypt %s, decrypt to lines %s, to one text %s\n", \
       ratio(get("zh_table", "CipherBase64Encrypt"), get("zh_table", "DocumentEncrypt")), \
       ratio(get("zh_table", "CipherBase64Decrypt"), get("zh_table", "DocumentDecrypt")), \

@@ -2,13 +2,16 @@
 // click in the tree, and start-up up to the first document with a large
 // catalogue. Both should grow linearly with the size.
 
+#include "peak_memory.h"
 #include "program_folder.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 namespace {
 
@@ -75,6 +78,52 @@ BENCHMARK(BM_OpenDocument)
     ->Arg(25'000)
     ->Arg(50'000)
     ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
+
+// From the click to the memo painted, in a window on the screen, with the
+// peak memory above the started window with an empty memo (measured in the
+// first iteration): the time the window gives no sign of life. A short one-line document is the anchor for the large ones; run
+// each case alone (--benchmark_filter) for its own peak.
+void BM_ClickToPainted(benchmark::State& state)
+{
+    const int lines = int(state.range(0));
+    const int lineLength = int(state.range(1));
+    ProgramFolder folder;
+    folder.catalogue(1);
+    folder.document("doc.vl", lines, lineLength);
+    const double fileBytes = double(QFileInfo(folder.path("doc.vl")).size());
+    ScriptedDialogs dialogs;
+    auto window = folder.start(dialogs);
+    window->resize(1000, 700);
+    window->show();
+    QApplication::processEvents();
+    // The start showed the document already: the memo is emptied, and what it
+    // and making the folder freed goes back, so that the peak counts it all.
+    window->memo()->clear();
+    malloc_trim(0);
+    const bench::PeakMemory peak;
+    for (auto _ : state) {
+        try {
+            window->TreeClick();
+        } catch (const std::exception&) {
+            // refused as too large: the window shows its message instead
+        }
+        window->memo()->viewport()->repaint();
+    }
+    peak.report(state);
+    state.counters["file_MiB"] = fileBytes / (1024.0 * 1024.0);
+    state.counters["shown"] = window->memo()->document()->isEmpty() ? 0 : 1;
+}
+BENCHMARK(BM_ClickToPainted)
+    ->ArgNames({"lines", "length"})
+    ->Args({1, 50})
+    ->Args({100'000, 50})
+    ->Args({1, 8 << 10})
+    ->Args({800, 8 << 10})
+    ->Args({1, 64 << 10})
+    ->Args({1, 256 << 10})
+    ->Args({1, 1 << 20})
+    ->Args({1, 5 << 20})
     ->Unit(benchmark::kMillisecond);
 
 void BM_StartUp(benchmark::State& state)

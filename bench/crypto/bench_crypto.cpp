@@ -143,7 +143,7 @@ void Zh_DocumentDecrypt(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(PlainBytes(doc)));
 }
 
-// The same into one text, without a string per line.
+// The same joined into one text.
 void Zh_DocumentDecryptText(benchmark::State& state)
 {
     const DocumentText& doc = Document5MiB();

@@ -105,7 +105,7 @@ void DecryptToLines()
     std::printf("Decrypting %.1f MiB in %zu lines (CPU time):\n", plainMiB, lines.lineCount());
     std::printf("  CFB-8 + Base64 alone      %8.1f MiB/s\n", plainMiB / alone);
     std::printf("  decrypt to lines          %8.1f MiB/s\n", plainMiB / toLines);
-    std::printf("  cost ratio %.2fx (goal <= 1.20x)\n\n", toLines / alone);
+    std::printf("  cost ratio %.2fx (goal <= 1.10x)\n\n", toLines / alone);
 }
 
 // A data folder of `count` documents of about `bytes` plain bytes each,

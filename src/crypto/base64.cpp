@@ -1,26 +1,16 @@
 #include "crypto/base64.h"
 
-#include <array>
 #include <cstdint>
+
+#include "crypto/base64_table.h"
 
 namespace zh {
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr std::uint8_t kPad = 255;  // the value of "="
-constexpr std::uint8_t kKeep = 64;  // a character outside the alphabet: the slot keeps its value
-
-constexpr std::array<std::uint8_t, 256> MakeDecodeTable()
-{
-    std::array<std::uint8_t, 256> table{};
-    for (auto& v : table)
-        v = kKeep;
-    for (std::uint8_t i = 0; i < 64; ++i)
-        table[static_cast<unsigned char>(kAlphabet[i])] = i;
-    table['='] = kPad;
-    return table;
-}
-constexpr std::array<std::uint8_t, 256> kDecode = MakeDecodeTable();
+using base64::kAlphabet;
+using base64::kDecode;
+using base64::kKeep;
+using base64::kPad;
 
 }  // namespace
 

@@ -30,9 +30,12 @@ public:
     bool empty() const { return ends_.empty(); }
     std::string_view line(std::size_t index) const
     {
-        const std::size_t start = index == 0 ? 0 : ends_[index - 1];
+        const std::size_t start = lineStart(index);
         return std::string_view(bytes_.get() + start, ends_[index] - start);
     }
+    // Where line(index) starts and ends in bytes().
+    std::size_t lineStart(std::size_t index) const { return index == 0 ? 0 : ends_[index - 1]; }
+    std::size_t lineEnd(std::size_t index) const { return ends_[index]; }
     // The bytes of all lines, back to back, without line breaks.
     std::string_view bytes() const { return std::string_view(bytes_.get(), size_); }
     // The index of the line that holds bytes()[offset] (offset < bytes().size()).
@@ -49,8 +52,20 @@ public:
     template <class Fill>
     void appendLine(std::size_t most, Fill&& fill)
     {
+        addWrittenLine(fill(roomFor(most)));
+    }
+    // For a reader that writes many lines in one go: room for `most` more
+    // bytes, to be written from the returned place on; addWrittenLine(n) then
+    // takes the next n of them as a line. The place stays valid until the
+    // room is used up.
+    char* roomFor(std::size_t most)
+    {
         growBytes(most);
-        size_ += fill(bytes_.get() + size_);
+        return bytes_.get() + size_;
+    }
+    void addWrittenLine(std::size_t length)
+    {
+        size_ += length;
         ends_.push_back(size_);
     }
     // The buffer for changing bytes in place (a decryption); lineCount() and

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QList>
 
+#include <algorithm>
+
 namespace zh {
 
 namespace {
@@ -93,6 +95,11 @@ std::optional<QString> TooLargeForMemo(const DocumentText& document, const QStri
         return message(document.lineCount(), "Zeilen", kMaxMemoLines);
     if (document.bytes().size() > kMaxMemoBytes)
         return message(document.bytes().size(), "Bytes", kMaxMemoBytes);
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < document.lineCount(); ++i)
+        longest = std::max(longest, document.lineEnd(i) - document.lineStart(i));
+    if (longest > kMaxMemoLineBytes)
+        return message(longest, "Bytes in einer Zeile", kMaxMemoLineBytes);
     return std::nullopt;
 }
 

@@ -32,6 +32,11 @@ void AppendMemoLine(QString& text, std::string_view bytes);
 // these limits a document appears in a few seconds.
 inline constexpr std::size_t kMaxMemoLines = 100'000;
 inline constexpr std::size_t kMaxMemoBytes = 8 * 1024 * 1024;
+// The memo lays out every line it shows whole, at once, at about half a
+// microsecond a byte, and a very long line costs more still: one of 5 MiB held
+// the window for seconds and took 200 MiB. With lines no longer than this, a
+// window full of them appears in about a third of a second.
+inline constexpr std::size_t kMaxMemoLineBytes = 8 * 1024;
 
 // The German message refusing to show a document beyond those limits, naming
 // its file; none when the memo can show it.

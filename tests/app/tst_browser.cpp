@@ -266,6 +266,10 @@ void BrowserTest::documentTooLargeForMemo_data()
     const QByteArray fullLines = (QByteArray(128, 'x') + "\r\n").repeated(qsizetype(kMaxMemoBytes) / 128);
     QTest::newRow("bytes at the limit") << fullLines << QString();
     QTest::newRow("one byte more") << fullLines + "x" << QStringLiteral("(8388609 Bytes, höchstens 8388608)");
+    const QByteArray longLine = "kurz\r\n" + QByteArray(qsizetype(kMaxMemoLineBytes), 'x');
+    QTest::newRow("line at the limit") << longLine << QString();
+    QTest::newRow("line one byte longer")
+        << longLine + "x" << QStringLiteral("(8193 Bytes in einer Zeile, höchstens 8192)");
 }
 
 // A document beyond the memo's limits is refused with a message naming it,

@@ -212,11 +212,15 @@ void HostileInputTest::documentOfOneLongLine()
     QCOMPARE(stored.size(), 4 * ((line.size() + 2) / 3));
     QVERIFY(!stored.contains('\n'));
 
-    TFmain& window = StartStandard(app);
+    // The memo would lay the whole line out at once and hold the window for
+    // seconds: the document is refused as too large to show, and stays as it is.
+    StartStandard(app);
     QVERIFY(app.started);
-    QVERIFY(app.dialogs.messages.isEmpty());
-    QCOMPARE(window.memo()->blockCount(), 1);
-    QCOMPARE(window.memo()->document()->firstBlock().text(), QString::fromLatin1(line));
+    QCOMPARE(app.dialogs.messages.size(), 1);
+    QVERIFY(app.dialogs.messages.front().text.endsWith(
+        QStringLiteral("(5242880 Bytes in einer Zeile, höchstens 8192)")));
+    QVERIFY(app.memoText().isEmpty());
+    QCOMPARE(app.readFile(QStringLiteral("giro.vl")), stored);
 }
 
 void HostileInputTest::catalogueOfManyEntries()
