@@ -16,11 +16,18 @@ void RunTree(CommandContext& context)
     const Catalogue catalogue = ReadCatalogue(context.where.catalogueFile);
     if (!catalogue.unreadable.isEmpty())
         WriteMessage(catalogue.unreadable);
+    // --numbers: what entry and heading take as HEADING and NUMBER.
+    const bool numbers = context.arguments.numbers;
     QString text;
     for (const CatalogueHeading& heading : catalogue.headings) {
+        if (numbers)
+            text += QChar::fromLatin1(heading.section) + QStringLiteral(": ");
         text += DecodeCp1252(heading.caption) + u'\n';
         for (const CatalogueEntry& entry : heading.entries) {
-            text += QStringLiteral("  ") + DecodeCp1252(entry.caption) + u'\n';
+            text += QStringLiteral("  ");
+            if (numbers)
+                text += QString::number(entry.number) + QStringLiteral(": ");
+            text += DecodeCp1252(entry.caption) + u'\n';
             for (const QString& document : DocumentsOfEntry(context.where.dataDir, DecodeCp1252(entry.file)))
                 text += QStringLiteral("    ") + document + u'\n';
         }

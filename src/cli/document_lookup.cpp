@@ -1,5 +1,7 @@
 #include "cli/document_lookup.h"
 
+#include "cli/cli_error.h"
+#include "documents/document_files.h"
 #include "documents/document_names.h"
 
 namespace zh::cli {
@@ -23,6 +25,24 @@ std::optional<QString> ChosenDocumentName(const QString& name)
         name.contains(QLatin1Char('\\')))
         return std::nullopt;
     return name.endsWith(kDocumentExtension) ? name : name + kDocumentExtension;
+}
+
+QString NamedDocument(const QString& name)
+{
+    const std::optional<QString> chosen = ChosenDocumentName(name);
+    if (!chosen)
+        throw CliError(ExitCode::Error,
+                       QStringLiteral("\"%1\" ist kein Dokumentname: das Dokument liegt immer direkt "
+                                      "im Datenverzeichnis.")
+                           .arg(name));
+    return CheckedDocumentName(*chosen);
+}
+
+QString CheckedDocumentName(const QString& name)
+{
+    if (const std::optional<QString> problem = ImportNameProblem(name))
+        throw CliError(ExitCode::Error, *problem);
+    return name;
 }
 
 }  // namespace zh::cli

@@ -23,4 +23,11 @@ QStringList DocumentsOfEntry(const QString& dataDir, const QString& file);
 // the document always lies directly in the data directory.
 std::optional<QString> ChosenDocumentName(const QString& name);
 
+// The document that NAME of import and write names (ChosenDocumentName),
+// refused by the window's rule for document names (ImportNameProblem) as
+// well. Throws CliError.
+QString NamedDocument(const QString& name);
+// The same rule for a name the document gets from its source file.
+QString CheckedDocumentName(const QString& name);
+
 }  // namespace zh::cli

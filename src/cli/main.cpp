@@ -64,6 +64,9 @@ int Run(const QStringList& argumentList)
     case CliCommand::Unprotect: RunUnprotect(context); break;
     case CliCommand::Backups: RunBackups(context); break;
     case CliCommand::Restore: RunRestore(context); break;
+    case CliCommand::Write: RunWrite(context); break;
+    case CliCommand::Entry: RunEntry(context); break;
+    case CliCommand::Heading: RunHeading(context); break;
     case CliCommand::Search: return RunSearch(context) ? ExitCode::Done : ExitCode::NothingFound;
     case CliCommand::None: break;
     }
