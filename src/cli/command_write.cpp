@@ -72,6 +72,8 @@ void RunWrite(CommandContext& context)
     // Told before the text is read, which may take as long as its writer.
     if (const std::optional<EditLockHolder> holder = LiveEditLock(target))
         throw CliError(ExitCode::Error, EditLockedMessage(target, *holder));
+    // The version the command began with: one written while the text is read is never replaced.
+    const DocumentStamp version = VersionToReplace(target, expected);
 
     DocumentText plain = ReadPlainSource(source, arguments.raw, true);
     const std::string encrypted = [&] {
@@ -84,7 +86,6 @@ void RunWrite(CommandContext& context)
     std::variant<EditLock, EditLockHolder> lock = AcquireEditLock(target, false);
     if (const EditLockHolder* holder = std::get_if<EditLockHolder>(&lock))
         throw CliError(ExitCode::Error, EditLockedMessage(target, *holder));
-    const DocumentStamp version = VersionToReplace(target, expected);
     const ReplaceResult result =
         ReplaceIfUnchanged(target, version, QByteArray(encrypted.data(), qsizetype(encrypted.size())),
                            BackupPolicy{context.where.backupsKept, {}});
