@@ -11,6 +11,7 @@
 #include "app/document_watch.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_sizing.h"
+#include "documents/conflict_copies.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/secret_bytes.h"
@@ -75,6 +76,7 @@ bool TFmain::FormCreate()
         // What writers that were killed left behind.
         RemoveStaleTempFiles(paths.programFolder());
         RemoveStaleTempFiles(DataDir);
+        RemoveEndedLockConflictCopies(DataDir);
         CreateCatalogueIfMissing(CatalogueFile);
         Login();
         if (!ended_)

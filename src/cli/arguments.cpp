@@ -8,7 +8,7 @@ namespace zh::cli {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, CliCommand>, 13> kCommands{{
+constexpr std::array<std::pair<const char*, CliCommand>, 14> kCommands{{
     {"init", CliCommand::Init},
     {"tree", CliCommand::Tree},
     {"show", CliCommand::Show},
@@ -22,6 +22,7 @@ constexpr std::array<std::pair<const char*, CliCommand>, 13> kCommands{{
     {"write", CliCommand::Write},
     {"entry", CliCommand::Entry},
     {"heading", CliCommand::Heading},
+    {"resolve", CliCommand::Resolve},
 }};
 
 constexpr std::array<std::pair<const char*, CatalogueAction>, 3> kActions{{
@@ -61,6 +62,7 @@ OperandCount OperandsOf(CliCommand command, CatalogueAction action)
     }
     switch (command) {
     case CliCommand::Write: return {2, 2};
+    case CliCommand::Resolve: return {1, 1};
     case CliCommand::Show: return {1, 1};
     case CliCommand::Search: return {1, 1};
     case CliCommand::Import: return {1, 2};
@@ -116,6 +118,8 @@ Arguments ParseArguments(const QStringList& arguments)
     bool sawProtected = false;
     bool sawYes = false;
     bool sawNumbers = false;
+    bool sawKeepCopy = false;
+    bool sawKeepOriginal = false;
     bool sawDigest = false;
     bool sawDigestOnly = false;
     QString firstError;  // reported once the command is known, with its usage
@@ -160,6 +164,10 @@ Arguments ParseArguments(const QStringList& arguments)
             sawProtected = true;
         else if (argument == u"--yes")
             sawYes = true;
+        else if (argument == u"--keep-copy")
+            sawKeepCopy = true;
+        else if (argument == u"--keep-original")
+            sawKeepOriginal = true;
         else if (argument == u"--numbers")
             sawNumbers = true;
         else if (argument == u"--digest")
@@ -190,7 +198,9 @@ Arguments ParseArguments(const QStringList& arguments)
                          QStringLiteral("%1 kennt die Option --raw nicht.").arg(CommandName(result.command)));
     const bool entryCheck = result.command == CliCommand::Entry && result.action != CatalogueAction::Add;
     const bool removesHeading = result.command == CliCommand::Heading && result.action == CatalogueAction::Remove;
-    const std::array<std::tuple<bool, bool, const char*>, 8> onlyFor{{
+    const std::array<std::tuple<bool, bool, const char*>, 10> onlyFor{{
+        {sawKeepCopy, result.command == CliCommand::Resolve, "--keep-copy"},
+        {sawKeepOriginal, result.command == CliCommand::Resolve, "--keep-original"},
         {sawNumbers, result.command == CliCommand::Tree, "--numbers"},
         {sawDelete, result.command == CliCommand::Import, "--delete"},
         {sawProtected, result.command == CliCommand::Init, "--protected"},
@@ -208,6 +218,9 @@ Arguments ParseArguments(const QStringList& arguments)
     }
     if (sawDigest && sawDigestOnly)
         throw UsageError(result.command, QStringLiteral("--digest und --digest-only schließen einander aus."));
+    if (result.command == CliCommand::Resolve && sawKeepCopy == sawKeepOriginal)
+        throw UsageError(result.command, QStringLiteral("resolve braucht genau eine der Optionen --keep-copy und "
+                                                        "--keep-original."));
     if (HasActions(result.command) && result.action == CatalogueAction::None)
         throw UsageError(result.command, QStringLiteral("Es fehlt die Aktion: add, rename oder remove."));
     if (entryCheck && result.expectedCaption.isEmpty())
@@ -227,6 +240,8 @@ Arguments ParseArguments(const QStringList& arguments)
     result.protectedFormat = sawProtected;
     result.yes = sawYes;
     result.numbers = sawNumbers;
+    result.keepCopy = sawKeepCopy;
+    result.keepOriginal = sawKeepOriginal;
     result.digest = sawDigest;
     result.digestOnly = sawDigestOnly;
     result.operands = positional;

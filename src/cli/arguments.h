@@ -24,7 +24,8 @@ enum class CliCommand {
     Restore,
     Write,
     Entry,
-    Heading
+    Heading,
+    Resolve
 };
 
 // What the two-level commands entry and heading do.
@@ -46,6 +47,8 @@ struct Arguments {
     bool deleteSource = false;     // import
     bool protectedFormat = false;  // init --protected
     bool yes = false;              // unprotect, heading remove --yes: no question on a terminal
+    bool keepCopy = false;         // resolve --keep-copy
+    bool keepOriginal = false;     // resolve --keep-original
     bool numbers = false;          // tree --numbers: headings' letters and entries' numbers
     bool digest = false;           // show --digest: the stored bytes' SHA-1 on standard error
     bool digestOnly = false;       // show --digest-only: the SHA-1 alone, on standard output

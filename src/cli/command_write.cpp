@@ -9,6 +9,7 @@
 
 #include "crypto/document.h"
 #include "documents/checked_replace.h"
+#include "documents/conflict_copies.h"
 #include "documents/document_files.h"
 #include "documents/document_stamp.h"
 #include "documents/edit_lock.h"
@@ -54,6 +55,8 @@ void RunWrite(CommandContext& context)
     const Arguments& arguments = context.arguments;
     const QString& source = arguments.operands.at(0);
     const QString name = NamedDocument(arguments.operands.at(1));
+    if (ParseConflictCopy(name))
+        throw CliError(ExitCode::Error, ConflictCopyReadOnlyMessage(name));
     std::optional<StoredDigest> expected;
     if (!arguments.expectDigest.isEmpty()) {
         expected = ParseDigest(arguments.expectDigest);

@@ -26,6 +26,7 @@ void RunRestore(CommandContext& context);
 void RunWrite(CommandContext& context);
 void RunEntry(CommandContext& context);
 void RunHeading(CommandContext& context);
+void RunResolve(CommandContext& context);
 // True when something was found.
 bool RunSearch(CommandContext& context);
 

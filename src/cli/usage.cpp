@@ -92,6 +92,16 @@ const char* Body(CliCommand command)
                "fragt am Terminal nach, ohne Terminal braucht es --yes. ÜBERSCHRIFT ist ein\n"
                "Buchstabe A bis Z oder die Beschreibung genau einer Überschrift. Jede Änderung\n"
                "legt zuvor eine Sicherung des Katalogs an. Rolle: Autor.\n";
+    case CliCommand::Resolve:
+        return "Aufruf: zettelhort-cli resolve [OPTIONEN] KONFLIKTKOPIE --keep-copy|--keep-original\n"
+               "\n"
+               "Löst eine Konfliktkopie auf, die ein Sync-Programm neben ein Dokument oder den\n"
+               "Katalog gelegt hat (tree und search zeigen sie mit \"Konfliktkopie vom …\").\n"
+               "--keep-copy übernimmt die Fassung der Kopie, --keep-original behält die des\n"
+               "Originals. Die andere Fassung kommt in den Ordner \"Sicherung\", als Sicherung\n"
+               "des Originals (backups, restore); danach ist die Kopie gelöscht. Nicht, solange\n"
+               "jemand das Dokument bearbeitet. KONFLIKTKOPIE ist ein Dateiname im\n"
+               "Datenverzeichnis. Rolle: Autor.\n";
     case CliCommand::Passwd:
         return "Aufruf: zettelhort-cli passwd [OPTIONEN]\n"
                "\n"
@@ -155,6 +165,7 @@ const char* Body(CliCommand command)
            "  write DATEI NAME      Text eines Dokuments durch eine Textdatei ersetzen\n"
            "  entry add|rename|remove  Einträge des Katalogs ändern\n"
            "  heading add|rename|remove  Überschriften des Katalogs ändern\n"
+           "  resolve KONFLIKTKOPIE  Konfliktkopie eines Sync-Programms auflösen\n"
            "  passwd                die drei Passwörter ändern\n"
            "  protect               Schlüsseldatei geschützt schreiben\n"
            "  unprotect             Schlüsseldatei wieder ungeschützt schreiben\n"

@@ -1,9 +1,12 @@
 #include "documents/conflict_copies.h"
 
 #include "documents/document_names.h"
+#include "documents/edit_lock.h"
 #include "platform/file_search.h"
 #include "platform/locale_compare.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -49,6 +52,9 @@ bool IsSyncTemporaryFile(const QString& name)
     return syncthing || nextcloud || dropbox;
 }
 
+// The names of editing-lock files (documents/edit_lock.h).
+const QLatin1String kEditLockPrefix(".zhlock-");
+
 bool IsDocumentOrCatalogue(const QString& name, const QString& catalogueName)
 {
     return name.contains(kDocumentExtension) || name.compare(catalogueName, Qt::CaseInsensitive) == 0;
@@ -81,6 +87,12 @@ QString MarkedFileName(const QString& fileName)
     return copy ? QStringLiteral("%1 (%2)").arg(fileName, ConflictCopyMark(*copy)) : fileName;
 }
 
+QString ConflictCopyReadOnlyMessage(const QString& fileName)
+{
+    return QStringLiteral("%1 ist eine Konfliktkopie: sie wird nur gezeigt, nicht geändert, bis sie aufgelöst ist")
+        .arg(fileName);
+}
+
 bool IsNeverListed(const QString& fileName)
 {
     if (IsAuxiliaryFileName(fileName) || IsSyncTemporaryFile(fileName))
@@ -101,6 +113,19 @@ QStringList ConflictCopiesOf(const QString& folder, const QString& fileName, Fol
     std::sort(copies.begin(), copies.end(),
               [](const QString& a, const QString& b) { return CompareCaptions(a, b) < 0; });
     return copies;
+}
+
+void RemoveEndedLockConflictCopies(const QString& folder)
+{
+    FolderEntries entries;
+    for (const QString& name : entries.in(folder)) {
+        const std::optional<ConflictCopy> copy = ParseConflictCopy(name);
+        if (!copy || !copy->original.startsWith(kEditLockPrefix))
+            continue;
+        const QString path = QDir(folder).filePath(name);
+        if (EditLockFileHolderGone(path))
+            QFile::remove(path);
+    }
 }
 
 QStringList UnlistedConflictCopies(const QString& folder, const QString& catalogueName, const QStringList& listed)

@@ -42,6 +42,10 @@ QString ConflictCopyMark(const ConflictCopy& copy);
 // any other name as it is.
 QString MarkedFileName(const QString& fileName);
 
+// "<name> ist eine Konfliktkopie: sie wird nur gezeigt, nicht geändert, bis sie
+// aufgelöst ist": the refusal of any change to a copy.
+QString ConflictCopyReadOnlyMessage(const QString& fileName);
+
 // Whether a name in the data folder is never shown: this program's own files
 // (IsAuxiliaryFileName), a sync engine's temporary file, or a conflict copy
 // of either.
@@ -49,6 +53,11 @@ bool IsNeverListed(const QString& fileName);
 
 // The conflict copies of the file `fileName` in `folder`, sorted.
 QStringList ConflictCopiesOf(const QString& folder, const QString& fileName, FolderEntries* entries = nullptr);
+
+// Removes the sync engines' conflict copies of editing-lock files in `folder`
+// whose holder is provably gone (EditLockFileHolderGone); any other stays.
+// Failures are ignored: the copy is tried again at the next start.
+void RemoveEndedLockConflictCopies(const QString& folder);
 
 // The heading under which tree and the window's status line name the copies below.
 inline const QString kUnlistedConflictCopiesCaption = QStringLiteral("Konfliktkopien");

@@ -79,10 +79,15 @@ std::optional<EditLockHolder> ParseLockContent(const QByteArray& content)
     return holder;
 }
 
-bool IsStale(const EditLockHolder& holder, const QDateTime& now)
+bool HolderGone(const EditLockHolder& holder)
 {
     const bool thisHost = holder.host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
-    return (thisHost && ProcessEnded(holder.pid)) || holder.since.secsTo(now) > kStaleAfterSeconds;
+    return thisHost && ProcessEnded(holder.pid);
+}
+
+bool IsStale(const EditLockHolder& holder, const QDateTime& now)
+{
+    return HolderGone(holder) || holder.since.secsTo(now) > kStaleAfterSeconds;
 }
 
 QString Escaped(const QString& name)
@@ -206,6 +211,16 @@ QString EditLockedMessage(const QString& documentPath, const EditLockHolder& hol
 {
     return QStringLiteral("Das Dokument %1 wird von %2 bearbeitet!")
         .arg(QDir::toNativeSeparators(documentPath), EditLockHolderText(holder));
+}
+
+bool EditLockFileHolderGone(const QString& lockFilePath)
+{
+    try {
+        const std::optional<EditLockHolder> holder = ParseLockContent(ReadWholeFile(lockFilePath, kLockFileReadLimit));
+        return holder && HolderGone(*holder);
+    } catch (const FileReadError&) {
+        return false;
+    }
 }
 
 }  // namespace zh
