@@ -10,6 +10,7 @@
 #include "app/about_box.h"
 #include "app/document_watch.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/catalogue_conflicts.h"
 #include "catalogue/catalogue_sizing.h"
 #include "documents/conflict_copies.h"
 #include "platform/cp1252.h"
@@ -190,6 +191,10 @@ void TFmain::LoadTree()
     }
     Tree->addTopLevelItems(headings);
     Tree->expandAll();
+    // Shown, never hidden: such a copy may hold the only copy of a version.
+    if (const QString note = UnlistedConflictCopiesNote(UnlistedConflictCopies(catalogue, DataDir, CatalogueFile));
+        !note.isEmpty())
+        setStatusText(2, note);
 }
 
 void TFmain::enterSingleFileMode(const QString& file)

@@ -5,10 +5,9 @@
 #include "cli/output.h"
 
 #include "catalogue/catalogue.h"
+#include "catalogue/catalogue_conflicts.h"
 #include "documents/conflict_copies.h"
 #include "platform/cp1252.h"
-
-#include <QFileInfo>
 
 namespace zh::cli {
 
@@ -22,7 +21,6 @@ void RunTree(CommandContext& context)
     // --numbers: what entry and heading take as HEADING and NUMBER.
     const bool numbers = context.arguments.numbers;
     QString text;
-    QStringList listed;
     for (const CatalogueHeading& heading : catalogue.headings) {
         if (numbers)
             text += QChar::fromLatin1(heading.section) + QStringLiteral(": ");
@@ -32,16 +30,14 @@ void RunTree(CommandContext& context)
             if (numbers)
                 text += QString::number(entry.number) + QStringLiteral(": ");
             text += DecodeCp1252(entry.caption) + u'\n';
-            for (const QString& document : DocumentsOfEntry(context.where.dataDir, DecodeCp1252(entry.file))) {
+            for (const QString& document : DocumentsOfEntry(context.where.dataDir, DecodeCp1252(entry.file)))
                 text += QStringLiteral("    ") + MarkedFileName(document) + u'\n';
-                listed.append(document);
-            }
         }
     }
     // Copies that no entry lists, the catalogue's own included: hiding them
     // would hide the only copy of a version.
-    const QStringList unlisted = UnlistedConflictCopies(
-        context.where.dataDir, QFileInfo(context.where.catalogueFile).fileName(), listed);
+    const QStringList unlisted =
+        UnlistedConflictCopies(catalogue, context.where.dataDir, context.where.catalogueFile);
     if (!unlisted.isEmpty())
         text += kUnlistedConflictCopiesCaption + u'\n';
     for (const QString& copy : unlisted)
