@@ -74,6 +74,8 @@ private slots:
     void catalogueRefuses_data();
     void catalogueRefuses();
     void headingAddWhenAllLettersAreTaken();
+
+    void conflictCopiesMarkedAndResolved();
 };
 
 void CliChangesTest::writeReplacesTheTextKeepingABackup_data()
@@ -333,6 +335,80 @@ void CliChangesTest::headingAddWhenAllLettersAreTaken()
     QVERIFY2(run.err.contains("Es sind höchstens 26 Überschriften möglich!"), run.err.constData());
     QVERIFY(run.out.isEmpty());
     QCOMPARE(home.readFile(QStringLiteral("content.txt")), full);
+}
+
+// Copies of each name form, as sync engines leave them: marked in tree and
+// search beside their original, copies no entry lists (the catalogue's too)
+// under "Konfliktkopien", and resolved either way with the other version
+// kept as a backup.
+void CliChangesTest::conflictCopiesMarkedAndResolved()
+{
+    ChangesHome home;
+    QVERIFY(home.prepare());
+    const QString giroCopy = QStringLiteral("giro.sync-conflict-20261216-101500-FVSIXC3.vl");
+    const QString karteCopy = QStringLiteral("karte1 (conflicted copy 2026-12-15 091500).vl");
+    home.writeDocument(giroCopy, zh::DocumentText{{"neu"}, true});
+    home.writeDocument(QStringLiteral("karte1.vl"), zh::DocumentText{{"eins"}, true});
+    home.writeDocument(karteCopy, zh::DocumentText{{"eins, anders"}, true});
+    home.writeDocument(QStringLiteral("alt (pc2's conflicted copy 2026-12-14 (1)).vl"), zh::DocumentText{{"a"}, true});
+    home.writeDocument(QStringLiteral("weg_conflict-20261201-080000.vl"), zh::DocumentText{{"w"}, true});
+    home.writeFile(QStringLiteral("content.sync-conflict-20261216-101500-FVSIXC3.txt"), "[A]\r\nRoot=X\r\n");
+    home.writeFile(QStringLiteral(".syncthing.giro.vl.tmp"), "halb");
+    home.writeFile(QStringLiteral(".sync-conflict-20261216-101500-FVSIXC3.zhlock-giro%2Evl"), "user=anna\n");
+
+    QCOMPARE(home.tree(), QByteArray("B: Banken\n"
+                                     "  2: Depot\n"
+                                     "    depot.vl\n"
+                                     "  1: Girokonto\n"
+                                     "    giro.vl\n"
+                                     "    giro.sync-conflict-20261216-101500-FVSIXC3.vl (Konfliktkopie vom 16.12.2026)\n"
+                                     "  0: Karten\n"
+                                     "    karte1.vl\n"
+                                     "    karte1 (conflicted copy 2026-12-15 091500).vl (Konfliktkopie vom 15.12.2026)\n"
+                                     "C: Banken\n"
+                                     "  0: Alt\n"
+                                     "    alt.vl\n"
+                                     "    alt (pc2's conflicted copy 2026-12-14 (1)).vl (Konfliktkopie vom 14.12.2026)\n"
+                                     "A: Internet\n"
+                                     "  0: Mail\n"
+                                     "    mail.vl\n"
+                                     "Konfliktkopien\n"
+                                     "    content.sync-conflict-20261216-101500-FVSIXC3.txt (Konfliktkopie vom 16.12.2026)\n"
+                                     "    weg_conflict-20261201-080000.vl (Konfliktkopie vom 01.12.2026)\n"));
+    const CliRun found = home.runAs(1, {QStringLiteral("search"), QStringLiteral("neu")});
+    QCOMPARE(found.out, "Girokonto\t" + giroCopy.toUtf8() + " (Konfliktkopie vom 16.12.2026)\t1\tneu\n");
+
+    // Read only until resolved.
+    const CliRun write = home.runAs(2, {QStringLiteral("write"), QStringLiteral("neu.txt"), giroCopy});
+    QCOMPARE(write.exitCode, 1);
+    QVERIFY2(write.err.contains("ist eine Konfliktkopie"), write.err.constData());
+    QCOMPARE(home.runAs(1, {QStringLiteral("resolve"), giroCopy, QStringLiteral("--keep-copy")}).exitCode, 3);
+    QCOMPARE(home.runAs(2, {QStringLiteral("resolve"), QStringLiteral("giro.vl"), QStringLiteral("--keep-copy")})
+                 .exitCode,
+             2);
+
+    const QByteArray giroBefore = home.readFile(QStringLiteral("giro.vl"));
+    const QByteArray giroCopyBytes = home.readFile(giroCopy);
+    const CliRun keptCopy = home.runAs(2, {QStringLiteral("resolve"), giroCopy, QStringLiteral("--keep-copy")});
+    QVERIFY2(keptCopy.exitCode == 0, keptCopy.err.constData());
+    QCOMPARE(home.readFile(QStringLiteral("giro.vl")), giroCopyBytes);
+    const QByteArray karteBefore = home.readFile(QStringLiteral("karte1.vl"));
+    const QByteArray karteCopyBytes = home.readFile(karteCopy);
+    const CliRun keptOriginal = home.runAs(2, {QStringLiteral("resolve"), karteCopy, QStringLiteral("--keep-original")});
+    QVERIFY2(keptOriginal.exitCode == 0, keptOriginal.err.constData());
+    QCOMPARE(home.readFile(QStringLiteral("karte1.vl")), karteBefore);
+    // The versions not kept, each a backup of its original.
+    for (const auto& [name, lost] : {std::pair{QStringLiteral("giro.vl"), giroBefore},
+                                     std::pair{QStringLiteral("karte1.vl"), karteCopyBytes}}) {
+        const QStringList backups = home.backupsOf(name);
+        QCOMPARE(backups.size(), 1);
+        QFile backup(backups.first());
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        QCOMPARE(backup.readAll(), lost);
+    }
+    QVERIFY(!QFile::exists(home.path(giroCopy)) && !QFile::exists(home.path(karteCopy)));
+    const QByteArray after = home.tree();
+    QVERIFY(!after.contains(giroCopy.toUtf8()) && !after.contains(karteCopy.toUtf8()));
 }
 
 QTEST_GUILESS_MAIN(CliChangesTest)
