@@ -164,7 +164,7 @@ bool TFmain::ShowDocument(const QString& name)
         throw;
     }
     setStatusText(1, QStringLiteral("Anzeige"));
-    setStatusText(2, QString());
+    setStatusText(2, conflictNote_);
     return true;
 }
 

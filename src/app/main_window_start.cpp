@@ -192,9 +192,9 @@ void TFmain::LoadTree()
     Tree->addTopLevelItems(headings);
     Tree->expandAll();
     // Shown, never hidden: such a copy may hold the only copy of a version.
-    if (const QString note = UnlistedConflictCopiesNote(UnlistedConflictCopies(catalogue, DataDir, CatalogueFile));
-        !note.isEmpty())
-        setStatusText(2, note);
+    conflictNote_ = UnlistedConflictCopiesNote(UnlistedConflictCopies(catalogue, DataDir, CatalogueFile));
+    if (!conflictNote_.isEmpty())
+        setStatusText(2, conflictNote_);
 }
 
 void TFmain::enterSingleFileMode(const QString& file)
