@@ -62,7 +62,8 @@ void TFmain::addTab(const QString& caption)
     const QString name = caption + kDocumentExtension;
     const std::optional<ConflictCopy> copy = ParseConflictCopy(name);
     // A conflict copy beside its original: "giro – Konfliktkopie vom 16.12.2026".
-    QString shown = copy ? CaptionOf(copy->original) + QStringLiteral(" – ") + ConflictCopyMark(*copy) : caption;
+    QString shown =
+        copy ? CaptionOf(copy->original) + QStringLiteral(" – ") + ConflictCopyMark(*copy) : caption;
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));  // no mnemonics in file names
     const int index = control->addTab(shown);
     control->setTabData(index, caption);

@@ -9,7 +9,8 @@
 
 namespace zh {
 
-QStringList UnlistedConflictCopies(const Catalogue& catalogue, const QString& dataDir, const QString& catalogueFile)
+QStringList UnlistedConflictCopies(const Catalogue& catalogue, const QString& dataDir,
+                                   const QString& catalogueFile)
 {
     FolderEntries folders;
     QStringList listed;

@@ -137,12 +137,14 @@ Arguments ParseArguments(const QStringList& arguments)
                                      QStringLiteral("Unbekannter Befehl: %1").arg(argument));
                 continue;
             }
-            if (HasActions(result.command) && result.action == CatalogueAction::None && positional.isEmpty()) {
+            if (HasActions(result.command) && result.action == CatalogueAction::None &&
+                positional.isEmpty()) {
                 for (const auto& [name, value] : kActions)
                     if (argument == QLatin1String(name))
                         result.action = value;
                 if (result.action == CatalogueAction::None && firstError.isEmpty())
-                    firstError = QStringLiteral("Unbekannte Aktion: %1 (add, rename oder remove)").arg(argument);
+                    firstError =
+                        QStringLiteral("Unbekannte Aktion: %1 (add, rename oder remove)").arg(argument);
                 continue;
             }
             positional.append(argument);
@@ -197,7 +199,8 @@ Arguments ParseArguments(const QStringList& arguments)
         throw UsageError(result.command,
                          QStringLiteral("%1 kennt die Option --raw nicht.").arg(CommandName(result.command)));
     const bool entryCheck = result.command == CliCommand::Entry && result.action != CatalogueAction::Add;
-    const bool removesHeading = result.command == CliCommand::Heading && result.action == CatalogueAction::Remove;
+    const bool removesHeading =
+        result.command == CliCommand::Heading && result.action == CatalogueAction::Remove;
     const std::array<std::tuple<bool, bool, const char*>, 10> onlyFor{{
         {sawKeepCopy, result.command == CliCommand::Resolve, "--keep-copy"},
         {sawKeepOriginal, result.command == CliCommand::Resolve, "--keep-original"},
@@ -217,10 +220,12 @@ Arguments ParseArguments(const QStringList& arguments)
                                  .arg(CommandName(result.command), QLatin1String(option)));
     }
     if (sawDigest && sawDigestOnly)
-        throw UsageError(result.command, QStringLiteral("--digest und --digest-only schließen einander aus."));
+        throw UsageError(result.command,
+                         QStringLiteral("--digest und --digest-only schließen einander aus."));
     if (result.command == CliCommand::Resolve && sawKeepCopy == sawKeepOriginal)
-        throw UsageError(result.command, QStringLiteral("resolve braucht genau eine der Optionen --keep-copy und "
-                                                        "--keep-original."));
+        throw UsageError(result.command,
+                         QStringLiteral("resolve braucht genau eine der Optionen --keep-copy und "
+                                        "--keep-original."));
     if (HasActions(result.command) && result.action == CatalogueAction::None)
         throw UsageError(result.command, QStringLiteral("Es fehlt die Aktion: add, rename oder remove."));
     if (entryCheck && result.expectedCaption.isEmpty())

@@ -45,14 +45,16 @@ const CatalogueHeading& FindHeading(const Catalogue& catalogue, const QString& g
     const bool letter = given.size() == 1 && given[0] >= u'A' && given[0] <= u'Z';
     std::vector<const CatalogueHeading*> found;
     for (const CatalogueHeading* heading : all) {
-        if (letter ? QChar::fromLatin1(heading->section) == given[0] : DecodeCp1252(heading->caption) == given)
+        if (letter ? QChar::fromLatin1(heading->section) == given[0]
+                   : DecodeCp1252(heading->caption) == given)
             found.push_back(heading);
     }
     if (found.size() == 1)
         return *found.front();
     if (found.empty())
-        throw CliError(ExitCode::Usage, QStringLiteral("Keine Überschrift heißt \"%1\"; es gibt: %2")
-                                            .arg(given, HeadingList(all)));
+        throw CliError(
+            ExitCode::Usage,
+            QStringLiteral("Keine Überschrift heißt \"%1\"; es gibt: %2").arg(given, HeadingList(all)));
     throw CliError(ExitCode::Usage,
                    QStringLiteral("Mehrere Überschriften heißen \"%1\": %2; geben Sie den Buchstaben an")
                        .arg(given, HeadingList(found)));
@@ -63,8 +65,9 @@ int EntryNumber(const QString& given)
     bool ok = false;
     const int number = given.toInt(&ok, 10);
     if (!ok || number < 0 || given != QString::number(number))
-        throw CliError(ExitCode::Usage,
-                       QStringLiteral("Die Nummer eines Eintrags ist eine ganze Zahl ab 0, nicht \"%1\"").arg(given));
+        throw CliError(
+            ExitCode::Usage,
+            QStringLiteral("Die Nummer eines Eintrags ist eine ganze Zahl ab 0, nicht \"%1\"").arg(given));
     return number;
 }
 
@@ -84,8 +87,9 @@ QByteArray StorableHeadingCaption(const QString& given)
 {
     QByteArray caption = StorableCaption(given);
     if (caption == catalogue::kNoHeading)
-        throw CliError(ExitCode::Usage, QStringLiteral("Eine Überschrift kann nicht \"*\" heißen: so ist im "
-                                                       "Katalog eine freie Stelle markiert"));
+        throw CliError(ExitCode::Usage,
+                       QStringLiteral("Eine Überschrift kann nicht \"*\" heißen: so ist im "
+                                      "Katalog eine freie Stelle markiert"));
     return caption;
 }
 

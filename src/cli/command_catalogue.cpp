@@ -79,8 +79,8 @@ void RunEntry(CommandContext& context)
     if (arguments.action == CatalogueAction::Add) {
         int added = 0;
         ChangeCatalogue(where, HeadingGone(heading), [&] {
-            return AddEntryIfHeadingUnchanged(where.catalogueFile, section, {heading.caption, {}}, caption, file,
-                                              added);
+            return AddEntryIfHeadingUnchanged(where.catalogueFile, section, {heading.caption, {}}, caption,
+                                              file, added);
         });
         WriteOut(QByteArray::number(added) + '\n');
         return;
@@ -106,7 +106,8 @@ void RunHeading(CommandContext& context)
         const QByteArray caption = StorableHeadingCaption(operands.at(0));
         const std::unique_ptr<Login> login = LogIn(where.keyFile, context.passwords, Command::EditCatalogue);
         BackupOnce backup = CatalogueBackupSession(where.catalogueFile, BackupPolicy{where.backupsKept, {}});
-        const std::optional<char> letter = backup.change([&] { return AddHeading(where.catalogueFile, caption); });
+        const std::optional<char> letter =
+            backup.change([&] { return AddHeading(where.catalogueFile, caption); });
         if (!letter)
             throw CliError(ExitCode::Error, TooManyHeadingsMessage());
         WriteOut(QByteArray(1, *letter) + '\n');

@@ -29,12 +29,14 @@ void RunResolve(CommandContext& context)
                        QStringLiteral("\"%1\" ist keine Konfliktkopie im Datenverzeichnis").arg(given));
     const QString copy = where.dataDir + given;
     const QString original = OriginalOfConflictCopy(copy);
-    const bool catalogue = QFileInfo(original).absoluteFilePath() == QFileInfo(where.catalogueFile).absoluteFilePath();
+    const bool catalogue =
+        QFileInfo(original).absoluteFilePath() == QFileInfo(where.catalogueFile).absoluteFilePath();
 
     const std::unique_ptr<Login> login =
         LogIn(where.keyFile, context.passwords, catalogue ? Command::EditCatalogue : Command::SaveDocument);
     if (!QFileInfo(copy).isFile())
-        throw CliError(ExitCode::Error, QStringLiteral("Datei %1 existiert nicht").arg(QDir::toNativeSeparators(copy)));
+        throw CliError(ExitCode::Error,
+                       QStringLiteral("Datei %1 existiert nicht").arg(QDir::toNativeSeparators(copy)));
     // Held while resolving, so that no window starts editing the original meanwhile.
     std::optional<std::variant<EditLock, EditLockHolder>> lock;
     if (!catalogue) {
@@ -44,10 +46,11 @@ void RunResolve(CommandContext& context)
     }
     const KeptVersion keep = context.arguments.keepCopy ? KeptVersion::Copy : KeptVersion::Original;
     if (ResolveConflictCopy(copy, keep, BackupPolicy{where.backupsKept, {}}) == ResolveOutcome::ChangedOnDisk)
-        throw CliError(ExitCode::Error,
-                       QStringLiteral("%1 oder die Konfliktkopie wurde inzwischen anderswo geändert; nichts wurde "
-                                      "geändert")
-                           .arg(QDir::toNativeSeparators(original)));
+        throw CliError(
+            ExitCode::Error,
+            QStringLiteral("%1 oder die Konfliktkopie wurde inzwischen anderswo geändert; nichts wurde "
+                           "geändert")
+                .arg(QDir::toNativeSeparators(original)));
     WriteErr(QStringLiteral("%1 hält jetzt die Fassung %2; die andere liegt als Sicherung im Ordner \"%3\" "
                             "(zettelhort-cli backups %4).\n")
                  .arg(QDir::toNativeSeparators(original),

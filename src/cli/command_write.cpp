@@ -26,9 +26,10 @@ namespace {
 
 CliError ChangedOnDisk(const QString& path)
 {
-    return CliError(ExitCode::Error, QStringLiteral("Die Datei %1 wurde inzwischen anderswo geändert oder "
-                                                    "gelöscht; nichts wurde geschrieben.")
-                                         .arg(QDir::toNativeSeparators(path)));
+    return CliError(ExitCode::Error,
+                    QStringLiteral("Die Datei %1 wurde inzwischen anderswo geändert oder "
+                                   "gelöscht; nichts wurde geschrieben.")
+                        .arg(QDir::toNativeSeparators(path)));
 }
 
 // The version the write may replace: the stored one now, which must have the
@@ -61,17 +62,20 @@ void RunWrite(CommandContext& context)
     if (!arguments.expectDigest.isEmpty()) {
         expected = ParseDigest(arguments.expectDigest);
         if (!expected)
-            throw CliError(ExitCode::Usage,
-                           QStringLiteral("--expect-digest erwartet 40 Hexadezimalziffern (den SHA-1-Wert, den "
-                                          "show --digest ausgibt), nicht \"%1\".")
-                               .arg(arguments.expectDigest));
+            throw CliError(
+                ExitCode::Usage,
+                QStringLiteral("--expect-digest erwartet 40 Hexadezimalziffern (den SHA-1-Wert, den "
+                               "show --digest ausgibt), nicht \"%1\".")
+                    .arg(arguments.expectDigest));
     }
 
-    const std::unique_ptr<Login> login = LogIn(context.where.keyFile, context.passwords, Command::SaveDocument);
+    const std::unique_ptr<Login> login =
+        LogIn(context.where.keyFile, context.passwords, Command::SaveDocument);
     const QString target = context.where.dataDir + name;
     if (!PathTaken(target))
-        throw CliError(ExitCode::Error, QStringLiteral("Datei %1 existiert nicht; neu anlegen mit import")
-                                            .arg(QDir::toNativeSeparators(target)));
+        throw CliError(ExitCode::Error,
+                       QStringLiteral("Datei %1 existiert nicht; neu anlegen mit import")
+                           .arg(QDir::toNativeSeparators(target)));
     // Told before the text is read, which may take as long as its writer.
     if (const std::optional<EditLockHolder> holder = LiveEditLock(target))
         throw CliError(ExitCode::Error, EditLockedMessage(target, *holder));

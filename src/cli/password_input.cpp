@@ -112,9 +112,10 @@ bool PasswordInput::confirm(const QString& question)
 void PasswordInput::requireConfirmable(const QString& command, bool yes) const
 {
     if (!yes && !onTerminal())
-        throw CliError(ExitCode::Usage, QStringLiteral("%1 fragt am Terminal nach einer Bestätigung; ohne "
-                                                       "Terminal braucht es die Option --yes.")
-                                            .arg(command));
+        throw CliError(ExitCode::Usage,
+                       QStringLiteral("%1 fragt am Terminal nach einer Bestätigung; ohne "
+                                      "Terminal braucht es die Option --yes.")
+                           .arg(command));
 }
 
 std::string PasswordInput::askNew(const QString& prompt)

@@ -13,7 +13,8 @@ DocumentText ReadPlainSource(const QString& source, bool raw, bool fromStdin)
     const bool stdinSource = fromStdin && source == kStandardInputSource;
     // How the messages of PlainTextLines name standard input.
     const QString named = stdinSource ? QStringLiteral("(Standardeingabe)") : source;
-    QByteArray bytes = stdinSource ? ReadStandardInput(kDocumentReadLimit) : ReadWholeFile(source, kDocumentReadLimit);
+    QByteArray bytes =
+        stdinSource ? ReadStandardInput(kDocumentReadLimit) : ReadWholeFile(source, kDocumentReadLimit);
     WipeOnExit wipeBytes(bytes);
     if (!raw && !IsUtf8Text(bytes))
         throw CliError(ExitCode::Error,

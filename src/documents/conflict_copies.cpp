@@ -27,9 +27,11 @@ struct NameForm {
 const std::array<NameForm, 4>& NameForms()
 {
     static const std::array<NameForm, 4> forms{{
-        {QRegularExpression(QStringLiteral(R"(^(.*)\.sync-conflict-(\d{8})-\d{6}-[A-Z0-9]{7}((?:\.[^.]*)?)$)")),
+        {QRegularExpression(
+             QStringLiteral(R"(^(.*)\.sync-conflict-(\d{8})-\d{6}-[A-Z0-9]{7}((?:\.[^.]*)?)$)")),
          "yyyyMMdd"},
-        {QRegularExpression(QStringLiteral(R"(^(.+) \(conflicted copy (\d{4}-\d{2}-\d{2}) \d{6}\)((?:\.[^.]*)?)$)")),
+        {QRegularExpression(
+             QStringLiteral(R"(^(.+) \(conflicted copy (\d{4}-\d{2}-\d{2}) \d{6}\)((?:\.[^.]*)?)$)")),
          "yyyy-MM-dd"},
         {QRegularExpression(QStringLiteral(R"(^(.+)_conflict-(\d{8})-\d{6}((?:\.[^.]*)?)$)")), "yyyyMMdd"},
         {QRegularExpression(QStringLiteral(
@@ -44,8 +46,8 @@ const std::array<NameForm, 4>& NameForms()
 // ".NAME.~<random>", Dropbox's ".~NAME" partial downloads.
 bool IsSyncTemporaryFile(const QString& name)
 {
-    const bool syncthing = (name.startsWith(QLatin1String(".syncthing.")) ||
-                            name.startsWith(QLatin1String("~syncthing~"))) &&
+    const bool syncthing =
+        (name.startsWith(QLatin1String(".syncthing.")) || name.startsWith(QLatin1String("~syncthing~"))) &&
         name.endsWith(QLatin1String(".tmp"));
     const bool nextcloud = name.startsWith(u'.') && name.lastIndexOf(QLatin1String(".~")) > 0;
     const bool dropbox = name.startsWith(QLatin1String(".~"));
@@ -89,7 +91,8 @@ QString MarkedFileName(const QString& fileName)
 
 QString ConflictCopyReadOnlyMessage(const QString& fileName)
 {
-    return QStringLiteral("%1 ist eine Konfliktkopie: sie wird nur gezeigt, nicht geändert, bis sie aufgelöst ist")
+    return QStringLiteral(
+               "%1 ist eine Konfliktkopie: sie wird nur gezeigt, nicht geändert, bis sie aufgelöst ist")
         .arg(fileName);
 }
 
@@ -128,7 +131,8 @@ void RemoveEndedLockConflictCopies(const QString& folder)
     }
 }
 
-QStringList UnlistedConflictCopies(const QString& folder, const QString& catalogueName, const QStringList& listed)
+QStringList UnlistedConflictCopies(const QString& folder, const QString& catalogueName,
+                                   const QStringList& listed)
 {
     FolderEntries entries;
     QStringList unlisted;

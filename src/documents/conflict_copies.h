@@ -52,7 +52,8 @@ QString ConflictCopyReadOnlyMessage(const QString& fileName);
 bool IsNeverListed(const QString& fileName);
 
 // The conflict copies of the file `fileName` in `folder`, sorted.
-QStringList ConflictCopiesOf(const QString& folder, const QString& fileName, FolderEntries* entries = nullptr);
+QStringList ConflictCopiesOf(const QString& folder, const QString& fileName,
+                             FolderEntries* entries = nullptr);
 
 // Removes the sync engines' conflict copies of editing-lock files in `folder`
 // whose holder is provably gone (EditLockFileHolderGone); any other stays.
@@ -66,6 +67,7 @@ inline const QString kUnlistedConflictCopiesCaption = QStringLiteral("Konfliktko
 // of the catalogue `catalogueName`) and are not among `listed`, the file
 // names that the catalogue's entries list: shown apart, since hiding them
 // would hide the only copy of a version.
-QStringList UnlistedConflictCopies(const QString& folder, const QString& catalogueName, const QStringList& listed);
+QStringList UnlistedConflictCopies(const QString& folder, const QString& catalogueName,
+                                   const QStringList& listed);
 
 }  // namespace zh

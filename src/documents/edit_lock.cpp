@@ -216,7 +216,8 @@ QString EditLockedMessage(const QString& documentPath, const EditLockHolder& hol
 bool EditLockFileHolderGone(const QString& lockFilePath)
 {
     try {
-        const std::optional<EditLockHolder> holder = ParseLockContent(ReadWholeFile(lockFilePath, kLockFileReadLimit));
+        const std::optional<EditLockHolder> holder =
+            ParseLockContent(ReadWholeFile(lockFilePath, kLockFileReadLimit));
         return holder && HolderGone(*holder);
     } catch (const FileReadError&) {
         return false;

@@ -182,8 +182,10 @@ void BrowserTest::conflictCopiesMarkedAndReadOnly()
     QTest::mouseClick(window.tabs(), Qt::LeftButton, {}, window.tabs()->tabRect(1).center());
     QCOMPARE(app.memoText(), QStringLiteral("Karte anders\n"));
     QVERIFY(!EditCommandsEnabled(window));
-    QCOMPARE(window.statusText(2), copy + QStringLiteral(".vl ist eine Konfliktkopie: sie wird nur gezeigt, nicht "
-                                                         "geändert, bis sie aufgelöst ist"));
+    QCOMPARE(window.statusText(2),
+             copy +
+                 QStringLiteral(".vl ist eine Konfliktkopie: sie wird nur gezeigt, nicht "
+                                "geändert, bis sie aufgelöst ist"));
     QTest::mouseClick(window.tabs(), Qt::LeftButton, {}, window.tabs()->tabRect(2).center());
     QVERIFY(EditCommandsEnabled(window));
     QCOMPARE(window.statusText(2), note);

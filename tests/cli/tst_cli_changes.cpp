@@ -86,9 +86,11 @@ void CliChangesTest::writeReplacesTheTextKeepingABackup_data()
 
     QTest::newRow("UTF-8 file") << Args({"write", "neu.txt", "giro"}) << QByteArray() << kNewText;
     QTest::newRow("standard input, name with .vl")
-        << Args({"write", "-", "giro.vl"}) << QByteArray("Konto M\xC3\xBCller\nPIN 5 \xE2\x82\xAC\n") << kNewText;
+        << Args({"write", "-", "giro.vl"}) << QByteArray("Konto M\xC3\xBCller\nPIN 5 \xE2\x82\xAC\n")
+        << kNewText;
     QTest::newRow("Windows-1252 from standard input")
-        << Args({"write", "--raw", "-", "giro"}) << QByteArray("x\x81y\r\nz") << zh::DocumentText{{"x\x81y", "z"}, false};
+        << Args({"write", "--raw", "-", "giro"}) << QByteArray("x\x81y\r\nz")
+        << zh::DocumentText{{"x\x81y", "z"}, false};
 }
 
 void CliChangesTest::writeReplacesTheTextKeepingABackup()
@@ -124,8 +126,8 @@ void CliChangesTest::writeRefuses_data()
                                << QByteArray("Angemeldet als: Nur lesen");
     QTest::newRow("missing document") << 2 << Args({"write", "neu.txt", "konto"}) << QByteArray() << 1
                                       << QByteArray("konto.vl existiert nicht; neu anlegen mit import.");
-    QTest::newRow("outside the data folder") << 2 << Args({"write", "neu.txt", "../giro"}) << QByteArray() << 1
-                                             << QByteArray("\"../giro\" ist kein Dokumentname");
+    QTest::newRow("outside the data folder") << 2 << Args({"write", "neu.txt", "../giro"}) << QByteArray()
+                                             << 1 << QByteArray("\"../giro\" ist kein Dokumentname");
     QTest::newRow("a wildcard") << 2 << Args({"write", "neu.txt", "gi*"}) << QByteArray() << 1
                                 << QByteArray("Der Name \"gi*.vl\"");
     QTest::newRow("no UTF-8 on standard input")
@@ -135,9 +137,11 @@ void CliChangesTest::writeRefuses_data()
         << 2 << Args({"write", "-", "giro"}) << QByteArray("eins\nzwei \xE2\x9C\x93\n") << 1
         << QByteArray("(U+2713) in Zeile 2 der Datei (Standardeingabe)");
     QTest::newRow("another version expected")
-        << 2 << Args({"write", "neu.txt", "giro", "--expect-digest", "0123456789abcdef0123456789ABCDEF01234567"})
-        << QByteArray() << 1 << QByteArray("giro.vl wurde inzwischen anderswo geändert oder gelöscht; nichts "
-                                           "wurde geschrieben.");
+        << 2
+        << Args({"write", "neu.txt", "giro", "--expect-digest", "0123456789abcdef0123456789ABCDEF01234567"})
+        << QByteArray() << 1
+        << QByteArray("giro.vl wurde inzwischen anderswo geändert oder gelöscht; nichts "
+                      "wurde geschrieben.");
     QTest::newRow("no digest") << 2 << Args({"write", "neu.txt", "giro", "--expect-digest", "0123"})
                                << QByteArray() << 2 << QByteArray("40 Hexadezimalziffern");
     QTest::newRow("a missing source") << 2 << Args({"write", "fehlt.txt", "giro"}) << QByteArray() << 1
@@ -206,8 +210,8 @@ void CliChangesTest::digestNamesTheVersionThatWriteReplaces()
     QVERIFY(alone.err.isEmpty());
 
     const QString digest = QString::fromLatin1(stored.toUpper());  // either case
-    const CliRun first = home.runAs(2, Args({"write", "-", "giro"}) + QStringList{QStringLiteral("--expect-digest"), digest},
-                                    "erste\n");
+    const CliRun first = home.runAs(
+        2, Args({"write", "-", "giro"}) + QStringList{QStringLiteral("--expect-digest"), digest}, "erste\n");
     QVERIFY2(first.exitCode == 0, first.err.constData());
     const CliRun second = home.runAs(
         2, Args({"write", "-", "giro"}) + QStringList{QStringLiteral("--expect-digest"), digest}, "zweite\n");
@@ -247,18 +251,19 @@ void CliChangesTest::catalogueChanges()
              stale.err.constData());
     ok(Args({"entry", "rename", "B", "0", "Aktien", "--caption", "Depot"}));
 
-    QCOMPARE(home.tree(), QByteArray("C: Akten\n"
-                                     "  1: Mappe\n"
-                                     "    mappe.vl\n"
-                                     "  0: Notizen \xE2\x82\xAC\n"
-                                     "B: Banken\n"
-                                     "  0: Aktien\n"
-                                     "    depot.vl\n"
-                                     "  1: Girokonto\n"
-                                     "    giro.vl\n"
-                                     "A: Internet\n"
-                                     "  0: E-Mail\n"
-                                     "    mail.vl\n"));
+    QCOMPARE(home.tree(),
+             QByteArray("C: Akten\n"
+                        "  1: Mappe\n"
+                        "    mappe.vl\n"
+                        "  0: Notizen \xE2\x82\xAC\n"
+                        "B: Banken\n"
+                        "  0: Aktien\n"
+                        "    depot.vl\n"
+                        "  1: Girokonto\n"
+                        "    giro.vl\n"
+                        "A: Internet\n"
+                        "  0: E-Mail\n"
+                        "    mail.vl\n"));
     // Stored in Windows-1252, the document as typed.
     const QByteArray stored = home.readFile(QStringLiteral("content.txt"));
     QVERIFY(stored.contains("0b=Notizen \x80\r\n") && stored.contains("0d=notiz*\r\n"));
@@ -277,33 +282,35 @@ void CliChangesTest::catalogueRefuses_data()
                                << QByteArray("Angemeldet als: Nur lesen");
     QTest::newRow("two headings of that caption")
         << 2 << Args({"entry", "add", "Banken", "X", "x.vl"}) << 2
-        << QByteArray("Mehrere Überschriften heißen \"Banken\": B (Banken), C (Banken); geben Sie den Buchstaben an");
+        << QByteArray("Mehrere Überschriften heißen \"Banken\": B (Banken), C (Banken); geben Sie den "
+                      "Buchstaben an");
     QTest::newRow("no heading of that caption") << 2 << Args({"heading", "rename", "Post", "Briefe"}) << 2
                                                 << QByteArray("Keine Überschrift heißt \"Post\"; es gibt: B "
                                                               "(Banken), C (Banken), A (Internet)");
-    QTest::newRow("a letter with no heading") << 2 << Args({"heading", "remove", "Q", "--yes"}) << 2
-                                              << QByteArray("Keine Überschrift heißt \"Q\"");
+    QTest::newRow("a letter with no heading")
+        << 2 << Args({"heading", "remove", "Q", "--yes"}) << 2 << QByteArray("Keine Überschrift heißt \"Q\"");
     QTest::newRow("an empty caption") << 2 << Args({"entry", "add", "A", "", "x.vl"}) << 2
                                       << QByteArray("Die Beschreibung darf nicht leer sein!");
-    QTest::newRow("a line break") << 2 << Args({"entry", "rename", "A", "0", "a\nb", "--caption", "Mail"}) << 2
-                                  << QByteArray("Beschreibung darf keinen Zeilenumbruch enthalten!");
+    QTest::newRow("a line break") << 2 << Args({"entry", "rename", "A", "0", "a\nb", "--caption", "Mail"})
+                                  << 2 << QByteArray("Beschreibung darf keinen Zeilenumbruch enthalten!");
     QTest::newRow("a line break in the document") << 2 << Args({"entry", "add", "A", "X", "x\r.vl"}) << 2
                                                   << QByteArray("Datei darf keinen Zeilenumbruch enthalten!");
-    QTest::newRow("outside Windows-1252") << 2 << Args({"heading", "add", "\xE2\x9C\x93"}) << 2
-                                          << QByteArray("(U+2713) in \"Beschreibung\"");
-    QTest::newRow("a heading called *") << 2 << Args({"heading", "add", "*"}) << 2
-                                        << QByteArray("Eine Überschrift kann nicht \"*\" heißen");
+    QTest::newRow("outside Windows-1252")
+        << 2 << Args({"heading", "add", "\xE2\x9C\x93"}) << 2 << QByteArray("(U+2713) in \"Beschreibung\"");
+    QTest::newRow("a heading called *")
+        << 2 << Args({"heading", "add", "*"}) << 2 << QByteArray("Eine Überschrift kann nicht \"*\" heißen");
     QTest::newRow("not a number") << 2 << Args({"entry", "remove", "A", "01", "--caption", "Mail"}) << 2
                                   << QByteArray("ganze Zahl ab 0, nicht \"01\"");
-    QTest::newRow("without --caption") << 2 << Args({"entry", "remove", "A", "0"}) << 2
-                                       << QByteArray("Es fehlt --caption");
+    QTest::newRow("without --caption")
+        << 2 << Args({"entry", "remove", "A", "0"}) << 2 << QByteArray("Es fehlt --caption");
     QTest::newRow("without an action") << 2 << Args({"entry"}) << 2 << QByteArray("Es fehlt die Aktion");
     QTest::newRow("another caption") << 2 << Args({"entry", "remove", "A", "0", "--caption", "Post"}) << 1
                                      << QByteArray("Eintrag 0 der Überschrift A heißt nicht \"Post\"");
     QTest::newRow("no such number") << 2 << Args({"entry", "rename", "A", "5", "X", "--caption", "Mail"}) << 1
                                     << QByteArray("Eintrag 5 der Überschrift A heißt nicht \"Mail\"");
-    QTest::newRow("remove without a terminal or --yes") << 2 << Args({"heading", "remove", "A"}) << 2
-                                                       << QByteArray("ohne Terminal braucht es die Option --yes");
+    QTest::newRow("remove without a terminal or --yes")
+        << 2 << Args({"heading", "remove", "A"}) << 2
+        << QByteArray("ohne Terminal braucht es die Option --yes");
 }
 
 void CliChangesTest::catalogueRefuses()
@@ -350,31 +357,34 @@ void CliChangesTest::conflictCopiesMarkedAndResolved()
     home.writeDocument(giroCopy, zh::DocumentText{{"neu"}, true});
     home.writeDocument(QStringLiteral("karte1.vl"), zh::DocumentText{{"eins"}, true});
     home.writeDocument(karteCopy, zh::DocumentText{{"eins, anders"}, true});
-    home.writeDocument(QStringLiteral("alt (pc2's conflicted copy 2026-12-14 (1)).vl"), zh::DocumentText{{"a"}, true});
+    home.writeDocument(QStringLiteral("alt (pc2's conflicted copy 2026-12-14 (1)).vl"),
+                       zh::DocumentText{{"a"}, true});
     home.writeDocument(QStringLiteral("weg_conflict-20261201-080000.vl"), zh::DocumentText{{"w"}, true});
     home.writeFile(QStringLiteral("content.sync-conflict-20261216-101500-FVSIXC3.txt"), "[A]\r\nRoot=X\r\n");
     home.writeFile(QStringLiteral(".syncthing.giro.vl.tmp"), "halb");
     home.writeFile(QStringLiteral(".sync-conflict-20261216-101500-FVSIXC3.zhlock-giro%2Evl"), "user=anna\n");
 
-    QCOMPARE(home.tree(), QByteArray("B: Banken\n"
-                                     "  2: Depot\n"
-                                     "    depot.vl\n"
-                                     "  1: Girokonto\n"
-                                     "    giro.vl\n"
-                                     "    giro.sync-conflict-20261216-101500-FVSIXC3.vl (Konfliktkopie vom 16.12.2026)\n"
-                                     "  0: Karten\n"
-                                     "    karte1.vl\n"
-                                     "    karte1 (conflicted copy 2026-12-15 091500).vl (Konfliktkopie vom 15.12.2026)\n"
-                                     "C: Banken\n"
-                                     "  0: Alt\n"
-                                     "    alt.vl\n"
-                                     "    alt (pc2's conflicted copy 2026-12-14 (1)).vl (Konfliktkopie vom 14.12.2026)\n"
-                                     "A: Internet\n"
-                                     "  0: Mail\n"
-                                     "    mail.vl\n"
-                                     "Konfliktkopien\n"
-                                     "    content.sync-conflict-20261216-101500-FVSIXC3.txt (Konfliktkopie vom 16.12.2026)\n"
-                                     "    weg_conflict-20261201-080000.vl (Konfliktkopie vom 01.12.2026)\n"));
+    QCOMPARE(
+        home.tree(),
+        QByteArray("B: Banken\n"
+                   "  2: Depot\n"
+                   "    depot.vl\n"
+                   "  1: Girokonto\n"
+                   "    giro.vl\n"
+                   "    giro.sync-conflict-20261216-101500-FVSIXC3.vl (Konfliktkopie vom 16.12.2026)\n"
+                   "  0: Karten\n"
+                   "    karte1.vl\n"
+                   "    karte1 (conflicted copy 2026-12-15 091500).vl (Konfliktkopie vom 15.12.2026)\n"
+                   "C: Banken\n"
+                   "  0: Alt\n"
+                   "    alt.vl\n"
+                   "    alt (pc2's conflicted copy 2026-12-14 (1)).vl (Konfliktkopie vom 14.12.2026)\n"
+                   "A: Internet\n"
+                   "  0: Mail\n"
+                   "    mail.vl\n"
+                   "Konfliktkopien\n"
+                   "    content.sync-conflict-20261216-101500-FVSIXC3.txt (Konfliktkopie vom 16.12.2026)\n"
+                   "    weg_conflict-20261201-080000.vl (Konfliktkopie vom 01.12.2026)\n"));
     const CliRun found = home.runAs(1, {QStringLiteral("search"), QStringLiteral("neu")});
     QCOMPARE(found.out, "Girokonto\t" + giroCopy.toUtf8() + " (Konfliktkopie vom 16.12.2026)\t1\tneu\n");
 
@@ -383,18 +393,21 @@ void CliChangesTest::conflictCopiesMarkedAndResolved()
     QCOMPARE(write.exitCode, 1);
     QVERIFY2(write.err.contains("ist eine Konfliktkopie"), write.err.constData());
     QCOMPARE(home.runAs(1, {QStringLiteral("resolve"), giroCopy, QStringLiteral("--keep-copy")}).exitCode, 3);
-    QCOMPARE(home.runAs(2, {QStringLiteral("resolve"), QStringLiteral("giro.vl"), QStringLiteral("--keep-copy")})
-                 .exitCode,
-             2);
+    QCOMPARE(
+        home.runAs(2, {QStringLiteral("resolve"), QStringLiteral("giro.vl"), QStringLiteral("--keep-copy")})
+            .exitCode,
+        2);
 
     const QByteArray giroBefore = home.readFile(QStringLiteral("giro.vl"));
     const QByteArray giroCopyBytes = home.readFile(giroCopy);
-    const CliRun keptCopy = home.runAs(2, {QStringLiteral("resolve"), giroCopy, QStringLiteral("--keep-copy")});
+    const CliRun keptCopy =
+        home.runAs(2, {QStringLiteral("resolve"), giroCopy, QStringLiteral("--keep-copy")});
     QVERIFY2(keptCopy.exitCode == 0, keptCopy.err.constData());
     QCOMPARE(home.readFile(QStringLiteral("giro.vl")), giroCopyBytes);
     const QByteArray karteBefore = home.readFile(QStringLiteral("karte1.vl"));
     const QByteArray karteCopyBytes = home.readFile(karteCopy);
-    const CliRun keptOriginal = home.runAs(2, {QStringLiteral("resolve"), karteCopy, QStringLiteral("--keep-original")});
+    const CliRun keptOriginal =
+        home.runAs(2, {QStringLiteral("resolve"), karteCopy, QStringLiteral("--keep-original")});
     QVERIFY2(keptOriginal.exitCode == 0, keptOriginal.err.constData());
     QCOMPARE(home.readFile(QStringLiteral("karte1.vl")), karteBefore);
     // The versions not kept, each a backup of its original.

@@ -137,9 +137,10 @@ void CliWritesTest::entriesAddedAtOnceGetNumbersOfTheirOwn()
     for (int round = 0; round < kRounds; ++round) {
         std::unique_ptr<QProcess> processes[2];
         for (int i = 0; i < 2; ++i)
-            processes[i] = StartAsAuthor(home, {QStringLiteral("entry"), QStringLiteral("add"), QStringLiteral("A"),
-                                                QStringLiteral("Konto %1-%2").arg(round).arg(i),
-                                                QStringLiteral("k%1-%2.vl").arg(round).arg(i)});
+            processes[i] = StartAsAuthor(home,
+                                         {QStringLiteral("entry"), QStringLiteral("add"), QStringLiteral("A"),
+                                          QStringLiteral("Konto %1-%2").arg(round).arg(i),
+                                          QStringLiteral("k%1-%2.vl").arg(round).arg(i)});
         for (auto& process : processes) {
             const CliRun run = Finish(*process, input);
             QVERIFY2(run.exitCode == 0, run.err.constData());
@@ -150,7 +151,8 @@ void CliWritesTest::entriesAddedAtOnceGetNumbersOfTheirOwn()
     QCOMPARE(numbers.size(), 2 * kRounds);
     const QByteArray catalogue = home.readFile(QStringLiteral("content.txt"));
     for (int n = 0; n < 2 * kRounds; ++n)
-        QVERIFY(numbers.contains(QByteArray::number(n)) && catalogue.contains(QByteArray::number(n) + "b=Konto "));
+        QVERIFY(numbers.contains(QByteArray::number(n)) &&
+                catalogue.contains(QByteArray::number(n) + "b=Konto "));
 }
 
 // The text comes from a pipe, as slowly as its writer sends it; a version
@@ -168,8 +170,8 @@ void CliWritesTest::writeNeverReplacesAVersionWrittenWhileItReads()
     QTRY_VERIFY_WITH_TIMEOUT(WaitsForInput(slow->processId()), 20000);
 
     home.writeFile(QStringLiteral("zwischendurch.txt"), "zwischendurch\n");
-    const CliRun meanwhile = home.runAs(2, {QStringLiteral("write"), QStringLiteral("zwischendurch.txt"),
-                                            QStringLiteral("giro")});
+    const CliRun meanwhile =
+        home.runAs(2, {QStringLiteral("write"), QStringLiteral("zwischendurch.txt"), QStringLiteral("giro")});
     QCOMPARE(meanwhile.exitCode, 0);
 
     const CliRun late = Finish(*slow, "zweite Zeile\n");

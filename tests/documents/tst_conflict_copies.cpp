@@ -63,15 +63,22 @@ void ConflictCopiesTest::nameForms_data()
     QTest::addColumn<QDate>("date");
 
     const QDate day(2026, 12, 16);
-    QTest::newRow("Syncthing") << "giro.sync-conflict-20261216-101500-FVSIXC3.vl" << "giro.vl" << day;
-    QTest::newRow("Syncthing, two dots") << "a.b.sync-conflict-20261216-101500-FVSIXC3.vl" << "a.b.vl" << day;
-    QTest::newRow("Syncthing, leading dot")
-        << ".sync-conflict-20261216-101500-FVSIXC3.zhlock-giro%2Evl" << ".zhlock-giro%2Evl" << day;
-    QTest::newRow("Syncthing, no extension") << "notizen.sync-conflict-20261216-101500-AB12CD3" << "notizen" << day;
-    QTest::newRow("Nextcloud") << "giro (conflicted copy 2026-12-16 101500).vl" << "giro.vl" << day;
-    QTest::newRow("ownCloud, older") << "content_conflict-20261216-101500.txt" << "content.txt" << day;
-    QTest::newRow("Dropbox") << "giro (Anna's conflicted copy 2026-12-16).vl" << "giro.vl" << day;
-    QTest::newRow("Dropbox, numbered") << "giro (pc1's conflicted copy 2026-12-16 (2)).vl" << "giro.vl" << day;
+    QTest::newRow("Syncthing") << "giro.sync-conflict-20261216-101500-FVSIXC3.vl"
+                               << "giro.vl" << day;
+    QTest::newRow("Syncthing, two dots") << "a.b.sync-conflict-20261216-101500-FVSIXC3.vl"
+                                         << "a.b.vl" << day;
+    QTest::newRow("Syncthing, leading dot") << ".sync-conflict-20261216-101500-FVSIXC3.zhlock-giro%2Evl"
+                                            << ".zhlock-giro%2Evl" << day;
+    QTest::newRow("Syncthing, no extension") << "notizen.sync-conflict-20261216-101500-AB12CD3"
+                                             << "notizen" << day;
+    QTest::newRow("Nextcloud") << "giro (conflicted copy 2026-12-16 101500).vl"
+                               << "giro.vl" << day;
+    QTest::newRow("ownCloud, older") << "content_conflict-20261216-101500.txt"
+                                     << "content.txt" << day;
+    QTest::newRow("Dropbox") << "giro (Anna's conflicted copy 2026-12-16).vl"
+                             << "giro.vl" << day;
+    QTest::newRow("Dropbox, numbered") << "giro (pc1's conflicted copy 2026-12-16 (2)).vl"
+                                       << "giro.vl" << day;
     QTest::newRow("an ordinary document") << "giro.vl" << QString() << QDate();
     QTest::newRow("a name that only looks like one") << "giro (copy 2026-12-16).vl" << QString() << QDate();
     QTest::newRow("no such day") << "giro.sync-conflict-20261340-101500-FVSIXC3.vl" << QString() << QDate();
@@ -99,9 +106,11 @@ void ConflictCopiesTest::neverListed_data()
     QTest::newRow("Syncthing's temporary file") << ".syncthing.giro.vl.tmp" << true;
     QTest::newRow("Syncthing's on Windows") << "~syncthing~giro.vl.tmp" << true;
     QTest::newRow("Nextcloud's temporary file") << ".giro.vl.~5f3a1c" << true;
-    QTest::newRow("a copy of an editing lock") << ".sync-conflict-20261216-101500-FVSIXC3.zhlock-giro%2Evl" << true;
+    QTest::newRow("a copy of an editing lock")
+        << ".sync-conflict-20261216-101500-FVSIXC3.zhlock-giro%2Evl" << true;
     QTest::newRow("a copy of the folder lock") << ".zhlock (conflicted copy 2026-12-16 101500)" << true;
-    QTest::newRow("a copy of a temporary file") << ".zhtmp-pc1-42.sync-conflict-20261216-101500-FVSIXC3" << true;
+    QTest::newRow("a copy of a temporary file")
+        << ".zhtmp-pc1-42.sync-conflict-20261216-101500-FVSIXC3" << true;
     QTest::newRow("a copy of a document") << "giro.sync-conflict-20261216-101500-FVSIXC3.vl" << false;
     QTest::newRow("a document") << "giro.vl" << false;
 }
@@ -117,10 +126,11 @@ void ConflictCopiesTest::entriesListCopiesBesideTheirOriginal()
 {
     QTemporaryDir dir;
     const QString dataDir = dir.path() + u'/';
-    for (const char* name : {"giro.vl", "karte1.vl", "karte2.vl", "giro (conflicted copy 2026-12-16 101500).vl",
-                             "karte1.sync-conflict-20261216-101500-FVSIXC3.vl",
-                             "karte9 (Anna's conflicted copy 2026-12-14).vl", ".syncthing.karte2.vl.tmp",
-                             ".karte2.vl.~5f3a1c", ".sync-conflict-20261216-101500-FVSIXC3.zhlock-karte1%2Evl"})
+    for (const char* name :
+         {"giro.vl", "karte1.vl", "karte2.vl", "giro (conflicted copy 2026-12-16 101500).vl",
+          "karte1.sync-conflict-20261216-101500-FVSIXC3.vl", "karte9 (Anna's conflicted copy 2026-12-14).vl",
+          ".syncthing.karte2.vl.tmp", ".karte2.vl.~5f3a1c",
+          ".sync-conflict-20261216-101500-FVSIXC3.zhlock-karte1%2Evl"})
         Write(dataDir + QString::fromUtf8(name), "x");
 
     // A fixed name: its copies, although no pattern asks for them.
@@ -141,7 +151,8 @@ void ConflictCopiesTest::lockCopiesGoOnlyWhenTheirHolderEnded()
     QTemporaryDir dir;
     const QByteArray host = QSysInfo::machineHostName().toUtf8();
     const auto lock = [](const QByteArray& host, qint64 pid) {
-        return "user=anna\nhost=" + host + "\npid=" + QByteArray::number(pid) + "\nsince=2026-12-16T10:15:00Z\n";
+        return "user=anna\nhost=" + host + "\npid=" + QByteArray::number(pid) +
+            "\nsince=2026-12-16T10:15:00Z\n";
     };
     const QString ended = dir.filePath(".sync-conflict-20261216-101500-FVSIXC3.zhlock-a%2Evl");
     const QString running = dir.filePath(".zhlock-b%2Evl (conflicted copy 2026-12-16 101500)");
@@ -180,7 +191,8 @@ void ConflictCopiesTest::resolveKeepsOneVersionAndBacksUpTheOther()
     Write(original, "hier");
     Write(copy, "dort");
 
-    QCOMPARE(ResolveConflictCopy(copy, KeptVersion(keep), BackupPolicy{backupsKept, {}}), ResolveOutcome::Resolved);
+    QCOMPARE(ResolveConflictCopy(copy, KeptVersion(keep), BackupPolicy{backupsKept, {}}),
+             ResolveOutcome::Resolved);
     const bool keptCopy = KeptVersion(keep) == KeptVersion::Copy;
     QCOMPARE(Read(original), QByteArray(keptCopy ? "dort" : "hier"));
     QCOMPARE(Backups(folder, QStringLiteral("giro.vl")), QList<QByteArray>{keptCopy ? "hier" : "dort"});
