@@ -3,6 +3,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/commands.h"
+#include "cli/document_lookup.h"
 #include "cli/output.h"
 
 #include "documents/conflict_copies.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 
 #include <optional>
-#include <variant>
 
 namespace zh::cli {
 
@@ -38,12 +38,9 @@ void RunResolve(CommandContext& context)
         throw CliError(ExitCode::Error,
                        QStringLiteral("Datei %1 existiert nicht").arg(QDir::toNativeSeparators(copy)));
     // Held while resolving, so that no window starts editing the original meanwhile.
-    std::optional<std::variant<EditLock, EditLockHolder>> lock;
-    if (!catalogue) {
-        lock = AcquireEditLock(original, false);
-        if (const EditLockHolder* holder = std::get_if<EditLockHolder>(&*lock))
-            throw CliError(ExitCode::Error, EditLockedMessage(original, *holder));
-    }
+    std::optional<EditLock> lock;
+    if (!catalogue)
+        lock = HoldEditLock(original);
     const KeptVersion keep = context.arguments.keepCopy ? KeptVersion::Copy : KeptVersion::Original;
     if (ResolveConflictCopy(copy, keep, BackupPolicy{where.backupsKept, {}}) == ResolveOutcome::ChangedOnDisk)
         throw CliError(

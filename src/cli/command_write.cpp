@@ -18,7 +18,6 @@
 
 #include <QDir>
 
-#include <variant>
 
 namespace zh::cli {
 
@@ -90,9 +89,7 @@ void RunWrite(CommandContext& context)
     }();
 
     // Held while the file is replaced, so that no window starts editing it meanwhile.
-    std::variant<EditLock, EditLockHolder> lock = AcquireEditLock(target, false);
-    if (const EditLockHolder* holder = std::get_if<EditLockHolder>(&lock))
-        throw CliError(ExitCode::Error, EditLockedMessage(target, *holder));
+    const EditLock lock = HoldEditLock(target);
     const ReplaceResult result =
         ReplaceIfUnchanged(target, version, QByteArray(encrypted.data(), qsizetype(encrypted.size())),
                            BackupPolicy{context.where.backupsKept, {}});

@@ -4,6 +4,8 @@
 #include "documents/document_files.h"
 #include "documents/document_names.h"
 
+#include <variant>
+
 namespace zh::cli {
 
 QString DocumentFileName(const QString& name)
@@ -36,6 +38,14 @@ QString NamedDocument(const QString& name)
                                       "im Datenverzeichnis.")
                            .arg(name));
     return CheckedDocumentName(*chosen);
+}
+
+EditLock HoldEditLock(const QString& documentPath)
+{
+    std::variant<EditLock, EditLockHolder> lock = AcquireEditLock(documentPath, false);
+    if (const EditLockHolder* holder = std::get_if<EditLockHolder>(&lock))
+        throw CliError(ExitCode::Error, EditLockedMessage(documentPath, *holder));
+    return std::move(std::get<EditLock>(lock));
 }
 
 QString CheckedDocumentName(const QString& name)

@@ -2,6 +2,8 @@
 // Documents as the main window finds them, without the window: the name a
 // document is looked up by, what an entry lists, and the name an import is given.
 
+#include "documents/edit_lock.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -29,5 +31,10 @@ std::optional<QString> ChosenDocumentName(const QString& name);
 QString NamedDocument(const QString& name);
 // The same rule for a name the document gets from its source file.
 QString CheckedDocumentName(const QString& name);
+
+// The document's editing lock, held by a command while it replaces the file so
+// that no window starts editing it meanwhile. Throws CliError
+// (EditLockedMessage) while another holds it.
+EditLock HoldEditLock(const QString& documentPath);
 
 }  // namespace zh::cli
