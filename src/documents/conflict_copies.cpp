@@ -66,6 +66,9 @@ bool IsDocumentOrCatalogue(const QString& name, const QString& catalogueName)
 
 std::optional<ConflictCopy> ParseConflictCopy(const QString& fileName)
 {
+    // Every form holds this word; most names are thus done without a pattern.
+    if (!fileName.contains(QLatin1String("conflict")))
+        return std::nullopt;
     for (const NameForm& form : NameForms()) {
         const QRegularExpressionMatch match = form.pattern.match(fileName);
         if (!match.hasMatch())
@@ -104,17 +107,18 @@ bool IsNeverListed(const QString& fileName)
     return copy && (IsAuxiliaryFileName(copy->original) || IsSyncTemporaryFile(copy->original));
 }
 
-QStringList ConflictCopiesOf(const QString& folder, const QString& fileName, FolderEntries* entries)
+QHash<QString, QStringList> ConflictCopiesByOriginal(const QString& folder, FolderEntries* entries)
 {
     FolderEntries own;
-    QStringList copies;
+    QHash<QString, QStringList> copies;
     for (const QString& name : (entries ? entries : &own)->in(folder)) {
         const std::optional<ConflictCopy> copy = ParseConflictCopy(name);
-        if (copy && copy->original == fileName && !IsNeverListed(name))
-            copies.append(name);
+        if (copy && !IsNeverListed(name))
+            copies[copy->original].append(name);
     }
-    std::sort(copies.begin(), copies.end(),
-              [](const QString& a, const QString& b) { return CompareCaptions(a, b) < 0; });
+    for (QStringList& list : copies)
+        std::sort(list.begin(), list.end(),
+                  [](const QString& a, const QString& b) { return CompareCaptions(a, b) < 0; });
     return copies;
 }
 

@@ -17,6 +17,7 @@
 // are never listed at all.
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -51,9 +52,9 @@ QString ConflictCopyReadOnlyMessage(const QString& fileName);
 // of either.
 bool IsNeverListed(const QString& fileName);
 
-// The conflict copies of the file `fileName` in `folder`, sorted.
-QStringList ConflictCopiesOf(const QString& folder, const QString& fileName,
-                             FolderEntries* entries = nullptr);
+// The conflict copies in `folder` (those ever listed), by the file name of
+// their original, each list sorted. One pass over the folder for all documents.
+QHash<QString, QStringList> ConflictCopiesByOriginal(const QString& folder, FolderEntries* entries = nullptr);
 
 // Removes the sync engines' conflict copies of editing-lock files in `folder`
 // whose holder is provably gone (EditLockFileHolderGone); any other stays.

@@ -37,9 +37,10 @@ bool IsAuxiliaryFileName(const QString& name)
 QStringList EntryTabCaptions(const QString& dataDir, const QString& file, FolderEntries* entries)
 {
     QStringList documents;  // file names, each conflict copy right after its original
+    const QHash<QString, QStringList> copiesOf = ConflictCopiesByOriginal(dataDir, entries);
     const auto addWithCopies = [&](const QString& name) {
         documents.append(name);
-        for (const QString& copy : ConflictCopiesOf(dataDir, name, entries))
+        for (const QString& copy : copiesOf.value(name))
             if (!documents.contains(copy))
                 documents.append(copy);
     };
