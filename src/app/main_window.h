@@ -234,6 +234,7 @@ private:
     int shownTab_ = -1;  // the tab whose document the memo shows
     bool fillingMemo_ = false;
     DocumentStamp shownStamp_;  // what the memo's document was read as; a save checks it
+    QString conflictNote_;      // the conflict copies no entry lists; stays in the status line
     EditSession editSession_{dialogs_};
     DocumentWatch* watch_ = nullptr;
 

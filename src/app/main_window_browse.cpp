@@ -6,6 +6,7 @@
 #include "access/roles.h"
 #include "app/document_watch.h"
 #include "crypto/document.h"
+#include "documents/conflict_copies.h"
 #include "documents/document_names.h"
 #include "documents/memo_text.h"
 #include "platform/cp1252.h"
@@ -58,10 +59,16 @@ void TFmain::clearTabs()
 void TFmain::addTab(const QString& caption)
 {
     const QSignalBlocker quiet(control);
-    QString shown = caption;
+    const QString name = caption + kDocumentExtension;
+    const std::optional<ConflictCopy> copy = ParseConflictCopy(name);
+    // A conflict copy beside its original: "giro – Konfliktkopie vom 16.12.2026".
+    QString shown =
+        copy ? CaptionOf(copy->original) + QStringLiteral(" – ") + ConflictCopyMark(*copy) : caption;
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));  // no mnemonics in file names
     const int index = control->addTab(shown);
     control->setTabData(index, caption);
+    if (copy)
+        control->setTabToolTip(index, name);
 }
 
 void TFmain::TreeClick()
@@ -126,10 +133,16 @@ void TFmain::controlChange()
         enterNoDocumentState();
         return;
     }
-    if (ShowDocument(selectedTabCaption() + kDocumentExtension))
-        EndEditing();
-    else
+    if (!ShowDocument(selectedTabCaption() + kDocumentExtension)) {
         enterNoDocumentState();
+        return;
+    }
+    EndEditing();
+    // A conflict copy is shown read-only until it is resolved.
+    if (ParseConflictCopy(selectedTabCaption() + kDocumentExtension)) {
+        setEditCommandsEnabled(false);
+        setStatusText(2, ConflictCopyReadOnlyMessage(selectedTabCaption() + kDocumentExtension));
+    }
 }
 
 bool TFmain::ShowDocument(const QString& name)
@@ -152,7 +165,7 @@ bool TFmain::ShowDocument(const QString& name)
         throw;
     }
     setStatusText(1, QStringLiteral("Anzeige"));
-    setStatusText(2, QString());
+    setStatusText(2, conflictNote_);
     return true;
 }
 

@@ -10,7 +10,9 @@
 #include "app/about_box.h"
 #include "app/document_watch.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/catalogue_conflicts.h"
 #include "catalogue/catalogue_sizing.h"
+#include "documents/conflict_copies.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/secret_bytes.h"
@@ -76,6 +78,7 @@ bool TFmain::FormCreate()
         // What writers that were killed left behind.
         RemoveStaleTempFiles(paths.programFolder());
         RemoveStaleTempFiles(DataDir);
+        RemoveEndedLockConflictCopies(DataDir);
         CreateCatalogueIfMissing(CatalogueFile);
         Login();
         if (!ended_)
@@ -188,6 +191,10 @@ void TFmain::LoadTree()
     }
     Tree->addTopLevelItems(headings);
     Tree->expandAll();
+    // Shown, never hidden: such a copy may hold the only copy of a version.
+    conflictNote_ = UnlistedConflictCopiesNote(UnlistedConflictCopies(catalogue, DataDir, CatalogueFile));
+    if (!conflictNote_.isEmpty())
+        setStatusText(2, conflictNote_);
 }
 
 void TFmain::enterSingleFileMode(const QString& file)

@@ -3,6 +3,7 @@
 #include "access/roles.h"
 #include "access/secure_memory.h"
 #include "app/main_window.h"
+#include "documents/conflict_copies.h"
 #include "documents/document_names.h"
 #include "documents/document_search.h"
 #include "documents/memo_text.h"
@@ -334,7 +335,7 @@ void SearchPanel::finished()
     QList<QTreeWidgetItem*> rows;
     rows.reserve(qsizetype(found_.size()));
     for (const FoundLine& found : found_)
-        rows.append(new QTreeWidgetItem(QStringList{found.entryCaption, found.document,
+        rows.append(new QTreeWidgetItem(QStringList{found.entryCaption, MarkedFileName(found.document),
                                                     found.line > 0 ? QString::number(found.line) : QString(),
                                                     found.text}));
     results_->addTopLevelItems(rows);

@@ -8,7 +8,7 @@ namespace zh::cli {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, CliCommand>, 10> kCommands{{
+constexpr std::array<std::pair<const char*, CliCommand>, 14> kCommands{{
     {"init", CliCommand::Init},
     {"tree", CliCommand::Tree},
     {"show", CliCommand::Show},
@@ -19,16 +19,50 @@ constexpr std::array<std::pair<const char*, CliCommand>, 10> kCommands{{
     {"search", CliCommand::Search},
     {"backups", CliCommand::Backups},
     {"restore", CliCommand::Restore},
+    {"write", CliCommand::Write},
+    {"entry", CliCommand::Entry},
+    {"heading", CliCommand::Heading},
+    {"resolve", CliCommand::Resolve},
 }};
+
+constexpr std::array<std::pair<const char*, CatalogueAction>, 3> kActions{{
+    {"add", CatalogueAction::Add},
+    {"rename", CatalogueAction::Rename},
+    {"remove", CatalogueAction::Remove},
+}};
+
+bool HasActions(CliCommand command)
+{
+    return command == CliCommand::Entry || command == CliCommand::Heading;
+}
 
 struct OperandCount {
     int least;
     int most;
 };
 
-OperandCount OperandsOf(CliCommand command)
+// Without the action of entry and heading.
+OperandCount OperandsOf(CliCommand command, CatalogueAction action)
 {
+    if (command == CliCommand::Entry) {
+        switch (action) {
+        case CatalogueAction::Add: return {3, 3};     // HEADING CAPTION DOCUMENT
+        case CatalogueAction::Rename: return {3, 3};  // HEADING NUMBER NEW
+        case CatalogueAction::Remove: return {2, 2};  // HEADING NUMBER
+        case CatalogueAction::None: break;
+        }
+    }
+    if (command == CliCommand::Heading) {
+        switch (action) {
+        case CatalogueAction::Add: return {1, 1};     // CAPTION
+        case CatalogueAction::Rename: return {2, 2};  // HEADING NEW
+        case CatalogueAction::Remove: return {1, 1};  // HEADING
+        case CatalogueAction::None: break;
+        }
+    }
     switch (command) {
+    case CliCommand::Write: return {2, 2};
+    case CliCommand::Resolve: return {1, 1};
     case CliCommand::Show: return {1, 1};
     case CliCommand::Search: return {1, 1};
     case CliCommand::Import: return {1, 2};
@@ -40,17 +74,19 @@ OperandCount OperandsOf(CliCommand command)
 
 bool TakesRaw(CliCommand command)
 {
-    return command == CliCommand::Show || command == CliCommand::Import;
+    return command == CliCommand::Show || command == CliCommand::Import || command == CliCommand::Write;
 }
 
 // "--name VALUE" or "--name=VALUE"; returns false when argument is not this option.
+// `what` names the value in the refusal of a missing one: "einen Ordner".
 bool TakeValueOption(const QString& name, const QStringList& arguments, qsizetype& i, QString& value,
-                     CliCommand command)
+                     CliCommand command, const char* what = "einen Ordner")
 {
+    const QString missing = QStringLiteral("Die Option %1 braucht %2.").arg(name, QString::fromUtf8(what));
     const QString& argument = arguments[i];
     if (argument == name) {
         if (i + 1 >= arguments.size())
-            throw UsageError(command, QStringLiteral("Die Option %1 braucht einen Ordner.").arg(name));
+            throw UsageError(command, missing);
         value = arguments[++i];
     } else if (argument.startsWith(name + u'=')) {
         value = argument.mid(name.size() + 1);
@@ -58,7 +94,7 @@ bool TakeValueOption(const QString& name, const QStringList& arguments, qsizetyp
         return false;
     }
     if (value.isEmpty())
-        throw UsageError(command, QStringLiteral("Die Option %1 braucht einen Ordner.").arg(name));
+        throw UsageError(command, missing);
     return true;
 }
 
@@ -81,6 +117,11 @@ Arguments ParseArguments(const QStringList& arguments)
     bool sawDelete = false;
     bool sawProtected = false;
     bool sawYes = false;
+    bool sawNumbers = false;
+    bool sawKeepCopy = false;
+    bool sawKeepOriginal = false;
+    bool sawDigest = false;
+    bool sawDigestOnly = false;
     QString firstError;  // reported once the command is known, with its usage
 
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -94,6 +135,16 @@ Arguments ParseArguments(const QStringList& arguments)
                 if (result.command == CliCommand::None)
                     throw UsageError(CliCommand::None,
                                      QStringLiteral("Unbekannter Befehl: %1").arg(argument));
+                continue;
+            }
+            if (HasActions(result.command) && result.action == CatalogueAction::None &&
+                positional.isEmpty()) {
+                for (const auto& [name, value] : kActions)
+                    if (argument == QLatin1String(name))
+                        result.action = value;
+                if (result.action == CatalogueAction::None && firstError.isEmpty())
+                    firstError =
+                        QStringLiteral("Unbekannte Aktion: %1 (add, rename oder remove)").arg(argument);
                 continue;
             }
             positional.append(argument);
@@ -115,10 +166,24 @@ Arguments ParseArguments(const QStringList& arguments)
             sawProtected = true;
         else if (argument == u"--yes")
             sawYes = true;
+        else if (argument == u"--keep-copy")
+            sawKeepCopy = true;
+        else if (argument == u"--keep-original")
+            sawKeepOriginal = true;
+        else if (argument == u"--numbers")
+            sawNumbers = true;
+        else if (argument == u"--digest")
+            sawDigest = true;
+        else if (argument == u"--digest-only")
+            sawDigestOnly = true;
         else if (!TakeValueOption(QStringLiteral("--program-dir"), arguments, i, result.programDir,
                                   result.command) &&
                  !TakeValueOption(QStringLiteral("--data-dir"), arguments, i, result.dataDir,
                                   result.command) &&
+                 !TakeValueOption(QStringLiteral("--expect-digest"), arguments, i, result.expectDigest,
+                                  result.command, "einen SHA-1-Wert") &&
+                 !TakeValueOption(QStringLiteral("--caption"), arguments, i, result.expectedCaption,
+                                  result.command, "die bisherige Beschreibung") &&
                  firstError.isEmpty())
             firstError = QStringLiteral("Unbekannte Option: %1").arg(argument);
     }
@@ -133,18 +198,40 @@ Arguments ParseArguments(const QStringList& arguments)
     if (sawRaw && !TakesRaw(result.command))
         throw UsageError(result.command,
                          QStringLiteral("%1 kennt die Option --raw nicht.").arg(CommandName(result.command)));
-    const std::array<std::tuple<bool, CliCommand, const char*>, 3> onlyFor{{
-        {sawDelete, CliCommand::Import, "--delete"},
-        {sawProtected, CliCommand::Init, "--protected"},
-        {sawYes, CliCommand::Unprotect, "--yes"},
+    const bool entryCheck = result.command == CliCommand::Entry && result.action != CatalogueAction::Add;
+    const bool removesHeading =
+        result.command == CliCommand::Heading && result.action == CatalogueAction::Remove;
+    const std::array<std::tuple<bool, bool, const char*>, 10> onlyFor{{
+        {sawKeepCopy, result.command == CliCommand::Resolve, "--keep-copy"},
+        {sawKeepOriginal, result.command == CliCommand::Resolve, "--keep-original"},
+        {sawNumbers, result.command == CliCommand::Tree, "--numbers"},
+        {sawDelete, result.command == CliCommand::Import, "--delete"},
+        {sawProtected, result.command == CliCommand::Init, "--protected"},
+        {sawYes, result.command == CliCommand::Unprotect || removesHeading, "--yes"},
+        {sawDigest, result.command == CliCommand::Show, "--digest"},
+        {sawDigestOnly, result.command == CliCommand::Show, "--digest-only"},
+        {!result.expectDigest.isEmpty(), result.command == CliCommand::Write, "--expect-digest"},
+        {!result.expectedCaption.isEmpty(), entryCheck, "--caption"},
     }};
-    for (const auto& [seen, owner, option] : onlyFor) {
-        if (seen && result.command != owner)
+    for (const auto& [seen, allowed, option] : onlyFor) {
+        if (seen && !allowed)
             throw UsageError(result.command,
                              QStringLiteral("%1 kennt die Option %2 nicht.")
                                  .arg(CommandName(result.command), QLatin1String(option)));
     }
-    const OperandCount count = OperandsOf(result.command);
+    if (sawDigest && sawDigestOnly)
+        throw UsageError(result.command,
+                         QStringLiteral("--digest und --digest-only schließen einander aus."));
+    if (result.command == CliCommand::Resolve && sawKeepCopy == sawKeepOriginal)
+        throw UsageError(result.command,
+                         QStringLiteral("resolve braucht genau eine der Optionen --keep-copy und "
+                                        "--keep-original."));
+    if (HasActions(result.command) && result.action == CatalogueAction::None)
+        throw UsageError(result.command, QStringLiteral("Es fehlt die Aktion: add, rename oder remove."));
+    if (entryCheck && result.expectedCaption.isEmpty())
+        throw UsageError(result.command,
+                         QStringLiteral("Es fehlt --caption mit der bisherigen Beschreibung des Eintrags."));
+    const OperandCount count = OperandsOf(result.command, result.action);
     if (positional.size() < count.least)
         throw UsageError(result.command, QStringLiteral("Es fehlt ein Argument."));
     if (positional.size() > count.most)
@@ -157,6 +244,11 @@ Arguments ParseArguments(const QStringList& arguments)
     result.deleteSource = sawDelete;
     result.protectedFormat = sawProtected;
     result.yes = sawYes;
+    result.numbers = sawNumbers;
+    result.keepCopy = sawKeepCopy;
+    result.keepOriginal = sawKeepOriginal;
+    result.digest = sawDigest;
+    result.digestOnly = sawDigestOnly;
     result.operands = positional;
     return result;
 }

@@ -21,7 +21,19 @@ enum class CliCommand {
     Unprotect,
     Search,
     Backups,
-    Restore
+    Restore,
+    Write,
+    Entry,
+    Heading,
+    Resolve
+};
+
+// What the two-level commands entry and heading do.
+enum class CatalogueAction {
+    None,
+    Add,
+    Rename,
+    Remove
 };
 
 struct Arguments {
@@ -34,7 +46,15 @@ struct Arguments {
     bool raw = false;              // show, import
     bool deleteSource = false;     // import
     bool protectedFormat = false;  // init --protected
-    bool yes = false;              // unprotect --yes: no question on a terminal
+    bool yes = false;              // unprotect, heading remove --yes: no question on a terminal
+    bool keepCopy = false;         // resolve --keep-copy
+    bool keepOriginal = false;     // resolve --keep-original
+    bool numbers = false;          // tree --numbers: headings' letters and entries' numbers
+    bool digest = false;           // show --digest: the stored bytes' SHA-1 on standard error
+    bool digestOnly = false;       // show --digest-only: the SHA-1 alone, on standard output
+    QString expectDigest;          // write --expect-digest: empty when not given
+    QString expectedCaption;       // entry rename/remove --caption
+    CatalogueAction action = CatalogueAction::None;  // entry, heading
     QStringList operands;
 };
 

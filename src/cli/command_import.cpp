@@ -3,6 +3,7 @@
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/document_lookup.h"
+#include "cli/plain_source.h"
 #include "platform/secret_bytes.h"
 
 #include "crypto/document.h"
@@ -20,19 +21,8 @@ void RunImport(CommandContext& context)
 {
     const Arguments& arguments = context.arguments;
     const QString& source = arguments.operands.at(0);
-    QString name = ImportTargetName(source);
-    if (arguments.operands.size() > 1) {
-        const std::optional<QString> chosen = ChosenDocumentName(arguments.operands.at(1));
-        if (!chosen)
-            throw CliError(ExitCode::Error,
-                           QStringLiteral("\"%1\" ist kein Dokumentname: das Dokument liegt immer direkt "
-                                          "im Datenverzeichnis.")
-                               .arg(arguments.operands.at(1)));
-        name = *chosen;
-    }
-    // The window's rule for document names.
-    if (const std::optional<QString> problem = ImportNameProblem(name))
-        throw CliError(ExitCode::Error, *problem);
+    const QString name = arguments.operands.size() > 1 ? NamedDocument(arguments.operands.at(1))
+                                                       : CheckedDocumentName(ImportTargetName(source));
 
     const std::unique_ptr<Login> login =
         LogIn(context.where.keyFile, context.passwords, Command::ImportDocument);
@@ -43,13 +33,7 @@ void RunImport(CommandContext& context)
     if (PathTaken(target))
         throw CliError(ExitCode::Error, ExistsAlreadyMessage(target));
 
-    QByteArray bytes = ReadWholeFile(source, kDocumentReadLimit);
-    WipeOnExit wipeBytes(bytes);
-    if (!arguments.raw && !IsUtf8Text(bytes))
-        throw CliError(ExitCode::Error,
-                       NotUtf8Message(source) + QStringLiteral("; Windows-1252-Bytes liest --raw."));
-    DocumentText plain = PlainTextLines(
-        bytes, arguments.raw ? PlainTextEncoding::Windows1252 : PlainTextEncoding::Utf8, source);
+    DocumentText plain = ReadPlainSource(source, arguments.raw, false);
     // Another import may have taken the name meanwhile: the document is only ever new.
     EncryptPlainFile(plain, target, login->keySequence());
 

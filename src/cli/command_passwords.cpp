@@ -120,10 +120,7 @@ void RunUnprotect(CommandContext& context)
 {
     const QString& keyFile = context.where.keyFile;
     // Refused before anything is asked, so that a script learns it at once.
-    if (!context.arguments.yes && !context.passwords.onTerminal())
-        throw CliError(ExitCode::Usage,
-                       QStringLiteral("unprotect fragt am Terminal nach einer Bestätigung; ohne Terminal "
-                                      "braucht es die Option --yes."));
+    context.passwords.requireConfirmable(QStringLiteral("unprotect"), context.arguments.yes);
     const std::unique_ptr<Login> login = LogIn(keyFile, context.passwords, Command::ChangePasswords);
     RefuseFormat(keyFile, login->stored().format(), KeyFileFormat::Plain);
     // The slots hold no passwords: the three to store are asked as passwd asks them.

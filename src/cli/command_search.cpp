@@ -12,6 +12,8 @@
 #include "platform/cp1252.h"
 #include "platform/secret_bytes.h"
 
+#include "documents/conflict_copies.h"
+
 namespace zh::cli {
 
 namespace {
@@ -20,7 +22,7 @@ namespace {
 // memo shows it; a hit in the entry's caption leaves document and number empty.
 void WriteHit(const std::vector<SearchEntry>& entries, const SearchHit& hit)
 {
-    QString row = DecodeCp1252(entries[hit.entry].caption) + u'\t' + hit.document + u'\t' +
+    QString row = DecodeCp1252(entries[hit.entry].caption) + u'\t' + MarkedFileName(hit.document) + u'\t' +
         (hit.line > 0 ? QString::number(hit.line) : QString()) + u'\t';
     WipeOnExit wipeRow(row);
     AppendMemoLine(row, hit.text);

@@ -4,11 +4,13 @@
 #include "cli/commands.h"
 #include "cli/document_lookup.h"
 #include "cli/output.h"
+#include "cli/stored_digest.h"
 #include "platform/secret_bytes.h"
 
 #include "crypto/document.h"
 #include "crypto/secure_wipe.h"
 #include "documents/document_names.h"
+#include "documents/document_stamp.h"
 #include "documents/memo_text.h"
 #include "platform/read_file.h"
 
@@ -91,17 +93,29 @@ void RunShow(CommandContext& context)
     if (!path)
         throw CliError(ExitCode::Error, QStringLiteral("Datei \"%1\" existiert nicht").arg(name));
 
+    const bool digest = context.arguments.digest || context.arguments.digestOnly;
+    QString digestText;
     // The file's bytes are freed before the output is made.
     DocumentText plain = [&] {
         const QByteArray stored = ReadWholeFile(*path, kDocumentReadLimit);
+        // Of the very bytes decrypted.
+        if (digest)
+            digestText = DigestText(StampOfBytes(stored, {}).sha1);
         const QByteArrayView key = login->keySequence();
         return DecryptDocument(std::string_view(stored.constData(), std::size_t(stored.size())),
                                std::string_view(key.constData(), std::size_t(key.size())));
     }();
+    if (context.arguments.digestOnly) {
+        WriteOut((digestText + u'\n').toLatin1());
+        return;
+    }
     if (context.arguments.raw)
         WriteRaw(plain);
     else
         WriteAsMemo(plain);
+    // After the text, so that a script finds it as the last line of standard error.
+    if (context.arguments.digest)
+        WriteErr(digestText + u'\n');
 }
 
 }  // namespace zh::cli

@@ -5,6 +5,8 @@
 #include "cli/output.h"
 
 #include "catalogue/catalogue.h"
+#include "catalogue/catalogue_conflicts.h"
+#include "documents/conflict_copies.h"
 #include "platform/cp1252.h"
 
 namespace zh::cli {
@@ -16,15 +18,30 @@ void RunTree(CommandContext& context)
     const Catalogue catalogue = ReadCatalogue(context.where.catalogueFile);
     if (!catalogue.unreadable.isEmpty())
         WriteMessage(catalogue.unreadable);
+    // --numbers: what entry and heading take as HEADING and NUMBER.
+    const bool numbers = context.arguments.numbers;
     QString text;
     for (const CatalogueHeading& heading : catalogue.headings) {
+        if (numbers)
+            text += QChar::fromLatin1(heading.section) + QStringLiteral(": ");
         text += DecodeCp1252(heading.caption) + u'\n';
         for (const CatalogueEntry& entry : heading.entries) {
-            text += QStringLiteral("  ") + DecodeCp1252(entry.caption) + u'\n';
+            text += QStringLiteral("  ");
+            if (numbers)
+                text += QString::number(entry.number) + QStringLiteral(": ");
+            text += DecodeCp1252(entry.caption) + u'\n';
             for (const QString& document : DocumentsOfEntry(context.where.dataDir, DecodeCp1252(entry.file)))
-                text += QStringLiteral("    ") + document + u'\n';
+                text += QStringLiteral("    ") + MarkedFileName(document) + u'\n';
         }
     }
+    // Copies that no entry lists, the catalogue's own included: hiding them
+    // would hide the only copy of a version.
+    const QStringList unlisted =
+        UnlistedConflictCopies(catalogue, context.where.dataDir, context.where.catalogueFile);
+    if (!unlisted.isEmpty())
+        text += kUnlistedConflictCopiesCaption + u'\n';
+    for (const QString& copy : unlisted)
+        text += QStringLiteral("    ") + MarkedFileName(copy) + u'\n';
     WriteOut(text.toUtf8());
 }
 

@@ -23,6 +23,10 @@ void RunShow(CommandContext& context);
 void RunImport(CommandContext& context);
 void RunBackups(CommandContext& context);
 void RunRestore(CommandContext& context);
+void RunWrite(CommandContext& context);
+void RunEntry(CommandContext& context);
+void RunHeading(CommandContext& context);
+void RunResolve(CommandContext& context);
 // True when something was found.
 bool RunSearch(CommandContext& context);
 

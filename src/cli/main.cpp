@@ -7,6 +7,7 @@
 #include "cli/output.h"
 #include "cli/usage.h"
 
+#include "documents/conflict_copies.h"
 #include "platform/file_error.h"
 #include "platform/process_protection.h"
 #include "platform/qt_translation.h"
@@ -54,6 +55,7 @@ int Run(const QStringList& argumentList)
     // What writers that were killed left behind.
     zh::RemoveStaleTempFiles(context.where.programFolder);
     zh::RemoveStaleTempFiles(context.where.dataDir);
+    zh::RemoveEndedLockConflictCopies(context.where.dataDir);
     switch (arguments.command) {
     case CliCommand::Init: RunInit(context); break;
     case CliCommand::Tree: RunTree(context); break;
@@ -64,6 +66,10 @@ int Run(const QStringList& argumentList)
     case CliCommand::Unprotect: RunUnprotect(context); break;
     case CliCommand::Backups: RunBackups(context); break;
     case CliCommand::Restore: RunRestore(context); break;
+    case CliCommand::Write: RunWrite(context); break;
+    case CliCommand::Entry: RunEntry(context); break;
+    case CliCommand::Heading: RunHeading(context); break;
+    case CliCommand::Resolve: RunResolve(context); break;
     case CliCommand::Search: return RunSearch(context) ? ExitCode::Done : ExitCode::NothingFound;
     case CliCommand::None: break;
     }

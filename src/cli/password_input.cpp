@@ -109,6 +109,15 @@ bool PasswordInput::confirm(const QString& question)
     return answer == u"j" || answer == u"ja";
 }
 
+void PasswordInput::requireConfirmable(const QString& command, bool yes) const
+{
+    if (!yes && !onTerminal())
+        throw CliError(ExitCode::Usage,
+                       QStringLiteral("%1 fragt am Terminal nach einer Bestätigung; ohne "
+                                      "Terminal braucht es die Option --yes.")
+                           .arg(command));
+}
+
 std::string PasswordInput::askNew(const QString& prompt)
 {
     if (fromStdin_)

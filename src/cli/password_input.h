@@ -27,6 +27,9 @@ public:
     // Asks a yes-or-no question on the terminal, answered with echo; only
     // "j" or "ja" is a yes. Throws CliError without a terminal.
     bool confirm(const QString& question);
+    // Refuses (ExitCode::Usage) a command that would have to ask, when there
+    // is no terminal and `yes` (its option --yes) was not given.
+    void requireConfirmable(const QString& command, bool yes) const;
 
 private:
     bool fromStdin_;

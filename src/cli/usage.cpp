@@ -29,18 +29,23 @@ const char* Body(CliCommand command)
                "wird nichts geschrieben. Mit --password-stdin: drei Zeilen, in der Reihenfolge\n"
                "Lesen, Autor, Admin. --protected schreibt sie gleich geschützt (wie protect).\n";
     case CliCommand::Tree:
-        return "Aufruf: zettelhort-cli tree [OPTIONEN]\n"
+        return "Aufruf: zettelhort-cli tree [OPTIONEN] [--numbers]\n"
                "\n"
                "Zeigt die Übersicht wie das Hauptfenster: Überschriften und Einträge sortiert,\n"
                "unter jedem Eintrag die Dateinamen seiner Dokumente (Muster mit \"*\" werden\n"
-               "im Datenverzeichnis gesucht). Rolle: Nur lesen.\n";
+               "im Datenverzeichnis gesucht). --numbers stellt jeder Überschrift ihren\n"
+               "Buchstaben und jedem Eintrag seine Nummer voran (\"B: Banken\", \"  1: Giro\"),\n"
+               "wie entry und heading sie nehmen. Rolle: Nur lesen.\n";
     case CliCommand::Show:
-        return "Aufruf: zettelhort-cli show [OPTIONEN] DOKUMENT [--raw]\n"
+        return "Aufruf: zettelhort-cli show [OPTIONEN] DOKUMENT [--raw] [--digest|--digest-only]\n"
                "\n"
                "Gibt das entschlüsselte Dokument auf der Standardausgabe aus, in UTF-8,\n"
                "oder mit --raw die gespeicherten Windows-1252-Bytes. DOKUMENT wird zuerst im\n"
                "Datenverzeichnis gesucht, dann als Pfad; ohne Endung wird \".vl\" angehängt.\n"
-               "Rolle: Nur lesen.\n";
+               "--digest schreibt danach den SHA-1-Wert der gespeicherten (verschlüsselten)\n"
+               "Bytes, die entschlüsselt wurden, als letzte Zeile auf die Standardfehlerausgabe\n"
+               "(40 Hexadezimalziffern); --digest-only gibt nur ihn aus, auf der\n"
+               "Standardausgabe. write --expect-digest nimmt ihn. Rolle: Nur lesen.\n";
     case CliCommand::Import:
         return "Aufruf: zettelhort-cli import [OPTIONEN] DATEI [NAME] [--raw] [--delete]\n"
                "\n"
@@ -49,6 +54,54 @@ const char* Body(CliCommand command)
                "Endung \".vl\" statt der eigenen. Ein vorhandenes Dokument wird nie\n"
                "überschrieben. --delete löscht DATEI, sobald das Dokument ganz geschrieben ist.\n"
                "Rolle: Autor.\n";
+    case CliCommand::Write:
+        return "Aufruf: zettelhort-cli write [OPTIONEN] DATEI NAME [--raw] [--expect-digest SHA1]\n"
+               "\n"
+               "Ersetzt den Text des vorhandenen Dokuments NAME durch die Textdatei DATEI,\n"
+               "gelesen wie bei import (UTF-8, mit --raw Windows-1252-Bytes). DATEI \"-\" liest\n"
+               "den Text von der Standardeingabe, nach den Passwortzeilen. NAME liegt immer\n"
+               "im Datenverzeichnis; ohne Endung wird \".vl\" angehängt. Ein fehlendes Dokument\n"
+               "legt import an. Gespeichert wird wie im Programm: nicht, solange jemand das\n"
+               "Dokument bearbeitet, und nie über eine Fassung, die während des Befehls\n"
+               "anderswo geschrieben wurde; die ersetzte Fassung kommt in den Ordner\n"
+               "\"Sicherung\". --expect-digest schreibt nur, solange das Dokument noch die\n"
+               "Fassung mit diesem SHA-1-Wert ist (show --digest); sonst Exit-Code 1.\n"
+               "Rolle: Autor.\n";
+    case CliCommand::Entry:
+        return "Aufruf: zettelhort-cli entry [OPTIONEN] add ÜBERSCHRIFT BESCHREIBUNG DOKUMENT\n"
+               "       zettelhort-cli entry [OPTIONEN] rename ÜBERSCHRIFT NUMMER NEU --caption ALT\n"
+               "       zettelhort-cli entry [OPTIONEN] remove ÜBERSCHRIFT NUMMER --caption ALT\n"
+               "\n"
+               "Ändert die Einträge des Katalogs wie der Katalog-Editor. add legt einen Eintrag\n"
+               "an und gibt seine Nummer aus; sie gilt bis zum nächsten Löschen in dieser\n"
+               "Überschrift (beim Löschen rückt der letzte Eintrag in die Lücke). rename gibt\n"
+               "dem Eintrag NUMMER die Beschreibung NEU, remove löscht ihn; beide nur, solange\n"
+               "er noch die Beschreibung ALT trägt, sonst Exit-Code 1. ÜBERSCHRIFT ist ein\n"
+               "Buchstabe A bis Z oder die Beschreibung genau einer Überschrift; tree --numbers\n"
+               "zeigt Buchstaben und Nummern. DOKUMENT wird gespeichert, wie es dasteht (ein\n"
+               "Name oder ein Muster mit \"*\"). Jede Änderung legt zuvor eine Sicherung des\n"
+               "Katalogs an. Rolle: Autor.\n";
+    case CliCommand::Heading:
+        return "Aufruf: zettelhort-cli heading [OPTIONEN] add BESCHREIBUNG\n"
+               "       zettelhort-cli heading [OPTIONEN] rename ÜBERSCHRIFT NEU\n"
+               "       zettelhort-cli heading [OPTIONEN] remove ÜBERSCHRIFT [--yes]\n"
+               "\n"
+               "Ändert die Überschriften des Katalogs wie der Katalog-Editor. add legt eine\n"
+               "Überschrift an und gibt ihren Buchstaben aus (Exit-Code 1, wenn A bis Z\n"
+               "vergeben sind). remove löscht die Überschrift mit allen ihren Einträgen; es\n"
+               "fragt am Terminal nach, ohne Terminal braucht es --yes. ÜBERSCHRIFT ist ein\n"
+               "Buchstabe A bis Z oder die Beschreibung genau einer Überschrift. Jede Änderung\n"
+               "legt zuvor eine Sicherung des Katalogs an. Rolle: Autor.\n";
+    case CliCommand::Resolve:
+        return "Aufruf: zettelhort-cli resolve [OPTIONEN] KONFLIKTKOPIE --keep-copy|--keep-original\n"
+               "\n"
+               "Löst eine Konfliktkopie auf, die ein Sync-Programm neben ein Dokument oder den\n"
+               "Katalog gelegt hat (tree und search zeigen sie mit \"Konfliktkopie vom …\").\n"
+               "--keep-copy übernimmt die Fassung der Kopie, --keep-original behält die des\n"
+               "Originals. Die andere Fassung kommt in den Ordner \"Sicherung\", als Sicherung\n"
+               "des Originals (backups, restore); danach ist die Kopie gelöscht. Nicht, solange\n"
+               "jemand das Dokument bearbeitet. KONFLIKTKOPIE ist ein Dateiname im\n"
+               "Datenverzeichnis. Rolle: Autor.\n";
     case CliCommand::Passwd:
         return "Aufruf: zettelhort-cli passwd [OPTIONEN]\n"
                "\n"
@@ -109,6 +162,10 @@ const char* Body(CliCommand command)
            "  show DOKUMENT         Dokument entschlüsselt ausgeben\n"
            "  search TEXT           TEXT in allen Dokumenten und Einträgen suchen\n"
            "  import DATEI [NAME]   Textdatei als Dokument verschlüsseln\n"
+           "  write DATEI NAME      Text eines Dokuments durch eine Textdatei ersetzen\n"
+           "  entry add|rename|remove  Einträge des Katalogs ändern\n"
+           "  heading add|rename|remove  Überschriften des Katalogs ändern\n"
+           "  resolve KONFLIKTKOPIE  Konfliktkopie eines Sync-Programms auflösen\n"
            "  passwd                die drei Passwörter ändern\n"
            "  protect               Schlüsseldatei geschützt schreiben\n"
            "  unprotect             Schlüsseldatei wieder ungeschützt schreiben\n"

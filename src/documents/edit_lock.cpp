@@ -94,20 +94,31 @@ std::optional<EditLockHolder> ParseLockContent(const QByteArray& content)
     return holder;
 }
 
+// Provably ended: a lock with its machine's keys by machine, boot, process
+// namespace and process; a lock of the older kind by host name and process.
+bool HolderGone(const EditLockHolder& holder, const QByteArray& content)
+{
+    if (!holder.renewing) {
+        const bool thisHost = holder.host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
+        return thisHost && ProcessEnded(holder.pid);
+    }
+    const ProcessIdentity identity = IdentityFromLines(ParseKeyValueLines(content));
+    return SameMachineAndBoot(identity) && ProvablyEnded(identity);
+}
+
 // A lock with its machine's keys is judged without the other machine's
 // clock: on this machine and boot by its process; elsewhere only after this
 // program has seen it unrenewed for the stale time. A lock of the older
 // kind keeps the older rule (same host name and process ended, or a day old).
 bool IsStale(const EditLockHolder& holder, const QByteArray& content, const QDateTime& now)
 {
-    if (!holder.renewing) {
-        const bool thisHost = holder.host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
-        return (thisHost && ProcessEnded(holder.pid)) || holder.since.secsTo(now) > kStaleAfterSeconds;
-    }
+    if (!holder.renewing)
+        return HolderGone(holder, content) || holder.since.secsTo(now) > kStaleAfterSeconds;
     const ProcessIdentity identity = IdentityFromLines(ParseKeyValueLines(content));
     if (SameMachineAndBoot(identity))
         return ProvablyEnded(identity);
     return holder.unrenewedFor >= CurrentEditLockTiming().staleAfter;
+}
 }
 
 QString Escaped(const QString& name)
@@ -279,6 +290,17 @@ QString EditLockedMessage(const QString& documentPath, const EditLockHolder& hol
 {
     return QStringLiteral("Das Dokument %1 wird von %2 bearbeitet!")
         .arg(QDir::toNativeSeparators(documentPath), EditLockHolderText(holder));
+}
+
+bool EditLockFileHolderGone(const QString& lockFilePath)
+{
+    try {
+        const QByteArray content = ReadWholeFile(lockFilePath, kLockFileReadLimit);
+        const std::optional<EditLockHolder> holder = ParseLockContent(content);
+        return holder && HolderGone(*holder, content);
+    } catch (const FileReadError&) {
+        return false;
+    }
 }
 
 }  // namespace zh

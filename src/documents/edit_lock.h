@@ -91,6 +91,11 @@ std::variant<EditLock, EditLockHolder>
 AcquireEditLock(const QString& documentPath, bool takeOver,
                 const QDateTime& now = QDateTime::currentDateTimeUtc());
 
+// Whether the holder of the lock file at `lockFilePath` (a lock file by any
+// name, such as a sync engine's conflict copy of one) is provably gone: it
+// names this machine and a process that has ended. Age alone proves nothing.
+bool EditLockFileHolderGone(const QString& lockFilePath);
+
 // Who edits since when, one wording for the window and the command line:
 // "anna auf pc1 (Prozess 4711) seit 16.12.2026 10:44", or "unbekannt (Sperrdatei
 // nicht lesbar)" for a lock that cannot be read.

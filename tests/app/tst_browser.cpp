@@ -44,6 +44,7 @@ private slots:
     void entryTabs_data();
     void entryTabs();
     void headingClickKeepsTabs();
+    void conflictCopiesMarkedAndReadOnly();
     void onlyLeftClickShowsEntry_data();
     void onlyLeftClickShowsEntry();
     void tabMenuReachableWithoutTabs_data();
@@ -156,6 +157,38 @@ void BrowserTest::entryTabs()
     QCOMPARE(EditCommandsEnabled(window), !memo.isEmpty());
     QCOMPARE(ControlOf(window, "btDateineu")->isEnabled(), newDocumentEnabled);
     QVERIFY(app.dialogs.messages.isEmpty());
+}
+
+// A copy beside its original, captioned with it and the mark, shown but never
+// edited; a copy that no entry lists is named in the status line.
+void BrowserTest::conflictCopiesMarkedAndReadOnly()
+{
+    AppFixture app;
+    app.writeStandardSet();
+    app.writeCatalogue(OneEntryCatalogue("karte*"));
+    const QString copy = QStringLiteral("karte1.sync-conflict-20261216-101500-FVSIXC3");
+    app.writeDocument(copy + QStringLiteral(".vl"), "Karte anders\r\n");
+    app.writeDocument(QStringLiteral("giro (conflicted copy 2026-12-15 091500).vl"), "x");
+    app.scriptLogin(kAuthorPassword);
+    TFmain& window = app.start();
+
+    QCOMPARE(window.tabCaptions(), (QStringList{"karte1", copy, "karte2"}));
+    QCOMPARE(window.tabs()->tabText(1), QStringLiteral("karte1 – Konfliktkopie vom 16.12.2026"));
+    const QString note = QStringLiteral("Konfliktkopien: giro (conflicted copy 2026-12-15 091500).vl "
+                                        "(Konfliktkopie vom 15.12.2026)");
+    QCOMPARE(window.statusText(2), note);
+    QVERIFY(EditCommandsEnabled(window));
+
+    QTest::mouseClick(window.tabs(), Qt::LeftButton, {}, window.tabs()->tabRect(1).center());
+    QCOMPARE(app.memoText(), QStringLiteral("Karte anders\n"));
+    QVERIFY(!EditCommandsEnabled(window));
+    QCOMPARE(window.statusText(2),
+             copy +
+                 QStringLiteral(".vl ist eine Konfliktkopie: sie wird nur gezeigt, nicht "
+                                "geändert, bis sie aufgelöst ist"));
+    QTest::mouseClick(window.tabs(), Qt::LeftButton, {}, window.tabs()->tabRect(2).center());
+    QVERIFY(EditCommandsEnabled(window));
+    QCOMPARE(window.statusText(2), note);
 }
 
 void BrowserTest::headingClickKeepsTabs()

@@ -835,6 +835,26 @@ void CliCommandsTest::usage_data()
         << QByteArray("zettelhort-cli tree");
     QTest::newRow("search with an empty text")
         << QStringList{QStringLiteral("search"), QString()} << 2 << QByteArray("zettelhort-cli search");
+    QTest::newRow("an unknown action")
+        << QStringList{QStringLiteral("heading"), QStringLiteral("move"), QStringLiteral("A")} << 2
+        << QByteArray("zettelhort-cli heading [OPTIONEN] add");
+    QTest::newRow("--caption for entry add")
+        << QStringList{QStringLiteral("entry"), QStringLiteral("add"), QStringLiteral("A"),
+                       QStringLiteral("b"),     QStringLiteral("c"),   QStringLiteral("--caption"),
+                       QStringLiteral("x")}
+        << 2 << QByteArray("zettelhort-cli entry");
+    QTest::newRow("--expect-digest without a value")
+        << QStringList{QStringLiteral("write"), QStringLiteral("a"), QStringLiteral("b"),
+                       QStringLiteral("--expect-digest")}
+        << 2 << QByteArray("zettelhort-cli write");
+    QTest::newRow("--digest for write") << QStringList{QStringLiteral("write"), QStringLiteral("a"),
+                                                       QStringLiteral("b"), QStringLiteral("--digest")}
+                                        << 2 << QByteArray("zettelhort-cli write");
+    QTest::newRow("--yes for heading add") << QStringList{QStringLiteral("heading"), QStringLiteral("add"),
+                                                          QStringLiteral("x"), QStringLiteral("--yes")}
+                                           << 2 << QByteArray("zettelhort-cli heading");
+    QTest::newRow("entry --help") << QStringList{QStringLiteral("entry"), QStringLiteral("--help")} << 0
+                                  << QByteArray("zettelhort-cli entry [OPTIONEN] rename");
     QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << overview;
     QTest::newRow("init --help") << QStringList{QStringLiteral("init"), QStringLiteral("--help")} << 0
                                  << QByteArray("zettelhort-cli init");

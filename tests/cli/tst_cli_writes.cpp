@@ -1,5 +1,8 @@
 // zettelhort-cli processes that write at the same time, and the temporary
 // files that writers which were killed leave behind.
+//
+// Linux only beyond the CMake list's UNIX: a writer waiting for its input is
+// recognised by /proc/<pid>/syscall.
 
 #include "cli_home.h"
 
@@ -8,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QtTest>
 
 #include <memory>
@@ -37,8 +41,16 @@ CliRun Finish(QProcess& process, const QByteArray& input)
     if (!process.waitForFinished(60000))
         return run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+// Whether the process waits in a read of its standard input.
+bool WaitsForInput(qint64 pid)
+{
+    QFile syscall(QStringLiteral("/proc/%1/syscall").arg(pid));
+    return syscall.open(QIODevice::ReadOnly) && syscall.readAll().startsWith("0 0x0 ");
 }
 
 }  // namespace
@@ -49,6 +61,8 @@ class CliWritesTest : public QObject {
 private slots:
     void twoImportsToOneNameHaveOneWinner();
     void startRemovesTempFilesOfEndedWriters();
+    void entriesAddedAtOnceGetNumbersOfTheirOwn();
+    void writeNeverReplacesAVersionWrittenWhileItReads();
 };
 
 // Both start at once; the name is free when each looks. Only one may write
@@ -110,6 +124,61 @@ void CliWritesTest::startRemovesTempFilesOfEndedWriters()
         QVERIFY(!QFile::exists(home.path(folder + ended)));
         QVERIFY(QFile::exists(home.path(folder + running)));
     }
+}
+
+void CliWritesTest::entriesAddedAtOnceGetNumbersOfTheirOwn()
+{
+    constexpr int kRounds = 15;
+    CliHome home;
+    QVERIFY(home.isValid() && home.init());
+    home.writeFile(QStringLiteral("content.txt"), "[A]\r\nRoot=Konten\r\n");
+    const QByteArray input = PasswordOf(2) + '\n';
+    QSet<QByteArray> numbers;
+    for (int round = 0; round < kRounds; ++round) {
+        std::unique_ptr<QProcess> processes[2];
+        for (int i = 0; i < 2; ++i)
+            processes[i] = StartAsAuthor(home,
+                                         {QStringLiteral("entry"), QStringLiteral("add"), QStringLiteral("A"),
+                                          QStringLiteral("Konto %1-%2").arg(round).arg(i),
+                                          QStringLiteral("k%1-%2.vl").arg(round).arg(i)});
+        for (auto& process : processes) {
+            const CliRun run = Finish(*process, input);
+            QVERIFY2(run.exitCode == 0, run.err.constData());
+            numbers.insert(run.out.trimmed());
+        }
+    }
+    // Every number printed once, and each names the entry its process added.
+    QCOMPARE(numbers.size(), 2 * kRounds);
+    const QByteArray catalogue = home.readFile(QStringLiteral("content.txt"));
+    for (int n = 0; n < 2 * kRounds; ++n)
+        QVERIFY(numbers.contains(QByteArray::number(n)) &&
+                catalogue.contains(QByteArray::number(n) + "b=Konto "));
+}
+
+// The text comes from a pipe, as slowly as its writer sends it; a version
+// saved meanwhile (here by another write) is never
+// replaced, and the pipe's text is not written.
+void CliWritesTest::writeNeverReplacesAVersionWrittenWhileItReads()
+{
+    CliHome home;
+    QVERIFY(home.isValid() && home.init());
+    home.writeDocument(QStringLiteral("giro.vl"), zh::DocumentText{{"alt"}, true});
+    std::unique_ptr<QProcess> slow =
+        StartAsAuthor(home, {QStringLiteral("write"), QStringLiteral("-"), QStringLiteral("giro")});
+    QVERIFY(slow->waitForStarted());
+    slow->write(PasswordOf(2) + "\nerste Zeile\n");
+    QTRY_VERIFY_WITH_TIMEOUT(WaitsForInput(slow->processId()), 20000);
+
+    home.writeFile(QStringLiteral("zwischendurch.txt"), "zwischendurch\n");
+    const CliRun meanwhile =
+        home.runAs(2, {QStringLiteral("write"), QStringLiteral("zwischendurch.txt"), QStringLiteral("giro")});
+    QCOMPARE(meanwhile.exitCode, 0);
+
+    const CliRun late = Finish(*slow, "zweite Zeile\n");
+    QCOMPARE(late.exitCode, 1);
+    QVERIFY2(late.err.contains("wurde inzwischen anderswo geändert oder gelöscht; nichts wurde geschrieben."),
+             late.err.constData());
+    QCOMPARE(home.readDocument(QStringLiteral("giro.vl")), (zh::DocumentText{{"zwischendurch"}, true}));
 }
 
 QTEST_GUILESS_MAIN(CliWritesTest)

@@ -87,8 +87,15 @@ while IFS='|' read -r line expected; do
     _zettelhort_cli; printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd " "' _ "$completion" "$line")
   [ "$got" = "$expected" ] || fail "completion of '$line': '$got', expected '$expected'"
 done <<'CASES'
-""|import init passwd show tree
+""|entry heading import init passwd resolve show tree write
 t|tree
+entry ""|add remove rename
+heading --yes r|remove rename
+entry add A|
+write --expect-digest b|
+write b|bank.vl
+show --d|--data-dir --digest --digest-only
+resolve --k|--keep-copy --keep-original
 --pro|--program-dir
 show --r|--raw
 import --d|--data-dir --delete

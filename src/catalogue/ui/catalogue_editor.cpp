@@ -5,6 +5,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_edits.h"
 #include "catalogue/catalogue_sizing.h"
+#include "catalogue/catalogue_text.h"
 #include "documents/document_backups.h"
 #include "documents/document_files.h"
 #include "platform/cp1252.h"
@@ -497,16 +498,12 @@ std::optional<QByteArray> Tfedit::storableText(const QLineEdit* field, const QSt
 
 std::optional<QByteArray> Tfedit::storableText(const QString& text, const QString& label)
 {
-    if (text.contains(u'\n') || text.contains(u'\r')) {
-        ShowError(dialogs_, QStringLiteral("%1 darf keinen Zeilenumbruch enthalten!").arg(label));
+    std::variant<QByteArray, QString> storable = StorableCatalogueText(text, label);
+    if (const QString* problem = std::get_if<QString>(&storable)) {
+        ShowError(dialogs_, *problem);
         return std::nullopt;
     }
-    Cp1252Encoding encoded = EncodeCp1252(text);
-    if (!encoded.ok()) {
-        ShowError(dialogs_, Cp1252RefusalMessage(encoded.badCharacter, u'"' + label + u'"'));
-        return std::nullopt;
-    }
-    return std::move(encoded.bytes);
+    return std::move(std::get<QByteArray>(storable));
 }
 
 bool Tfedit::captionSavable()
