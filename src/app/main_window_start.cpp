@@ -15,7 +15,7 @@
 #include "platform/paths.h"
 #include "platform/secret_bytes.h"
 #include "platform/settings.h"
-#include "platform/temp_files.h"
+#include "platform/backups.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -73,8 +73,8 @@ bool TFmain::FormCreate()
         if (!settings.unreadable.isEmpty())
             ShowApplicationError(dialogs_, settings.unreadable);
         // What writers that were killed left behind.
-        RemoveStaleTempFiles(paths.programFolder());
-        RemoveStaleTempFiles(DataDir);
+        RemoveStaleTempFilesWithBackups(paths.programFolder());
+        RemoveStaleTempFilesWithBackups(DataDir);
         CreateCatalogueIfMissing(CatalogueFile);
         Login();
         if (!ended_)

@@ -16,6 +16,12 @@
 
 namespace zh::cli {
 
+void TellRemovedBackups(const QStringList& removed)
+{
+    if (!removed.isEmpty())
+        WriteErr(PlainKeyFileBackupsRemovedMessage(removed) + QStringLiteral(".\n"));
+}
+
 namespace {
 
 // Asks the read, author and administrator passwords, in this order, and
@@ -56,8 +62,7 @@ void StorePasswords(const QString& keyFile, Tpass& pass, const PasswordChangeSta
         throw;
     }
     pass.wipe();
-    if (!removedBackups.isEmpty())
-        WriteErr(PlainKeyFileBackupsRemovedMessage(removedBackups) + QStringLiteral(".\n"));
+    TellRemovedBackups(removedBackups);
 }
 
 // What a password change of this login writes: its key sequence, in `format`.
@@ -109,6 +114,14 @@ void RunProtect(CommandContext& context)
 {
     const QString& keyFile = context.where.keyFile;
     const std::unique_ptr<Login> login = LogIn(keyFile, context.passwords, Command::ChangePasswords);
+    if (login->stored().format() == KeyFileFormat::Protected) {
+        // A protect ended after it replaced the key file may have left the plain backups.
+        const QStringList removed = RemovePlainKeyFileBackups(keyFile);
+        if (!removed.isEmpty()) {
+            TellRemovedBackups(removed);
+            return;
+        }
+    }
     RefuseFormat(keyFile, login->stored().format(), KeyFileFormat::Protected);
     // The plain file's passwords and key sequence, sealed.
     Tpass pass = login->stored().pass;

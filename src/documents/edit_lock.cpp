@@ -5,6 +5,7 @@
 #include "platform/file_error.h"
 #include "platform/read_file.h"
 #include "platform/secure_random.h"
+#include "platform/short_file_names.h"
 #include "platform/temp_files.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,9 @@ QString UserName()
 // random "lock" value names this one lock: a lock taken over within the same
 // millisecond by the same process (the window and a test, say) still tells
 // its holder that it is no longer theirs.
-QByteArray LockContent(const QDateTime& now)
+// The document's whole name follows, as the lock file's own name may hold
+// only its start (platform/short_file_names.h).
+QByteArray LockContent(const QDateTime& now, const QString& documentPath)
 {
     const auto line = [](const char* key, const QString& value) {
         QString single = value;
@@ -51,7 +54,8 @@ QByteArray LockContent(const QDateTime& now)
     return line("user", UserName()) + line("host", QSysInfo::machineHostName()) +
         line("pid", QString::number(QCoreApplication::applicationPid())) +
         line("since", now.toUTC().toString(Qt::ISODateWithMs)) +
-        line("lock", QString::fromLatin1(SecureRandomBytes(8).toHex()));
+        line("lock", QString::fromLatin1(SecureRandomBytes(8).toHex())) +
+        line("name", QFileInfo(documentPath).fileName());
 }
 
 std::optional<EditLockHolder> ParseLockContent(const QByteArray& content)
@@ -97,7 +101,11 @@ QString Escaped(const QString& name)
 QString EditLockPath(const QString& documentPath)
 {
     const QFileInfo document(documentPath);
-    return document.dir().filePath(QStringLiteral(".zhlock-") + Escaped(document.fileName()));
+    const QString prefix = QStringLiteral(".zhlock-");
+    QString name = prefix + Escaped(document.fileName());
+    if (!FitsFileNameLimit(name))
+        name = prefix + ShortenedName(document.fileName(), kMostFileNameBytes - prefix.size(), Escaped);
+    return document.dir().filePath(name);
 }
 
 std::optional<EditLockHolder> ReadEditLock(const QString& documentPath, const QDateTime& now)
@@ -182,14 +190,19 @@ std::variant<EditLock, EditLockHolder> AcquireEditLock(const QString& documentPa
 {
     const ExclusiveLock guard(FolderLockPath(documentPath), kShortLockWait, documentPath);
     const QString lockPath = EditLockPath(documentPath);
-    const QByteArray content = LockContent(now);
+    const QByteArray content = LockContent(now, documentPath);
     const std::optional<EditLockHolder> holder = ReadEditLock(documentPath, now);
-    if (!holder)
-        CreateFileAtomically(lockPath, content);
-    else if (!holder->stale && !takeOver)
+    if (holder && !holder->stale && !takeOver)
         return *holder;
-    else
-        WriteFileAtomically(lockPath, content);
+    try {
+        if (!holder)
+            CreateFileAtomically(lockPath, content);
+        else
+            WriteFileAtomically(lockPath, content);
+    } catch (const FileError& error) {
+        // Named after the document: the lock file is hidden and means nothing to the user.
+        throw FileError(CannotLockMessage(documentPath, error.osError()), error.osError());
+    }
     return EditLock(documentPath, content);
 }
 

@@ -111,6 +111,7 @@ private slots:
     void saveKeepsTheStoredDocument();
     void questionOnTreeClick_data();
     void questionOnTreeClick();
+    void saveQuestionIgnoresEscape();
     void arrowKeyCountsAsChange();
     void mouseEditsAskBeforeLeaving_data();
     void mouseEditsAskBeforeLeaving();
@@ -223,6 +224,20 @@ void EditingTest::questionOnTreeClick()
     QCOMPARE(app.memoText(), QStringLiteral("mail@example.org\n"));
     QVERIFY(!window.modified());
     QVERIFY(window.memo()->isReadOnly());
+}
+
+void EditingTest::saveQuestionIgnoresEscape()
+{
+    AppFixture app;
+    TFmain& window = StartEditing(app);
+    TypeAtEnd(window, QStringLiteral("X"));
+    // Esc, then the close box (both -1), then Ja.
+    app.dialogs.messageAnswers = {-1, -1, 0};
+    app.clickNode(QStringLiteral("Mail"));
+    QCOMPARE(MessageTexts(app.dialogs), QStringList(3, kSaveQuestion));
+    for (const MessageRequest& box : app.dialogs.messages)
+        QVERIFY(!box.escapable);
+    QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), kGiroPlain + "X");
 }
 
 void EditingTest::arrowKeyCountsAsChange()
