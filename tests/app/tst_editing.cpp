@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 
 #include "crypto/document.h"
+#include "documents/edit_lock.h"
 #include "platform/backups.h"
 
 #include <QAction>
@@ -109,6 +110,7 @@ private slots:
     void saveWritesOneBase64LinePerLine();
     void saveInPatternShowsFirstTab();
     void saveKeepsTheStoredDocument();
+    void longestNameSavesWithBackupsAndLocks();
     void questionOnTreeClick_data();
     void questionOnTreeClick();
     void saveQuestionIgnoresEscape();
@@ -198,6 +200,32 @@ void EditingTest::saveKeepsTheStoredDocument()
     // The folder is no document of any entry.
     app.clickNode(QStringLiteral("Karten"));
     QCOMPARE(window.tabCaptions(), QStringList({QStringLiteral("karte1"), QStringLiteral("karte2")}));
+}
+
+void EditingTest::longestNameSavesWithBackupsAndLocks()
+{
+    AppFixture app;
+    // 255 bytes as the file system stores it: the longest name there may be.
+    const QString name = QString(125, QChar(0xe4)) + QStringLiteral("ab.vl");
+    QCOMPARE(QFile::encodeName(name).size(), 255);
+    app.writeStandardSet();
+    app.writeCatalogue("[A]\r\nRoot=Lang\r\n0b=Langer Name\r\n0d=" + QByteArray(125, '\xe4') + "ab.vl\r\n");
+    app.writeDocument(name, "alt\r\n");
+    app.scriptLogin(kAuthorPassword);
+    TFmain& window = app.start();
+    window.show();
+    QCOMPARE(app.memoText(), QStringLiteral("alt\n"));
+    for (const QString& typed : {QStringLiteral("eins"), QStringLiteral("zwei")}) {
+        ControlOf(window, "btedit")->trigger();
+        QVERIFY(QFile::exists(EditLockPath(app.path(name))));
+        TypeAtEnd(window, typed);
+        ControlOf(window, "btsave")->trigger();
+        QVERIFY(!window.modified());
+    }
+    QCOMPARE(MessageTexts(app.dialogs), QStringList());
+    QCOMPARE(app.decryptFile(name), QByteArray("alt\r\neinszwei"));
+    QCOMPARE(ListBackups(app.path(QStringLiteral("Sicherung")), name).size(), std::size_t(2));
+    QVERIFY(!QFile::exists(EditLockPath(app.path(name))));
 }
 
 void EditingTest::questionOnTreeClick_data()
