@@ -48,7 +48,9 @@ std::pair<int, bool> Play(const MessageRequest& request, const QList<Gesture>& g
 
 MessageRequest Question(bool escapable, int defaultButton = 0)
 {
-    MessageRequest request{QStringLiteral("Bestätigung"), QStringLiteral("Frage?"), MessageIcon::Question,
+    MessageRequest request{QStringLiteral("Bestätigung"),
+                           QStringLiteral("Frage?"),
+                           MessageIcon::Question,
                            {QStringLiteral("&Ja"), QStringLiteral("&Nein")}};
     request.escapable = escapable;
     request.defaultButton = defaultButton;

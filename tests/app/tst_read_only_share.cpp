@@ -36,7 +36,8 @@ void MakeReadOnly(const AppFixture& app)
 {
     const QDir folder(app.folder());
     for (const QString& name : folder.entryList(QDir::Files))
-        QVERIFY(QFile::setPermissions(folder.filePath(name), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(folder.filePath(name),
+                                      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 0555), 0);
 }
 
@@ -119,7 +120,8 @@ void ReadOnlyShareTest::commandLineServesEveryRole()
         const auto run = [&](const QStringList& arguments) {
             QProcess cli;
             cli.start(QStringLiteral(ZH_CLI_PATH),
-                      QStringList{QStringLiteral("--program-dir"), app.folder(), QStringLiteral("--password-stdin")} +
+                      QStringList{QStringLiteral("--program-dir"), app.folder(),
+                                  QStringLiteral("--password-stdin")} +
                           arguments);
             cli.write(kPasswords[role] + '\n');
             cli.closeWriteChannel();
