@@ -136,6 +136,7 @@ void TFmain::Login()
     KeySequence = std::move(unlocked.keySequence);
     LockSecret(KeySequence);
     KeyFileFormatRead = stored->format();
+    KeyFileDigestRead = stored->digest;
     setStatusText(0, RoleName(AccessRole(Role)));
     applyRoleVisibility();
     btsperren->setEnabled(true);
@@ -145,7 +146,7 @@ void TFmain::FirstStart()
 {
     try {
         // No login read a key file in this run: the first start makes one.
-        pwchangeclick(dialogs_, KeyFile, KeySequence, std::nullopt, this);
+        pwchangeclick(dialogs_, KeyFile, KeySequence, std::nullopt, KeyFileDigestRead, this);
     } catch (const std::exception& error) {
         ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
     }

@@ -89,6 +89,8 @@ void RefuseFormat(const QString& keyFile, KeyFileFormat format, KeyFileFormat re
 void RunInit(CommandContext& context)
 {
     const QString& keyFile = context.where.keyFile;
+    if (const std::optional<QString> occupied = NoKeyFileThereMessage(keyFile))
+        throw CliError(ExitCode::Error, *occupied);
     if (!KeyFileMissing(keyFile))
         throw CliError(ExitCode::Error,
                        QStringLiteral("Die Schlüsseldatei %1 gibt es schon; neue Passwörter setzt "

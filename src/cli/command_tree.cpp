@@ -1,5 +1,6 @@
 // tree: the catalogue as the main window shows it, with each entry's documents.
 
+#include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/document_lookup.h"
 #include "cli/output.h"
@@ -14,8 +15,9 @@ void RunTree(CommandContext& context)
     const std::unique_ptr<Login> login =
         LogIn(context.where.keyFile, context.passwords, Command::ReadDocuments);
     const Catalogue catalogue = ReadCatalogue(context.where.catalogueFile);
+    // Unlike an empty catalogue, one that cannot be read fails, so that a script can tell.
     if (!catalogue.unreadable.isEmpty())
-        WriteMessage(catalogue.unreadable);
+        throw CliError(ExitCode::Error, catalogue.unreadable);
     QString text;
     for (const CatalogueHeading& heading : catalogue.headings) {
         text += DecodeCp1252(heading.caption) + u'\n';

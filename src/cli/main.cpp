@@ -7,10 +7,10 @@
 #include "cli/output.h"
 #include "cli/usage.h"
 
+#include "platform/backups.h"
 #include "platform/file_error.h"
 #include "platform/process_protection.h"
 #include "platform/qt_translation.h"
-#include "platform/backups.h"
 #include "platform/version_text.h"
 
 #include <QCoreApplication>

@@ -126,7 +126,8 @@ std::optional<QString> NameFromCompanion(const QString& folder, QStringView stem
         return std::nullopt;
     QByteArray bytes;
     try {
-        bytes = ReadWholeFile(folder + QDir::separator() + stem.toString() + kCompanionSuffix, kCompanionReadLimit);
+        bytes = ReadWholeFile(folder + QDir::separator() + stem.toString() + kCompanionSuffix,
+                              kCompanionReadLimit);
     } catch (const FileReadError&) {
         return std::nullopt;
     }

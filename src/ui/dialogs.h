@@ -25,7 +25,7 @@ struct MessageRequest {
     QString caption;
     QString text;
     MessageIcon icon = MessageIcon::None;
-    QStringList buttons;  // captions, with their "&" marks
+    QStringList buttons;    // captions, with their "&" marks
     int defaultButton = 0;  // the one Return chooses
     // Esc and the close box answer the last button; false: they do nothing,
     // and only a button answers.

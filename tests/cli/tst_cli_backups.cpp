@@ -215,8 +215,8 @@ void CliBackupsTest::killedKeyFileBackupsLeaveNothingAfterAStart()
         ::waitpid(ended, nullptr, 0);
     }
     // And one certainly left behind by a writer that has ended.
-    home.writeFile(QStringLiteral("Sicherung/") + QString::fromLatin1(zh::TempFileName(zh::ThisHost(), ended)),
-                   stored);
+    home.writeFile(
+        QStringLiteral("Sicherung/") + QString::fromLatin1(zh::TempFileName(zh::ThisHost(), ended)), stored);
 
     QCOMPARE(home.runAs(1, {QStringLiteral("backups")}).exitCode, 0);
     QCOMPARE(QDir(home.path(QStringLiteral("Sicherung")))

@@ -219,8 +219,8 @@ void EditLockTest::tooLongNamesGetShortLockNames()
         QVERIFY(std::holds_alternative<EditLock>(taken));
         held.push_back(std::get<EditLock>(std::move(taken)));
         // The whole name is a line of the lock file.
-        QVERIFY(
-            ReadBytes(EditLockPath(document)).contains("\nname=" + QFileInfo(document).fileName().toUtf8() + "\n"));
+        QVERIFY(ReadBytes(EditLockPath(document))
+                    .contains("\nname=" + QFileInfo(document).fileName().toUtf8() + "\n"));
         QVERIFY(LiveEditLock(document).has_value());
     }
     QVERIFY(IsAuxiliaryFileName(QFileInfo(EditLockPath(first)).fileName()));

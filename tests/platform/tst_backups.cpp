@@ -336,7 +336,6 @@ void TestBackups::settingDefaultsToThreeAndNeverBelowZero()
     }
 }
 
-
 void TestBackups::tooLongNamesAreShortenedAndListAndRestore()
 {
     QTemporaryDir dir;
@@ -359,8 +358,8 @@ void TestBackups::tooLongNamesAreShortenedAndListAndRestore()
     for (const QString& name : {first, second, fitting}) {
         const std::vector<Backup> backups = ListBackups(folder, name);
         // The newest three, each the document's bytes and nothing else.
-        QCOMPARE(ContentsOf(backups), QList<QByteArray>({name.toUtf8() + " 1", name.toUtf8() + " 2",
-                                                         name.toUtf8() + " 3"}));
+        QCOMPARE(ContentsOf(backups),
+                 QList<QByteArray>({name.toUtf8() + " 1", name.toUtf8() + " 2", name.toUtf8() + " 3"}));
         for (const Backup& backup : backups)
             QVERIFY(QFile::encodeName(QFileInfo(backup.path).fileName()).size() <= 255);
         RestoreBackup(backups.front(), kDocumentReadLimit, clock.policy(3));

@@ -201,10 +201,10 @@ void TFSecurity::Button1Click()
 }
 
 bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, QByteArray& keySequence,
-                   std::optional<KeyFileFormat> loginFormat, QWidget* owner)
+                   std::optional<KeyFileFormat> loginFormat, QByteArray& loginDigest, QWidget* owner)
 {
     TFSecurity dialog(dialogs, owner);
-    PasswordChangeStart start = BeginPasswordChange(keyFilePath, keySequence, loginFormat);
+    PasswordChangeStart start = BeginPasswordChange(keyFilePath, keySequence, loginFormat, loginDigest);
     AdoptKeySequence(keySequence, start.keySequence);
     // Without a key file the fields start empty, so nobody keeps a read
     // password by accident.
@@ -223,6 +223,8 @@ bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, QByteArray& key
         throw;
     }
     pass.wipe();
+    // The file just written holds this run's key sequence in every slot.
+    loginDigest = KeyFileDigest(keyFilePath).value_or(QByteArray());
     return true;
 }
 
