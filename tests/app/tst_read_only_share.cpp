@@ -32,12 +32,17 @@ void RoleRows()
 }
 
 // The standard set in a folder that only root may write, as a share mounted read-only shows it.
+// The folder's short lock file is there and writable, as a writer left it.
 void MakeReadOnly(const AppFixture& app)
 {
     const QDir folder(app.folder());
     for (const QString& name : folder.entryList(QDir::Files))
         QVERIFY(QFile::setPermissions(folder.filePath(name),
                                       QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QFile lock(folder.filePath(QStringLiteral(".zhlock")));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    QCOMPARE(::chmod(QFile::encodeName(lock.fileName()).constData(), 0666), 0);
     QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 0555), 0);
 }
 

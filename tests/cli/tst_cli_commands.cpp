@@ -244,9 +244,14 @@ void CliCommandsTest::occupiedKeyFilePath()
     QCOMPARE(
         QString::fromUtf8(tree.err),
         QStringLiteral("zettelhort-cli: Die Schlüsseldatei %1 ist keine gewöhnliche Datei.\n").arg(keyFile));
+    // init says what lies there, and suggests nothing that would refuse it as well.
     const CliRun init = home.run({QStringLiteral("init")}, "eins\nzwei\ndrei\n");
     QCOMPARE(init.exitCode, 1);
-    QVERIFY2(init.err.contains("gibt es schon"), init.err.constData());
+    QCOMPARE(QString::fromUtf8(init.err),
+             QStringLiteral("zettelhort-cli: Die Schlüsseldatei %1 %2.\n")
+                 .arg(keyFile, kind == SpecialFile::DanglingLink
+                          ? QStringLiteral("ist eine Verknüpfung, die ins Leere zeigt")
+                          : QStringLiteral("ist keine gewöhnliche Datei")));
     QCOMPARE(QFileInfo(keyFile).isFile(), false);
 }
 
@@ -260,19 +265,20 @@ void CliCommandsTest::specialFilesNeverHang_data()
 
     const QStringList tree{QStringLiteral("tree")};
     const QStringList show{QStringLiteral("show"), QStringLiteral("giro")};
-    // An unreadable catalogue reads as an empty one, an unreadable settings file
-    // as none; either is named on standard error.
+    // A catalogue that cannot be read fails tree, unlike an empty one; an
+    // unreadable settings file reads as none. Each is named on standard error.
     const QString notRegular =
         QStringLiteral("Datei %1 kann nicht geöffnet werden: keine gewöhnliche Datei.");
-    QTest::newRow("catalogue FIFO") << "content.txt" << SpecialFile::Fifo << tree << 0 << notRegular;
+    QTest::newRow("catalogue FIFO") << "content.txt" << SpecialFile::Fifo << tree << 1 << notRegular;
     QTest::newRow("catalogue linked to /dev/zero")
-        << "content.txt" << SpecialFile::DevZeroLink << tree << 0 << notRegular;
+        << "content.txt" << SpecialFile::DevZeroLink << tree << 1 << notRegular;
+    QTest::newRow("catalogue a folder") << "content.txt" << SpecialFile::Folder << tree << 1 << notRegular;
     QTest::newRow("settings FIFO") << "zettelhort.ini" << SpecialFile::Fifo << tree << 0 << notRegular;
-    // The lookup takes only regular files for documents.
-    const QString noDocument = QStringLiteral("Datei \"giro.vl\" existiert nicht.");
-    QTest::newRow("document FIFO") << "giro.vl" << SpecialFile::Fifo << show << 1 << noDocument;
+    // A document that is there but no regular file is named as such, not as missing.
+    QTest::newRow("document FIFO") << "giro.vl" << SpecialFile::Fifo << show << 1 << notRegular;
     QTest::newRow("document linked to /dev/zero")
-        << "giro.vl" << SpecialFile::DevZeroLink << show << 1 << noDocument;
+        << "giro.vl" << SpecialFile::DevZeroLink << show << 1 << notRegular;
+    QTest::newRow("document a folder") << "giro.vl" << SpecialFile::Folder << show << 1 << notRegular;
     QTest::newRow("import source FIFO")
         << "quelle.txt" << SpecialFile::Fifo
         << QStringList{QStringLiteral("import"), QStringLiteral("quelle.txt"), QStringLiteral("--delete")}
@@ -624,7 +630,7 @@ void CliCommandsTest::importRefuses_data()
                                << QString() << QByteArray("UTF-8");
     QTest::newRow("missing file") << QByteArray() << QStringLiteral("<missing>")
                                   << QByteArray("fehlt.txt kann nicht ge\xC3\xB6"
-                                                "ffnet werden");
+                                                "ffnet werden: Datei nicht gefunden.");
     QTest::newRow("a folder in NAME")
         << QByteArray("neu\n") << QStringLiteral("sub/neu") << QByteArray("sub/neu");
 }
