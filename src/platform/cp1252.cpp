@@ -73,8 +73,8 @@ Cp1252Encoding EncodeCp1252(QStringView text)
 
 QString Cp1252RefusalMessage(char32_t character, const QString& where)
 {
-    const QString code =
-        QStringLiteral("U+") + QString::number(uint(character), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    const QString code = QStringLiteral("U+") +
+        QString::number(uint(character), 16).toUpper().rightJustified(4, QLatin1Char('0'));
     // A line or paragraph separator, a control character: shown as such it would break the message.
     const QString shown = QChar::isPrint(character)
         ? QStringLiteral("\"%1\" (%2)").arg(QString::fromUcs4(&character, 1), code)

@@ -107,12 +107,14 @@ bool WildcardMatches(QStringView pattern, QStringView name)
     const auto t = static_cast<qsizetype>(tokens.size());
     const qsizetype lastDot = name.lastIndexOf(u'.');
     // Each literal takes one character of the name.
-    if (std::count_if(tokens.begin(), tokens.end(), [](const Token& token) { return token.kind == Kind::Literal; }) > n)
+    if (std::count_if(tokens.begin(), tokens.end(),
+                      [](const Token& token) { return token.kind == Kind::Literal; }) > n)
         return false;
     // Where each run of "?" ends, which a "?" at a dot or the end jumps to.
     std::vector<qsizetype> runEnd(std::size_t(t) + 1, t);
     for (qsizetype i = t - 1; i >= 0; --i)
-        runEnd[std::size_t(i)] = tokens[std::size_t(i)].kind == Kind::Question ? runEnd[std::size_t(i) + 1] : i;
+        runEnd[std::size_t(i)] =
+            tokens[std::size_t(i)].kind == Kind::Question ? runEnd[std::size_t(i) + 1] : i;
 
     // match[i * (n + 1) + j]: tokens from i match the name from j. Filled from
     // the end, so the work is bounded by pattern length times name length.

@@ -249,7 +249,8 @@ void CliCommandsTest::occupiedKeyFilePath()
     QCOMPARE(init.exitCode, 1);
     QCOMPARE(QString::fromUtf8(init.err),
              QStringLiteral("zettelhort-cli: Die Schlüsseldatei %1 %2.\n")
-                 .arg(keyFile, kind == SpecialFile::DanglingLink
+                 .arg(keyFile,
+                      kind == SpecialFile::DanglingLink
                           ? QStringLiteral("ist eine Verknüpfung, die ins Leere zeigt")
                           : QStringLiteral("ist keine gewöhnliche Datei")));
     QCOMPARE(QFileInfo(keyFile).isFile(), false);

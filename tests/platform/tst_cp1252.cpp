@@ -115,9 +115,10 @@ void Cp1252Test::refusalShowsUnprintableCharactersByCode()
     QFETCH(uint, character);
     QFETCH(QString, shown);
     const QString message = Cp1252RefusalMessage(char32_t(character), QStringLiteral("Zeile 3"));
-    QCOMPARE(message, QStringLiteral("Das Zeichen %1 in Zeile 3 kann nicht gespeichert werden, da es im "
-                                     "Zeichensatz Windows-1252 fehlt!")
-                          .arg(shown));
+    QCOMPARE(message,
+             QStringLiteral("Das Zeichen %1 in Zeile 3 kann nicht gespeichert werden, da es im "
+                            "Zeichensatz Windows-1252 fehlt!")
+                 .arg(shown));
 }
 
 QTEST_GUILESS_MAIN(Cp1252Test)
