@@ -392,7 +392,8 @@ void CliCommandsTest::showLooksUpLikeTheWindow_data()
     QTest::newRow("other extension is kept")
         << QStringLiteral("giro.txt") << 1 << QByteArray("Datei \"giro.txt\" existiert nicht");
     QTest::newRow("a folder is no document")
-        << QStringLiteral("sub.vl") << 1 << QByteArray("Datei \"sub.vl\" existiert nicht");
+        << QStringLiteral("sub.vl") << 1 << QByteArray("sub.vl kann nicht ge\xC3\xB6"
+                                                       "ffnet werden: keine gew\xC3\xB6hnliche Datei.");
 }
 
 void CliCommandsTest::showLooksUpLikeTheWindow()
@@ -621,7 +622,7 @@ void CliCommandsTest::importRefuses_data()
         << QByteArray("\"\xE2\x9C\x93\" (U+2713) in Zeile 2 der Datei");
     // The window's rules: U+2028 ends no line, and a name is a file name, never a pattern.
     QTest::newRow("line separator") << QByteArray("eins\xE2\x80\xA8zwei\n") << QString()
-                                    << QByteArray("\"\xE2\x80\xA8\" (U+2028) in Zeile 1 der Datei");
+                                    << QByteArray("Das Zeichen U+2028 in Zeile 1 der Datei");
     QTest::newRow("a wildcard in NAME")
         << QByteArray("neu\n") << QStringLiteral("karte*x") << QByteArray("Der Name \"karte*x.vl\"");
     QTest::newRow("character outside Windows-1252, line number")
