@@ -165,6 +165,17 @@ bool KeyFileMissing(const QString& path)
 #endif
 }
 
+std::optional<QString> NoKeyFileThereMessage(const QString& path)
+{
+    const QFileInfo there(path);
+    if (KeyFileMissing(path) || there.isFile())
+        return std::nullopt;
+    if (there.isSymLink() && !there.exists())
+        return QStringLiteral("Die Schlüsseldatei %1 ist eine Verknüpfung, die ins Leere zeigt")
+            .arg(QDir::toNativeSeparators(path));
+    return NotRegularKeyFileMessage(path);
+}
+
 QString PasswordTooLongMessage()
 {
     return QStringLiteral("Passwörter dürfen höchstens 255 Zeichen lang sein!");

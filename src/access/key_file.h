@@ -73,6 +73,12 @@ QByteArray NewKeySequence();
 // occupies the path.
 bool KeyFileMissing(const QString& path);
 
+// What lies at `path` where a key file is wanted, when it is no regular file
+// (nor a link to one): "Die Schlüsseldatei <path> ist keine gewöhnliche
+// Datei", or "… ist eine Verknüpfung, die ins Leere zeigt"; nothing when the
+// path is free or holds a file.
+std::optional<QString> NoKeyFileThereMessage(const QString& path);
+
 // Reads the whole file (at most kKeyFileReadLimit bytes, platform/read_file.h)
 // before returning anything, in either format. Returns nothing when
 // KeyFileMissing(path); throws KeyFileError when it cannot be read, is no

@@ -60,7 +60,10 @@ PendingBackup BackupKeyFileBeforeReplace(const QString& keyFile, KeyFileFormat w
     PendingBackup backup;
     if (!(plain && written == KeyFileFormat::Protected)) {
         try {
-            backup = BackupBytesBeforeReplace(keyFile, *stored, policy);
+            // A copy of the key file gives away what the key file guards.
+            BackupPolicy ownerOnly = policy;
+            ownerOnly.ownerOnly = true;
+            backup = BackupBytesBeforeReplace(keyFile, *stored, ownerOnly);
         } catch (...) {
             WipeSecret(*stored);
             throw;

@@ -20,7 +20,8 @@ QString EmptyPasswordMessage()
 }  // namespace
 
 PasswordChangeStart BeginPasswordChange(const QString& keyFilePath, QByteArrayView keySequenceInForce,
-                                        std::optional<KeyFileFormat> loginFormat)
+                                        std::optional<KeyFileFormat> loginFormat,
+                                        const QByteArray& loginDigest)
 {
     std::optional<KeyFileContents> stored = ReadKeyFile(keyFilePath);
     PasswordChangeStart start;
@@ -35,7 +36,8 @@ PasswordChangeStart BeginPasswordChange(const QString& keyFilePath, QByteArrayVi
     start.readDigest = stored->digest;
     if (stored->protectedFile) {
         start.keySequence = keySequenceInForce.toByteArray();
-        start.kept = std::move(stored->protectedFile);
+        if (!loginDigest.isEmpty() && stored->digest == loginDigest)
+            start.kept = std::move(stored->protectedFile);
         return start;
     }
     start.pass = std::move(stored->pass);

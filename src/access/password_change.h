@@ -36,10 +36,15 @@ struct PasswordChangeStart {
 // start, loginFormat empty). Once one was loaded, every document depends on
 // it, so it is written back whether or not the file is still there, in the
 // format the login read. A plain file gives its passwords and key sequence;
-// a protected file keeps the key sequence in force and offers its slots.
+// a protected file keeps the key sequence in force and offers its slots, but
+// only while it is byte for byte the file the login read (`loginDigest`, the
+// digest of KeyFileContents): nothing can check what a slot holds without its
+// password, and a file that another wrote since may seal another key
+// sequence. Otherwise all three passwords must be given anew.
 // Throws KeyFileError when the key file cannot be read.
 PasswordChangeStart BeginPasswordChange(const QString& keyFilePath, QByteArrayView keySequenceInForce,
-                                        std::optional<KeyFileFormat> loginFormat);
+                                        std::optional<KeyFileFormat> loginFormat,
+                                        const QByteArray& loginDigest);
 
 // Whether the key file changed since BeginPasswordChange read it: other
 // bytes, or a file where there was none. One that vanished since is written

@@ -12,12 +12,13 @@ namespace {
 
 LockedAnswer AskLockedByAnother(Dialogs& dialogs, const QString& documentPath, const EditLockHolder& holder)
 {
-    // Esc, the last button, leaves the other's lock alone.
-    const int answer =
-        dialogs.showMessage({QStringLiteral("Bestätigung"),
-                             LockedByAnotherQuestion(documentPath, holder),
-                             MessageIcon::Question,
-                             {QStringLiteral("Sperre &übernehmen"), QStringLiteral("Nur &anzeigen")}});
+    // Return and Esc both leave the other's lock alone.
+    MessageRequest question{QStringLiteral("Bestätigung"),
+                            LockedByAnotherQuestion(documentPath, holder),
+                            MessageIcon::Question,
+                            {QStringLiteral("Sperre &übernehmen"), QStringLiteral("Nur &anzeigen")}};
+    question.defaultButton = 1;
+    const int answer = dialogs.showMessage(question);
     return answer == 0 ? LockedAnswer::TakeOver : LockedAnswer::ShowOnly;
 }
 

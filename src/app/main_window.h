@@ -92,6 +92,7 @@ public:
     const QString& keyFile() const { return KeyFile; }
     QByteArrayView keySequence() const { return KeySequence.view(); }
     const std::optional<KeyFileFormat>& keyFileFormatRead() const { return KeyFileFormatRead; }
+    QByteArray& keyFileDigestRead() { return KeyFileDigestRead; }
     int role() const { return Role; }
     const QString& currentFile() const { return CurrentFile; }
     int backupsKept() const { return BackupsKept; }
@@ -220,6 +221,7 @@ private:
     // The format of the key file the login read, which a password change
     // writes again; nothing before the login.
     std::optional<KeyFileFormat> KeyFileFormatRead;
+    QByteArray KeyFileDigestRead;  // of the key file the login read
     int Role = 0;
     QString CurrentFile;
     bool Modified = false;

@@ -105,7 +105,7 @@ void TFmain::onTabChosen(int index)
         if (Modified) {
             const QString chosen = control->tabData(index).toString();
             const int previous = shownTab_;
-            if (AskYesNo(dialogs_, QStringLiteral("Sollen die Änderungen gespeichert werden?"))) {
+            if (AskToSaveChanges(dialogs_)) {
                 {
                     const QSignalBlocker quiet(control);
                     control->setCurrentIndex(previous);

@@ -105,7 +105,7 @@ bool TFmain::AskToSave()
 {
     if (!Modified)
         return true;
-    if (!AskYesNo(dialogs_, QStringLiteral("Sollen die Änderungen gespeichert werden?")))
+    if (!AskToSaveChanges(dialogs_))
         return true;
     return btsaveClick();
 }

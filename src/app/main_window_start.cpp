@@ -17,7 +17,7 @@
 #include "platform/paths.h"
 #include "platform/secret_bytes.h"
 #include "platform/settings.h"
-#include "platform/temp_files.h"
+#include "platform/backups.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -76,8 +76,8 @@ bool TFmain::FormCreate()
         if (!settings.unreadable.isEmpty())
             ShowApplicationError(dialogs_, settings.unreadable);
         // What writers that were killed left behind.
-        RemoveStaleTempFiles(paths.programFolder());
-        RemoveStaleTempFiles(DataDir);
+        RemoveStaleTempFilesWithBackups(paths.programFolder());
+        RemoveStaleTempFilesWithBackups(DataDir);
         RemoveEndedLockConflictCopies(DataDir);
         CreateCatalogueIfMissing(CatalogueFile);
         Login();
@@ -139,6 +139,7 @@ void TFmain::Login()
     KeySequence.assign(unlocked.keySequence);
     WipeSecret(unlocked.keySequence);
     KeyFileFormatRead = stored->format();
+    KeyFileDigestRead = stored->digest;
     setStatusText(0, RoleName(AccessRole(Role)));
     applyRoleVisibility();
     btsperren->setEnabled(true);
@@ -148,7 +149,7 @@ void TFmain::FirstStart()
 {
     try {
         // No login read a key file in this run: the first start makes one.
-        pwchangeclick(dialogs_, KeyFile, KeySequence, std::nullopt, this);
+        pwchangeclick(dialogs_, KeyFile, KeySequence, std::nullopt, KeyFileDigestRead, this);
     } catch (const std::exception& error) {
         ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
     }

@@ -48,6 +48,7 @@ QString NoBackupMessage(const QString& given)
 Backup FindBackup(const Locations& where, const QString& given)
 {
     if (given.contains(u'/') || given.contains(QDir::separator())) {
+        CheckBackupFolderReadable(QFileInfo(given).absolutePath());
         std::optional<Backup> backup = ParseBackupPath(QDir::toNativeSeparators(given));
         if (!backup || QFileInfo(QFileInfo(given).absolutePath()).fileName() != kBackupFolderName ||
             !QFileInfo(given).isFile())
@@ -56,6 +57,7 @@ Backup FindBackup(const Locations& where, const QString& given)
     }
     std::vector<Backup> found;
     for (const QString& folder : BackupFolders(where)) {
+        CheckBackupFolderReadable(folder);
         const QString path = folder + QDir::separator() + given;
         if (std::optional<Backup> backup = ParseBackupPath(path); backup && QFileInfo(path).isFile())
             found.push_back(std::move(*backup));
@@ -82,6 +84,7 @@ void RunBackups(CommandContext& context)
         : DocumentFileName(context.arguments.operands.first());
     QString text;
     for (const QString& folder : BackupFolders(context.where)) {
+        CheckBackupFolderReadable(folder);
         for (const Backup& backup : ListBackups(folder, name))
             text += QStringLiteral("%1  %2  %3\n")
                         .arg(backup.original,
@@ -120,8 +123,7 @@ void RunRestore(CommandContext& context)
     }
     WriteErr(QStringLiteral("%1 ist wiederhergestellt aus %2.\n")
                  .arg(QDir::toNativeSeparators(target), QFileInfo(backup.path).fileName()));
-    if (!removed.isEmpty())
-        WriteErr(PlainKeyFileBackupsRemovedMessage(removed) + QStringLiteral(".\n"));
+    TellRemovedBackups(removed);
 }
 
 }  // namespace zh::cli

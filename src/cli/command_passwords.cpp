@@ -16,6 +16,12 @@
 
 namespace zh::cli {
 
+void TellRemovedBackups(const QStringList& removed)
+{
+    if (!removed.isEmpty())
+        WriteErr(PlainKeyFileBackupsRemovedMessage(removed) + QStringLiteral(".\n"));
+}
+
 namespace {
 
 // Asks the read, author and administrator passwords, in this order, and
@@ -57,8 +63,7 @@ void StorePasswords(const QString& keyFile, Tpass& pass, PasswordChangeStart sta
         throw;
     }
     pass.wipe();
-    if (!removedBackups.isEmpty())
-        WriteErr(PlainKeyFileBackupsRemovedMessage(removedBackups) + QStringLiteral(".\n"));
+    TellRemovedBackups(removedBackups);
 }
 
 // What a password change of this login writes: its key sequence, in `format`.
@@ -85,6 +90,8 @@ void RefuseFormat(const QString& keyFile, KeyFileFormat format, KeyFileFormat re
 void RunInit(CommandContext& context)
 {
     const QString& keyFile = context.where.keyFile;
+    if (const std::optional<QString> occupied = NoKeyFileThereMessage(keyFile))
+        throw CliError(ExitCode::Error, *occupied);
     if (!KeyFileMissing(keyFile))
         throw CliError(ExitCode::Error,
                        QStringLiteral("Die Schlüsseldatei %1 gibt es schon; neue Passwörter setzt "
@@ -110,6 +117,14 @@ void RunProtect(CommandContext& context)
 {
     const QString& keyFile = context.where.keyFile;
     const std::unique_ptr<Login> login = LogIn(keyFile, context.passwords, Command::ChangePasswords);
+    if (login->stored().format() == KeyFileFormat::Protected) {
+        // A protect ended after it replaced the key file may have left the plain backups.
+        const QStringList removed = RemovePlainKeyFileBackups(keyFile);
+        if (!removed.isEmpty()) {
+            TellRemovedBackups(removed);
+            return;
+        }
+    }
     RefuseFormat(keyFile, login->stored().format(), KeyFileFormat::Protected);
     // The plain file's passwords and key sequence, sealed.
     Tpass pass = login->stored().pass;

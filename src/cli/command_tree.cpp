@@ -1,5 +1,6 @@
 // tree: the catalogue as the main window shows it, with each entry's documents.
 
+#include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/document_lookup.h"
 #include "cli/output.h"
@@ -16,8 +17,9 @@ void RunTree(CommandContext& context)
     const std::unique_ptr<Login> login =
         LogIn(context.where.keyFile, context.passwords, Command::ReadDocuments);
     const Catalogue catalogue = ReadCatalogue(context.where.catalogueFile);
+    // Unlike an empty catalogue, one that cannot be read fails, so that a script can tell.
     if (!catalogue.unreadable.isEmpty())
-        WriteMessage(catalogue.unreadable);
+        throw CliError(ExitCode::Error, catalogue.unreadable);
     // --numbers: what entry and heading take as HEADING and NUMBER.
     const bool numbers = context.arguments.numbers;
     QString text;

@@ -14,6 +14,9 @@ struct CommandContext {
     PasswordInput passwords;
 };
 
+// Says on standard error which plain backups of the key file were removed, if any.
+void TellRemovedBackups(const QStringList& removed);
+
 void RunInit(CommandContext& context);
 void RunPasswd(CommandContext& context);
 void RunProtect(CommandContext& context);

@@ -8,10 +8,10 @@
 #include "cli/usage.h"
 
 #include "documents/conflict_copies.h"
+#include "platform/backups.h"
 #include "platform/file_error.h"
 #include "platform/process_protection.h"
 #include "platform/qt_translation.h"
-#include "platform/temp_files.h"
 #include "platform/version_text.h"
 
 #include <QCoreApplication>
@@ -53,8 +53,8 @@ int Run(const QStringList& argumentList)
 
     CommandContext context{arguments, FindLocations(arguments), PasswordInput(arguments.passwordStdin)};
     // What writers that were killed left behind.
-    zh::RemoveStaleTempFiles(context.where.programFolder);
-    zh::RemoveStaleTempFiles(context.where.dataDir);
+    zh::RemoveStaleTempFilesWithBackups(context.where.programFolder);
+    zh::RemoveStaleTempFilesWithBackups(context.where.dataDir);
     zh::RemoveEndedLockConflictCopies(context.where.dataDir);
     switch (arguments.command) {
     case CliCommand::Init: RunInit(context); break;

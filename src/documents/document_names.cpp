@@ -73,10 +73,12 @@ QStringList EntryTabCaptions(const QString& dataDir, const QString& file, Folder
 
 std::optional<QString> FindDocumentFile(const QString& dataDir, const QString& name)
 {
-    const auto isFile = [](const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); };
-    if (const QString inDataDir = dataDir + name; isFile(inDataDir))
+    // Whatever is there counts: a folder or FIFO of that name is refused by
+    // the read, with its cause, rather than called missing.
+    const auto isThere = [](const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); };
+    if (const QString inDataDir = dataDir + name; isThere(inDataDir))
         return inDataDir;
-    if (isFile(name))
+    if (isThere(name))
         return name;
     return std::nullopt;
 }

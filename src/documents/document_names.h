@@ -38,7 +38,8 @@ bool IsAuxiliaryFileName(const QString& name);
 QStringList EntryTabCaptions(const QString& dataDir, const QString& file, FolderEntries* entries = nullptr);
 
 // Where a document is shown from: the data directory first, then the name
-// itself as a path. Only a file counts, not a folder; nothing when neither exists.
+// itself as a path. Whatever is there counts, a folder too, so that the read
+// names what lies there; nothing when neither exists.
 std::optional<QString> FindDocumentFile(const QString& dataDir, const QString& name);
 
 }  // namespace zh

@@ -7,6 +7,7 @@
 #include "platform/process_identity.h"
 #include "platform/read_file.h"
 #include "platform/secure_random.h"
+#include "platform/short_file_names.h"
 #include "platform/temp_files.h"
 
 #include <QCoreApplication>
@@ -65,14 +66,18 @@ Sighting Sight(const QString& lockPath, const QByteArray& content)
 // millisecond by the same process (the window and a test, say) still tells
 // its holder that it is no longer theirs.
 // After the five documented lines, which older versions read, come the
-// machine's keys (platform/process_identity.h) and a renewal counter.
-QByteArray LockContent(const QDateTime& since, const QByteArray& id, int renewed)
+// document's whole name (the lock file's own name may hold only its start:
+// platform/short_file_names.h), the machine's keys
+// (platform/process_identity.h) and a renewal counter.
+QByteArray LockContent(const QString& documentPath, const QDateTime& since, const QByteArray& id, int renewed)
 {
     const ProcessIdentity self = ThisProcess();
     return KeyValueLine("user", ThisUserName()) + KeyValueLine("host", QSysInfo::machineHostName()) +
         KeyValueLine("pid", QString::number(QCoreApplication::applicationPid())) +
         KeyValueLine("since", since.toUTC().toString(Qt::ISODateWithMs)) +
-        KeyValueLine("lock", QString::fromLatin1(id)) + KeyValueLine("machine", QString::fromLatin1(self.machine)) +
+        KeyValueLine("lock", QString::fromLatin1(id)) +
+        KeyValueLine("name", QFileInfo(documentPath).fileName()) +
+        KeyValueLine("machine", QString::fromLatin1(self.machine)) +
         KeyValueLine("boot", QString::fromLatin1(self.boot)) +
         KeyValueLine("pidns", QString::fromLatin1(self.pidNamespace)) +
         KeyValueLine("renewed", QString::number(renewed));
@@ -133,7 +138,11 @@ QString Escaped(const QString& name)
 QString EditLockPath(const QString& documentPath)
 {
     const QFileInfo document(documentPath);
-    return document.dir().filePath(QStringLiteral(".zhlock-") + Escaped(document.fileName()));
+    const QString prefix = QStringLiteral(".zhlock-");
+    QString name = prefix + Escaped(document.fileName());
+    if (!FitsFileNameLimit(name))
+        name = prefix + ShortenedName(document.fileName(), kMostFileNameBytes - prefix.size(), Escaped);
+    return document.dir().filePath(name);
 }
 
 EditLockTiming CurrentEditLockTiming()
@@ -232,7 +241,7 @@ bool EditLock::renew()
         }
         const std::optional<EditLockHolder> mine = ParseLockContent(content_);
         const int renewed = ParseKeyValueLines(content_).value("renewed").toInt() + 1;
-        QByteArray renewedContent = LockContent(mine ? mine->since : QDateTime::currentDateTimeUtc(),
+        QByteArray renewedContent = LockContent(documentPath_, mine ? mine->since : QDateTime::currentDateTimeUtc(),
                                                 LockIdOf(content_), renewed);
         WriteFileAtomically(lockPath, renewedContent);
         content_ = std::move(renewedContent);
@@ -262,14 +271,19 @@ std::variant<EditLock, EditLockHolder> AcquireEditLock(const QString& documentPa
 {
     const ExclusiveLock guard(FolderLockPath(documentPath), kShortLockWait, documentPath);
     const QString lockPath = EditLockPath(documentPath);
-    const QByteArray content = LockContent(now, SecureRandomBytes(8).toHex(), 0);
+    const QByteArray content = LockContent(documentPath, now, SecureRandomBytes(8).toHex(), 0);
     const std::optional<EditLockHolder> holder = ReadEditLock(documentPath, now);
-    if (!holder)
-        CreateFileAtomically(lockPath, content);
-    else if (!holder->stale && !takeOver)
+    if (holder && !holder->stale && !takeOver)
         return *holder;
-    else
-        WriteFileAtomically(lockPath, content);
+    try {
+        if (!holder)
+            CreateFileAtomically(lockPath, content);
+        else
+            WriteFileAtomically(lockPath, content);
+    } catch (const FileError& error) {
+        // Named after the document: the lock file is hidden and means nothing to the user.
+        throw FileError(CannotLockMessage(documentPath, error.osError()), error.osError());
+    }
     return EditLock(documentPath, content);
 }
 

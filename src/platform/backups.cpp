@@ -3,6 +3,8 @@
 #include "platform/file_error.h"
 #include "platform/os_error_text.h"
 #include "platform/read_file.h"
+#include "platform/short_file_names.h"
+#include "platform/temp_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +17,9 @@
 #include <utility>
 
 #ifndef Q_OS_WIN
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace zh {
@@ -24,6 +28,12 @@ namespace {
 const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmss-zzz");
 constexpr qsizetype kStampLength = 19;  // yyyyMMdd-HHmmss-zzz
 const QString kBackupSuffix = QStringLiteral(".bak");
+// Beside the backups of a file whose backup names are shortened: its whole name, in UTF-8.
+const QString kCompanionSuffix = QStringLiteral(".name");
+constexpr qint64 kCompanionReadLimit = 4096;
+// What follows the shortened name in a backup's name: "~", the stamp, "-" and
+// up to six digits of the sequence, ".bak".
+constexpr qsizetype kStampRoom = 1 + kStampLength + 7 + 4;
 // Copies made within one millisecond by several writers: far more than ever happen.
 constexpr int kMostAttempts = 1000;
 
@@ -88,6 +98,113 @@ QString FolderPart(const QString& path)
     return QDir::toNativeSeparators(QFileInfo(path).dir().path());
 }
 
+QString Stamp(const QDateTime& time, int sequence)
+{
+    QString stamp = time.toUTC().toString(kStampFormat);
+    if (sequence > 0)
+        stamp += u'-' + QString::number(sequence);
+    return stamp;
+}
+
+// The start of the backup names of a file whose name is too long for them.
+QString ShortenedStem(const QString& original)
+{
+    return ShortenedName(original, kMostFileNameBytes - kStampRoom, EncodeName);
+}
+
+QString CompanionPath(const QString& folder, const QString& original)
+{
+    return folder + QDir::separator() + ShortenedStem(original) + kCompanionSuffix;
+}
+
+// The whole name that a shortened backup name `stem` stands for, from its
+// companion file; nothing when there is none that matches.
+std::optional<QString> NameFromCompanion(const QString& folder, QStringView stem)
+{
+    if (stem.size() <= kNameHashSuffixLength ||
+        !stem.chopped(kNameHashSuffixLength - kNameHashMark.size()).endsWith(kNameHashMark))
+        return std::nullopt;
+    QByteArray bytes;
+    try {
+        bytes = ReadWholeFile(folder + QDir::separator() + stem.toString() + kCompanionSuffix,
+                              kCompanionReadLimit);
+    } catch (const FileReadError&) {
+        return std::nullopt;
+    }
+    const QString name = QString::fromUtf8(bytes);
+    if (name.isEmpty() || ShortenedStem(name) != stem)
+        return std::nullopt;
+    return name;
+}
+
+#ifndef Q_OS_WIN
+// Sicherung and the backups share the data folder's group permissions (never
+// the others'), so that everyone of a group that shares the folder can save.
+mode_t GroupBitsOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0070 : 0;
+}
+
+// Gives the folder the group bits it lacks, when it is this user's: one made
+// readable by its owner only is opened up again by its owner's next write.
+void OpenUpToGroup(const QString& folder, mode_t groupBits)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & groupBits) != groupBits)
+        (void)::chmod(path.constData(), (st.st_mode & 07777) | groupBits);
+}
+
+// A backup file's permissions: its owner's, and of the group what both the
+// data folder and the copied file grant it.
+mode_t BackupMode(const QString& copied, const QString& dataFolder, bool ownerOnly)
+{
+    if (ownerOnly)
+        return 0600;
+    struct stat st {};
+    if (::stat(QFile::encodeName(copied).constData(), &st) != 0)
+        return 0600;
+    return 0600 | (st.st_mode & GroupBitsOf(dataFolder) & 0060);
+}
+
+void SetMode(const QString& path, mode_t mode)
+{
+    if (mode == 0600)
+        return;  // as made
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fchmod(fd, mode);
+        ::close(fd);
+    }
+}
+#endif
+
+// Creates the backup (or companion) file, owner-only first, then with `mode`.
+void CreateBackupFile(const QString& path, const QByteArray& bytes, unsigned mode)
+{
+    CreateFileAtomically(path, bytes, FileAccess::OwnerOnly);
+#ifndef Q_OS_WIN
+    SetMode(path, mode_t(mode));
+#else
+    Q_UNUSED(mode);
+#endif
+}
+
+// Writes the companion file of `original`'s shortened backup names, unless
+// one is there. Returns its path when this call made it.
+QString MakeCompanion(const QString& folder, const QString& original, unsigned mode)
+{
+    const QString path = CompanionPath(folder, original);
+    try {
+        CreateBackupFile(path, original.toUtf8(), mode);
+        return path;
+    } catch (const FileExistsError&) {
+        return QString();
+    }
+}
+
 void MakeFolder(const QString& folder)
 {
 #ifdef Q_OS_WIN
@@ -96,8 +213,13 @@ void MakeFolder(const QString& folder)
     throw FileError(
         QStringLiteral("Ordner %1 kann nicht erstellt werden").arg(QDir::toNativeSeparators(folder)), 0);
 #else
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 || errno == EEXIST)
-        return;  // something other than a folder fails in the writing
+    const mode_t groupBits = GroupBitsOf(FolderPart(folder));
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700 | groupBits) == 0 || errno == EEXIST) {
+        // Also what the umask took from a new one; something other than a
+        // folder fails in the writing.
+        OpenUpToGroup(folder, groupBits);
+        return;
+    }
     const int error = errno;
     throw FileError(QStringLiteral("Ordner %1 kann nicht erstellt werden: %2")
                         .arg(QDir::toNativeSeparators(folder), OsErrorText(error)),
@@ -128,10 +250,9 @@ QString BackupFolderOf(const QString& path)
 
 QString BackupFileName(const QString& original, const QDateTime& time, int sequence)
 {
-    QString name = EncodeName(original) + u'~' + time.toUTC().toString(kStampFormat);
-    if (sequence > 0)
-        name += u'-' + QString::number(sequence);
-    return name + kBackupSuffix;
+    const QString tail = u'~' + Stamp(time, sequence) + kBackupSuffix;
+    const QString name = EncodeName(original) + tail;
+    return FitsFileNameLimit(name) ? name : ShortenedStem(original) + tail;
 }
 
 std::optional<Backup> ParseBackupPath(const QString& path)
@@ -159,8 +280,11 @@ std::optional<Backup> ParseBackupPath(const QString& path)
     const QDateTime time(date, clock, QTimeZone::utc());
     if (!date.isValid() || !clock.isValid())
         return std::nullopt;
-    // Only the name that BackupFileName makes counts, so that each backup has one name.
-    const std::optional<QString> original = DecodeName(stem.left(tilde));
+    // Only the name that BackupFileName makes counts, so that each backup has
+    // one name; a shortened one finds the whole name in its companion file.
+    std::optional<QString> original = DecodeName(stem.left(tilde));
+    if (!original)
+        original = NameFromCompanion(FolderPart(path), stem.left(tilde));
     if (!original || original->isEmpty() || *original == u"." || *original == u".." ||
         BackupFileName(*original, time, sequence) != fileName)
         return std::nullopt;
@@ -183,15 +307,40 @@ std::vector<Backup> ListBackups(const QString& folder, const QString& original)
     return backups;
 }
 
+void CheckBackupFolderReadable(const QString& folder)
+{
+#ifndef Q_OS_WIN
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;  // no folder: no backups
+    if (::faccessat(AT_FDCWD, path.constData(), R_OK | X_OK, AT_EACCESS) == 0)
+        return;
+    const int error = errno;
+    throw FileError(QStringLiteral("Ordner %1 kann nicht gelesen werden: %2")
+                        .arg(QDir::toNativeSeparators(folder), OsErrorText(error)),
+                    error);
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+void RemoveStaleTempFilesWithBackups(const QString& folder)
+{
+    RemoveStaleTempFiles(folder);
+    RemoveStaleTempFiles(BackupFolderOf(QDir(folder).filePath(QStringLiteral("x"))));
+}
+
 QString RestoreTargetOf(const Backup& backup)
 {
     return FolderPart(FolderPart(backup.path)) + QDir::separator() + backup.original;
 }
 
-PendingBackup::PendingBackup(QString path, QString original, int kept)
+PendingBackup::PendingBackup(QString path, QString original, int kept, QString companion)
     : path_(std::move(path))
     , original_(std::move(original))
     , kept_(kept)
+    , companion_(std::move(companion))
 {
 }
 
@@ -199,6 +348,7 @@ PendingBackup::PendingBackup(PendingBackup&& other) noexcept
     : path_(std::exchange(other.path_, QString()))
     , original_(std::move(other.original_))
     , kept_(other.kept_)
+    , companion_(std::exchange(other.companion_, QString()))
 {
 }
 
@@ -209,6 +359,7 @@ PendingBackup& PendingBackup::operator=(PendingBackup&& other) noexcept
         path_ = std::exchange(other.path_, QString());
         original_ = std::move(other.original_);
         kept_ = other.kept_;
+        companion_ = std::exchange(other.companion_, QString());
     }
     return *this;
 }
@@ -218,6 +369,8 @@ PendingBackup::~PendingBackup()
     if (path_.isEmpty())
         return;
     QFile::remove(path_);
+    if (!companion_.isEmpty())
+        QFile::remove(companion_);
     // The folder goes again when this backup made it: the replace failed, and nothing is left behind.
     QDir().rmdir(FolderPart(path_));
 }
@@ -228,6 +381,7 @@ void PendingBackup::keep(const QString& spare)
         return;
     const QString folder = FolderPart(path_);
     path_.clear();
+    companion_.clear();
     Rotate(folder, original_, kept_, spare);
 }
 
@@ -248,11 +402,20 @@ PendingBackup BackupBytesBeforeReplace(const QString& path, const QByteArray& pr
             time = existing.back().time;
             sequence = existing.back().sequence + 1;
         }
+#ifdef Q_OS_WIN
+        const unsigned mode = 0600;
+#else
+        const unsigned mode = BackupMode(path, FolderPart(path), policy.ownerOnly);
+#endif
+        QString companion;
         for (int attempt = 0;; ++attempt, ++sequence) {
-            const QString backupPath = folder + QDir::separator() + BackupFileName(original, time, sequence);
+            const QString fileName = BackupFileName(original, time, sequence);
+            if (companion.isEmpty() && !fileName.startsWith(EncodeName(original) + u'~'))
+                companion = MakeCompanion(folder, original, mode);
+            const QString backupPath = folder + QDir::separator() + fileName;
             try {
-                CreateFileAtomically(backupPath, previous, FileAccess::OwnerOnly);
-                return PendingBackup(backupPath, original, policy.kept);
+                CreateBackupFile(backupPath, previous, mode);
+                return PendingBackup(backupPath, original, policy.kept, companion);
             } catch (const FileExistsError&) {
                 if (attempt + 1 == kMostAttempts)
                     throw;

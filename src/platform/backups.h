@@ -10,8 +10,13 @@
 // name therefore holds no "." but the one of ".bak": no pattern of the
 // catalogue, which always holds ".vl", can list a backup as a document.
 //
-// Backups are written create-or-fail, readable by their owner only, in a
-// folder made readable by its owner only.
+// A name that would be too long for the file system (platform/short_file_names.h)
+// is shortened, and a companion file "<shortened name>.name" beside the
+// backups keeps the whole name; a backup's bytes are always the file's.
+//
+// Backups are written create-or-fail. The folder takes the group permissions
+// of the folder it lies in, and so does each backup, never more open than the
+// file it copies; the others get none.
 
 #include "platform/atomic_file.h"
 
@@ -35,6 +40,7 @@ inline constexpr int kDefaultBackupsKept = 3;
 struct BackupPolicy {
     int kept = kDefaultBackupsKept;    // how many backups of one file are kept; 0: none are made
     std::function<QDateTime()> clock;  // now; empty: the system clock (tests inject one)
+    bool ownerOnly = false;            // backups readable by their owner only, whatever the file's access
 };
 
 struct Backup {
@@ -58,6 +64,15 @@ std::optional<Backup> ParseBackupPath(const QString& path);
 // original name, then oldest first.
 std::vector<Backup> ListBackups(const QString& folder, const QString& original = {});
 
+// Throws FileError ("Ordner <folder> kann nicht gelesen werden: <cause>")
+// when the backup folder is there but cannot be read or searched, so that
+// its backups are not taken for none.
+void CheckBackupFolderReadable(const QString& folder);
+
+// Removes what killed writers left in `folder` and in its Sicherung folder
+// (platform/temp_files.h).
+void RemoveStaleTempFilesWithBackups(const QString& folder);
+
 // The file a backup restores: its original name beside the Sicherung folder.
 QString RestoreTargetOf(const Backup& backup);
 
@@ -69,7 +84,7 @@ QString RestoreTargetOf(const Backup& backup);
 class PendingBackup {
 public:
     PendingBackup() = default;
-    PendingBackup(QString path, QString original, int kept);
+    PendingBackup(QString path, QString original, int kept, QString companion = {});
     PendingBackup(PendingBackup&& other) noexcept;
     PendingBackup& operator=(PendingBackup&& other) noexcept;
     PendingBackup(const PendingBackup&) = delete;
@@ -86,6 +101,7 @@ private:
     QString path_;
     QString original_;
     int kept_ = 0;
+    QString companion_;  // made for this backup: goes with it when it is not kept
 };
 
 // Copies `previous`, the bytes that are about to be replaced at `path`, into

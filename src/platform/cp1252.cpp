@@ -73,10 +73,18 @@ Cp1252Encoding EncodeCp1252(QStringView text)
 
 QString Cp1252RefusalMessage(char32_t character, const QString& where)
 {
-    return QStringLiteral("Das Zeichen \"%1\" (U+%2) in %3 kann nicht gespeichert werden, da es im "
+    const QString code = QStringLiteral("U+") +
+        QString::number(uint(character), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    // A line or paragraph separator, a control character: shown as such it would break the message.
+    const QChar::Category category = QChar::category(character);
+    const bool printable = QChar::isPrint(character) && category != QChar::Separator_Line &&
+        category != QChar::Separator_Paragraph;
+    const QString shown = printable
+        ? QStringLiteral("\"%1\" (%2)").arg(QString::fromUcs4(&character, 1), code)
+        : code;
+    return QStringLiteral("Das Zeichen %1 in %2 kann nicht gespeichert werden, da es im "
                           "Zeichensatz Windows-1252 fehlt!")
-        .arg(QString::fromUcs4(&character, 1),
-             QString::number(uint(character), 16).toUpper().rightJustified(4, QLatin1Char('0')), where);
+        .arg(shown, where);
 }
 
 }  // namespace zh

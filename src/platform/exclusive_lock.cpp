@@ -28,8 +28,7 @@ QString Shown(const QString& lockFilePath, const QString& shownPath)
 
 [[noreturn]] void CannotLock(const QString& shown, int osError)
 {
-    throw FileError(
-        QStringLiteral("Datei %1 kann nicht gesperrt werden: %2").arg(shown, OsErrorText(osError)), osError);
+    throw FileError(CannotLockMessage(shown, osError), osError);
 }
 
 // Tries until `wait` is over, with pauses that grow from 1 to 16 ms: a holder
@@ -55,6 +54,12 @@ bool TryUntil(std::chrono::milliseconds wait, TryOnce tryOnce)
 QString FolderLockPath(const QString& filePath)
 {
     return QFileInfo(filePath).dir().filePath(QStringLiteral(".zhlock"));
+}
+
+QString CannotLockMessage(const QString& shownPath, int osError)
+{
+    return QStringLiteral("Datei %1 kann nicht gesperrt werden: %2")
+        .arg(QDir::toNativeSeparators(shownPath), OsErrorText(osError));
 }
 
 QString LockBusyMessage(const QString& shownPath)

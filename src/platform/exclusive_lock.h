@@ -57,4 +57,8 @@ private:
 // anderen Programm geändert. Bitte versuchen Sie es gleich noch einmal!"
 QString LockBusyMessage(const QString& shownPath);
 
+// "Datei <path> kann nicht gesperrt werden: <cause>": a lock that the file
+// system refuses.
+QString CannotLockMessage(const QString& shownPath, int osError);
+
 }  // namespace zh

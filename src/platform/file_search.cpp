@@ -46,6 +46,33 @@ std::vector<Token> Tokens(QStringView pattern)
     return tokens;
 }
 
+bool IsStar(Kind kind)
+{
+    return kind == Kind::Star || kind == Kind::StarBeforeDot;
+}
+
+// The tokens as a name of `length` characters can need them: stars in a row
+// match as one star (a "*" before the last one lets it pass the dot), and a
+// run of "?" longer than the name acts as one of length + 1. A hand-written
+// pattern of thousands of wildcards then costs what a short one does.
+std::vector<Token> Condensed(const std::vector<Token>& tokens, qsizetype length)
+{
+    std::vector<Token> condensed;
+    condensed.reserve(tokens.size());
+    qsizetype questions = 0;
+    for (const Token& token : tokens) {
+        questions = token.kind == Kind::Question ? questions + 1 : 0;
+        if (questions > length + 1)
+            continue;
+        if (IsStar(token.kind) && !condensed.empty() && IsStar(condensed.back().kind)) {
+            condensed.back().kind = Kind::Star;
+            continue;
+        }
+        condensed.push_back(token);
+    }
+    return condensed;
+}
+
 bool SameCharacter(QChar a, QChar b)
 {
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
@@ -75,10 +102,19 @@ bool WildcardMatches(QStringView pattern, QStringView name)
         if (i >= name.size() || !SameCharacter(name[i], pattern[i]))
             return false;
     }
-    const std::vector<Token> tokens = Tokens(pattern);
-    const auto t = static_cast<qsizetype>(tokens.size());
     const qsizetype n = name.size();
+    const std::vector<Token> tokens = Condensed(Tokens(pattern), n);
+    const auto t = static_cast<qsizetype>(tokens.size());
     const qsizetype lastDot = name.lastIndexOf(u'.');
+    // Each literal takes one character of the name.
+    if (std::count_if(tokens.begin(), tokens.end(),
+                      [](const Token& token) { return token.kind == Kind::Literal; }) > n)
+        return false;
+    // Where each run of "?" ends, which a "?" at a dot or the end jumps to.
+    std::vector<qsizetype> runEnd(std::size_t(t) + 1, t);
+    for (qsizetype i = t - 1; i >= 0; --i)
+        runEnd[std::size_t(i)] =
+            tokens[std::size_t(i)].kind == Kind::Question ? runEnd[std::size_t(i) + 1] : i;
 
     // match[i * (n + 1) + j]: tokens from i match the name from j. Filled from
     // the end, so the work is bounded by pattern length times name length.
@@ -98,10 +134,7 @@ bool WildcardMatches(QStringView pattern, QStringView name)
                 if (more && name[j] != u'.') {
                     result = at(i + 1, j + 1);
                 } else {
-                    qsizetype k = i;
-                    while (k < t && tokens[std::size_t(k)].kind == Kind::Question)
-                        ++k;
-                    result = at(k, j);
+                    result = at(runEnd[std::size_t(i)], j);
                 }
                 break;
             case Kind::Dot: result = more ? name[j] == u'.' && at(i + 1, j + 1) : at(i + 1, j); break;

@@ -26,6 +26,13 @@ QString NotRegularText()
     return QStringLiteral("keine gewöhnliche Datei");
 }
 
+// The system's text for ENOENT speaks of a folder, which is right for a file
+// to be made; a file to be read is simply not there.
+QString MissingText()
+{
+    return QStringLiteral("Datei nicht gefunden");
+}
+
 QString TooLargeText(qint64 limit)
 {
     return QStringLiteral("größer als %1").arg(SizeLimitText(limit));
@@ -97,7 +104,7 @@ QByteArray ReadWholeFile(const QString& path, qint64 limit, FileStatus& seen)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        Fail(path, ReadFailure::Missing, OsErrorText(ENOENT), ENOENT);
+        Fail(path, ReadFailure::Missing, MissingText(), ENOENT);
     if (!info.isFile())
         Fail(path, ReadFailure::NotRegular, NotRegularText());
     QFile file(path);
@@ -183,7 +190,7 @@ std::optional<QByteArray> ReadOnce(const QString& path, qint64 limit, FileStatus
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT)
-            Fail(path, ReadFailure::Missing, OsErrorText(error), error);
+            Fail(path, ReadFailure::Missing, MissingText(), error);
         // A socket cannot be opened at all.
         if (error == ENXIO)
             Fail(path, ReadFailure::NotRegular, NotRegularText(), error);

@@ -46,6 +46,11 @@ Settings ReadSettings(const ProgramPaths& paths)
 
 void CreateCatalogueIfMissing(const QString& catalogueFile)
 {
+    // A catalogue that is there (or a link to one) is only read: a reader's
+    // folder on a read-only share must not fail here.
+    const QFileInfo existing(catalogueFile);
+    if (existing.exists() || existing.isSymLink())
+        return;
     try {
         // Never over anything that is there, or that appears meanwhile.
         CreateFileAtomically(catalogueFile, QByteArray());

@@ -26,6 +26,21 @@ bool AskYesNo(Dialogs& dialogs, const QString& text)
                                 {QStringLiteral("&Ja"), QStringLiteral("&Nein")}}) == 0;
 }
 
+bool AskToSaveChanges(Dialogs& dialogs)
+{
+    MessageRequest question{QStringLiteral("Bestätigung"),
+                            QStringLiteral("Sollen die Änderungen gespeichert werden?"),
+                            MessageIcon::Question,
+                            {QStringLiteral("&Ja"), QStringLiteral("&Nein")}};
+    question.escapable = false;
+    for (;;) {
+        // Neither answer may be taken for the user: a box closed some other way asks again.
+        const int answer = dialogs.showMessage(question);
+        if (answer == 0 || answer == 1)
+            return answer == 0;
+    }
+}
+
 void ShowError(Dialogs& dialogs, const QString& text, const QString& button)
 {
     dialogs.showMessage({QStringLiteral("Fehler"), text, MessageIcon::Error, {button}});
@@ -81,8 +96,11 @@ int QtDialogs::showMessage(const MessageRequest& request)
     for (const QString& caption : request.buttons)
         buttons.append(box.addButton(caption, QMessageBox::AcceptRole));
     if (!buttons.isEmpty()) {
-        box.setDefaultButton(buttons.front());
-        box.setEscapeButton(buttons.back());
+        box.setDefaultButton(buttons.value(request.defaultButton, buttons.front()));
+        // Without an escape button among buttons of the accept role, Esc and
+        // the close box leave the box open.
+        if (request.escapable)
+            box.setEscapeButton(buttons.back());
     }
     box.exec();
     return static_cast<int>(buttons.indexOf(static_cast<QPushButton*>(box.clickedButton())));

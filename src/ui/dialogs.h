@@ -25,7 +25,11 @@ struct MessageRequest {
     QString caption;
     QString text;
     MessageIcon icon = MessageIcon::None;
-    QStringList buttons;  // captions, with their "&" marks; the first is the default
+    QStringList buttons;    // captions, with their "&" marks
+    int defaultButton = 0;  // the one Return chooses
+    // Esc and the close box answer the last button; false: they do nothing,
+    // and only a button answers.
+    bool escapable = true;
 };
 
 // A chooser of a file to open.
@@ -66,6 +70,10 @@ constexpr int kMaxInputLength = 255;
 void ShowNote(Dialogs& dialogs, const QString& text);
 // "Bestätigung" with "&Ja" and "&Nein"; true for Ja.
 bool AskYesNo(Dialogs& dialogs, const QString& text);
+// "Sollen die Änderungen gespeichert werden?" ("Bestätigung", "&Ja",
+// "&Nein"); true for Ja. Esc and the close box do nothing: the question
+// stays until one of its two answers is chosen.
+bool AskToSaveChanges(Dialogs& dialogs);
 // "Fehler" with the error icon and one button.
 void ShowError(Dialogs& dialogs, const QString& text, const QString& button = QStringLiteral("OK"));
 // "Information" with the information icon and OK.

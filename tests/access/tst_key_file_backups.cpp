@@ -50,7 +50,8 @@ struct ProgramFolder {
     // A password change as the dialog and passwd run it, in `format`.
     QStringList change(const Tpass& pass, KeyFileFormat format) const
     {
-        PasswordChangeStart start = BeginPasswordChange(keyFile, "Sequenz", ReadKeyFile(keyFile)->format());
+        PasswordChangeStart start = BeginPasswordChange(keyFile, "Sequenz", ReadKeyFile(keyFile)->format(),
+                                                        ReadKeyFile(keyFile)->digest);
         start.format = format;
         start.newFileCost = kMinimumKeyDerivationCost;
         QStringList removed;

@@ -33,7 +33,7 @@ void PasswordChangeTest::firstChangeRenewsTheKeySequence()
     const QTemporaryDir dir;
     const QString path = dir.filePath("zettelhort.ovl");
 
-    const PasswordChangeStart start = BeginPasswordChange(path, "vorher", std::nullopt);
+    const PasswordChangeStart start = BeginPasswordChange(path, "vorher", std::nullopt, {});
     QVERIFY(start.renew);
     QVERIFY(!start.fileMissing);
     QCOMPARE(start.pass.Passwords, Tpass().Passwords);  // no "noOVL" in the read field
@@ -50,7 +50,7 @@ void PasswordChangeTest::laterChangeKeepsTheKeySequence()
     const QString path = dir.filePath("zettelhort.ovl");
     WriteKeyFile(path, Passwords("l", "a", "d"), "gespeichert", false);
 
-    const PasswordChangeStart start = BeginPasswordChange(path, "im Speicher", KeyFileFormat::Plain);
+    const PasswordChangeStart start = BeginPasswordChange(path, "im Speicher", KeyFileFormat::Plain, {});
     QVERIFY(!start.renew);
     QCOMPARE(start.pass.Passwords, Passwords("l", "a", "d").Passwords);
     QCOMPARE(start.keySequence, QByteArray("gespeichert"));
@@ -69,7 +69,7 @@ void PasswordChangeTest::vanishedKeyFileIsWrittenWithTheKeySequenceInForce()
     const QTemporaryDir dir;
     const QString path = dir.filePath("zettelhort.ovl");
 
-    const PasswordChangeStart start = BeginPasswordChange(path, "im Speicher", KeyFileFormat::Plain);
+    const PasswordChangeStart start = BeginPasswordChange(path, "im Speicher", KeyFileFormat::Plain, {});
     QVERIFY(!start.renew);
     QVERIFY(start.fileMissing);
     QCOMPARE(start.pass.Passwords, Tpass().Passwords);

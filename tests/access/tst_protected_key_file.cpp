@@ -266,7 +266,8 @@ void ProtectedKeyFileTest::writtenAsReadAndNeverStartsPlain()
 void ProtectedKeyFileTest::passwordChangeKeepsFormatAndEmptySlots()
 {
     const QString path = copy(ReadBytes(kFixture));
-    const PasswordChangeStart start = BeginPasswordChange(path, kKeySequence, KeyFileFormat::Protected);
+    const PasswordChangeStart start =
+        BeginPasswordChange(path, kKeySequence, KeyFileFormat::Protected, ReadKeyFile(path)->digest);
     QCOMPARE(start.format, KeyFileFormat::Protected);
     QVERIFY(start.emptyKeepsSlot());
     QVERIFY(!start.renew);
@@ -289,7 +290,8 @@ void ProtectedKeyFileTest::passwordChangeKeepsFormatAndEmptySlots()
 void ProtectedKeyFileTest::vanishedProtectedFileIsWrittenProtected()
 {
     const QString path = dir_.filePath(QStringLiteral("weg.ovl"));
-    PasswordChangeStart start = BeginPasswordChange(path, kKeySequence, KeyFileFormat::Protected);
+    PasswordChangeStart start =
+        BeginPasswordChange(path, kKeySequence, KeyFileFormat::Protected, ReadKeyFile(path)->digest);
     QVERIFY(start.fileMissing);
     QVERIFY(!start.renew);
     QVERIFY(!start.emptyKeepsSlot());  // nothing to keep: every field is needed

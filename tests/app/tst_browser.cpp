@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 using namespace zh;
 using namespace zh::test;
 
@@ -43,6 +45,8 @@ private slots:
     void catalogueNotCreatableEndsTheProgram();
     void entryTabs_data();
     void entryTabs();
+    void specialFileIsNamedAsSuch_data();
+    void specialFileIsNamedAsSuch();
     void headingClickKeepsTabs();
     void conflictCopiesMarkedAndReadOnly();
     void onlyLeftClickShowsEntry_data();
@@ -189,6 +193,30 @@ void BrowserTest::conflictCopiesMarkedAndReadOnly()
     QTest::mouseClick(window.tabs(), Qt::LeftButton, {}, window.tabs()->tabRect(2).center());
     QVERIFY(EditCommandsEnabled(window));
     QCOMPARE(window.statusText(2), note);
+}
+
+void BrowserTest::specialFileIsNamedAsSuch_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("folder") << false;
+    QTest::newRow("FIFO") << true;
+}
+
+// It exists, so it is not called missing: the read names what lies there.
+void BrowserTest::specialFileIsNamedAsSuch()
+{
+    QFETCH(bool, fifo);
+    AppFixture app;
+    app.writeStandardSet();
+    const QString special = app.path(QStringLiteral("spezial.vl"));
+    QVERIFY(fifo ? ::mkfifo(QFile::encodeName(special).constData(), 0600) == 0 : QDir().mkdir(special));
+    app.writeCatalogue(OneEntryCatalogue("spezial.vl"));
+    app.scriptLogin(kAuthorPassword);
+    app.start();
+    QCOMPARE(MessageTexts(app.dialogs),
+             QStringList{QStringLiteral("Datei %1 kann nicht geöffnet werden: keine gewöhnliche Datei.")
+                             .arg(QDir::toNativeSeparators(special))});
+    QCOMPARE(app.memoText(), QString());
 }
 
 void BrowserTest::headingClickKeepsTabs()

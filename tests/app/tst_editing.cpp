@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 
 #include "crypto/document.h"
+#include "documents/edit_lock.h"
 #include "platform/backups.h"
 
 #include <QAction>
@@ -109,8 +110,10 @@ private slots:
     void saveWritesOneBase64LinePerLine();
     void saveInPatternShowsFirstTab();
     void saveKeepsTheStoredDocument();
+    void longestNameSavesWithBackupsAndLocks();
     void questionOnTreeClick_data();
     void questionOnTreeClick();
+    void saveQuestionIgnoresEscape();
     void arrowKeyCountsAsChange();
     void mouseEditsAskBeforeLeaving_data();
     void mouseEditsAskBeforeLeaving();
@@ -199,6 +202,32 @@ void EditingTest::saveKeepsTheStoredDocument()
     QCOMPARE(window.tabCaptions(), QStringList({QStringLiteral("karte1"), QStringLiteral("karte2")}));
 }
 
+void EditingTest::longestNameSavesWithBackupsAndLocks()
+{
+    AppFixture app;
+    // 255 bytes as the file system stores it: the longest name there may be.
+    const QString name = QString(125, QChar(0xe4)) + QStringLiteral("ab.vl");
+    QCOMPARE(QFile::encodeName(name).size(), 255);
+    app.writeStandardSet();
+    app.writeCatalogue("[A]\r\nRoot=Lang\r\n0b=Langer Name\r\n0d=" + QByteArray(125, '\xe4') + "ab.vl\r\n");
+    app.writeDocument(name, "alt\r\n");
+    app.scriptLogin(kAuthorPassword);
+    TFmain& window = app.start();
+    window.show();
+    QCOMPARE(app.memoText(), QStringLiteral("alt\n"));
+    for (const QString& typed : {QStringLiteral("eins"), QStringLiteral("zwei")}) {
+        ControlOf(window, "btedit")->trigger();
+        QVERIFY(QFile::exists(EditLockPath(app.path(name))));
+        TypeAtEnd(window, typed);
+        ControlOf(window, "btsave")->trigger();
+        QVERIFY(!window.modified());
+    }
+    QCOMPARE(MessageTexts(app.dialogs), QStringList());
+    QCOMPARE(app.decryptFile(name), QByteArray("alt\r\neinszwei"));
+    QCOMPARE(ListBackups(app.path(QStringLiteral("Sicherung")), name).size(), std::size_t(2));
+    QVERIFY(!QFile::exists(EditLockPath(app.path(name))));
+}
+
 void EditingTest::questionOnTreeClick_data()
 {
     AnswerRows();
@@ -223,6 +252,20 @@ void EditingTest::questionOnTreeClick()
     QCOMPARE(app.memoText(), QStringLiteral("mail@example.org\n"));
     QVERIFY(!window.modified());
     QVERIFY(window.memo()->isReadOnly());
+}
+
+void EditingTest::saveQuestionIgnoresEscape()
+{
+    AppFixture app;
+    TFmain& window = StartEditing(app);
+    TypeAtEnd(window, QStringLiteral("X"));
+    // Esc, then the close box (both -1), then Ja.
+    app.dialogs.messageAnswers = {-1, -1, 0};
+    app.clickNode(QStringLiteral("Mail"));
+    QCOMPARE(MessageTexts(app.dialogs), QStringList(3, kSaveQuestion));
+    for (const MessageRequest& box : app.dialogs.messages)
+        QVERIFY(!box.escapable);
+    QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), kGiroPlain + "X");
 }
 
 void EditingTest::arrowKeyCountsAsChange()

@@ -4,6 +4,8 @@
 
 #include "../platform/test_files.h"
 #include "access/key_file.h"
+#include "access/password_change.h"
+#include "access/protected_key_file.h"
 #include "access/ui/security_dialog.h"
 #include "access/unlock.h"
 #include "platform/temp_files.h"
@@ -102,6 +104,7 @@ private slots:
     void protectedKeyFileLogin();
     void damagedProtectedKeyFileEndsWithErrorBox();
     void protectedPasswordDialogKeepsEmptySlots();
+    void keyFileReplacedSinceLoginAsksAllThree();
 };
 
 void LoginTest::roleFromPassword_data()
@@ -311,7 +314,8 @@ void LoginTest::passwordDialogRefusals()
         return security.result();
     });
     LockedSecret keySequence(app.keySequence);
-    QVERIFY(!pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Plain));
+    QByteArray noDigest;  // a plain file has no slots to keep
+    QVERIFY(!pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Plain, noDigest));
     QVERIFY(stillOpenAfterRefusal);
     QCOMPARE(MessageTexts(app.dialogs), QStringList{message});
     const MessageRequest& box = app.dialogs.messages.front();
@@ -340,7 +344,8 @@ void LoginTest::passwordChangeKeepsKeySequence()
         return security.result();
     });
     LockedSecret keySequence("stale");
-    QVERIFY(pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Plain));
+    QByteArray noDigest;  // a plain file has no slots to keep
+    QVERIFY(pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Plain, noDigest));
     QCOMPARE(shown, (QStringList{"lesen", "autor", "admin"}));
     QCOMPARE(masks, (QStringList{"*****", "*****", "*****"}));
     QVERIFY(!renew);
@@ -387,7 +392,8 @@ void LoginTest::keyFileChangedWhileDialogOpen()
     if (answer >= 0)
         app.dialogs.messageAnswers.push_back(answer);
     LockedSecret keySequence(app.keySequence);
-    const bool wrote = pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Plain);
+    QByteArray noDigest;  // a plain file has no slots to keep
+    const bool wrote = pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Plain, noDigest);
 
     QCOMPARE(MessageTexts(app.dialogs),
              vanished ? QStringList() : QStringList{KeyFileChangedQuestion(keyFile)});
@@ -483,8 +489,9 @@ void LoginTest::protectedPasswordDialogKeepsEmptySlots()
         security.Button1->click();
         return security.result();
     });
-    LockedSecret keySequence(kProtectedKeySequence);
-    QVERIFY(pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Protected));
+    QByteArray keySequence = kProtectedKeySequence;
+    QByteArray loginDigest = ReadKeyFile(keyFile)->digest;
+    QVERIFY(pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Protected, loginDigest));
     QCOMPARE(shown, QStringList({"", "", ""}));
     QCOMPARE(note, QStringLiteral("Ein leeres Feld behält sein bisheriges Passwort."));
     QVERIFY(!renew);
@@ -499,6 +506,56 @@ void LoginTest::protectedPasswordDialogKeepsEmptySlots()
     QCOMPARE(roleOf("neu").role, AccessRole::Author);
     QCOMPARE(roleOf("Aut\xf6r").role, AccessRole::None);
     QCOMPARE(roleOf("Admin 2!").role, AccessRole::Administrator);
+}
+
+// Slots of empty fields are kept only while the key file is the one the
+// login read: one that another wrote since may seal another key sequence.
+void LoginTest::keyFileReplacedSinceLoginAsksAllThree()
+{
+    AppFixture app;
+    WriteProtectedSet(app);
+    app.scriptLogin("Admin 2!");
+    TFmain& window = app.start();
+    QVERIFY(app.started);
+    const QString keyFile = app.path(QStringLiteral("zettelhort.ovl"));
+    // Another's key file, written after the login: the same passwords, another key sequence.
+    {
+        TypedPasswords same = EncodeNewPasswords(u"lesen", u"Aut\u00f6r", u"Admin 2!");
+        PasswordChangeStart other;
+        other.format = KeyFileFormat::Protected;
+        other.keySequence = "eine andere Sequenz";
+        other.newFileCost = kMinimumKeyDerivationCost;
+        CommitPasswordChange(keyFile, same.pass, other);
+        same.pass.wipe();
+    }
+    QString note = QStringLiteral("<none>");
+    bool refusedWithEmptyFields = false;
+    app.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
+        auto& security = static_cast<TFSecurity&>(dialog);
+        note = security.note->isHidden() ? QString() : security.note->text();
+        security.pwAutor->setText(QStringLiteral("neu"));
+        security.Button1->click();
+        refusedWithEmptyFields = security.result() == 0;
+        security.pwLesen->setText(QStringLiteral("lesen2"));
+        security.pwAdmin->setText(QStringLiteral("admin2"));
+        security.Button1->click();
+        return security.result();
+    });
+    QByteArray keySequence = window.keySequence();
+    QVERIFY(pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Protected,
+                          window.keyFileDigestRead()));
+    QVERIFY(note.isEmpty());
+    QVERIFY(refusedWithEmptyFields);
+
+    // Every slot seals this run's key sequence, and none of the other file's stays.
+    const std::optional<KeyFileContents> stored = ReadKeyFile(keyFile);
+    QCOMPARE(stored->format(), KeyFileFormat::Protected);
+    for (const QByteArray typed : {"lesen2", "neu", "admin2"})
+        QCOMPARE(UnlockKeyFile(*stored, typed, keyFile).keySequence, kProtectedKeySequence);
+    for (const QByteArray typed : {"lesen", "Aut\xf6r", "Admin 2!"})
+        QCOMPARE(UnlockKeyFile(*stored, typed, keyFile).role, AccessRole::None);
+    // The file written now is this run's: a second change may keep its slots again.
+    QCOMPARE(window.keyFileDigestRead(), stored->digest);
 }
 
 QTEST_MAIN(LoginTest)

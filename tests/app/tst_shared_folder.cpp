@@ -240,6 +240,7 @@ void SharedFolderTest::editLockedDocument()
 
     QCOMPARE(MessageTexts(app.dialogs), QStringList{LockedByAnotherQuestion(giro, holder)});
     QCOMPARE(QuestionButtons(app.dialogs), (QStringList{"Sperre &übernehmen", "Nur &anzeigen"}));
+    QCOMPARE(app.dialogs.messages.front().defaultButton, 1);  // Return leaves the other's lock alone
     const bool takeOver = LockedAnswer(answer) == LockedAnswer::TakeOver;
     QCOMPARE(window.memo()->isReadOnly(), !takeOver);
     QCOMPARE(ControlOf(window, "btsave")->isEnabled(), takeOver);

@@ -53,7 +53,7 @@ void PlainTextTest::utf8Refusals_data()
         << QByteArray("eins\n"
                       "zwei\xe2\x80\xa8"
                       "drei")
-        << QStringLiteral("Das Zeichen \"\u2028\" (U+2028) in Zeile 2 der Datei p.txt kann nicht "
+        << QStringLiteral("Das Zeichen U+2028 in Zeile 2 der Datei p.txt kann nicht "
                           "gespeichert werden, da es im Zeichensatz Windows-1252 fehlt!");
 }
 

@@ -10,9 +10,16 @@
 #include "documents/document_backups.h"
 #include "documents/edit_lock.h"
 #include "platform/backups.h"
+#include "platform/temp_files.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +47,8 @@ private slots:
     void listAndRestoreDocuments();
     void restoreRefusesWhatIsNoBackupOfTheseFiles();
     void keyFileNeedsTheAdministratorAndProtectRemovesPlainCopies();
+    void protectRunAgainRemovesWhatAKilledProtectLeft();
+    void killedKeyFileBackupsLeaveNothingAfterAStart();
 };
 
 void CliBackupsTest::listAndRestoreDocuments()
@@ -153,6 +162,66 @@ void CliBackupsTest::keyFileNeedsTheAdministratorAndProtectRemovesPlainCopies()
             QStringLiteral("Die 2 ungeschützten Sicherungen der Schlüsseldatei wurden gelöscht: ").toUtf8()),
         protect.err.constData());
     QVERIFY(BackupsOf(home, QStringLiteral("zettelhort.ovl")).empty());
+}
+
+void CliBackupsTest::protectRunAgainRemovesWhatAKilledProtectLeft()
+{
+    CliHome home;
+    QVERIFY(home.init());
+    const QByteArray samePasswords = PasswordOf(1) + '\n' + PasswordOf(2) + '\n' + PasswordOf(3) + '\n';
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(home.runAs(3, {QStringLiteral("passwd")}, samePasswords).exitCode, 0);
+    QList<std::pair<QString, QByteArray>> plain;
+    for (const zh::Backup& backup : BackupsOf(home, QStringLiteral("zettelhort.ovl")))
+        plain.append({NameOf(backup), home.readFile(QStringLiteral("Sicherung/") + NameOf(backup))});
+    QCOMPARE(plain.size(), 2);
+    QCOMPARE(home.runAs(3, {QStringLiteral("protect")}).exitCode, 0);
+    // What a protect ended right after it replaced the key file leaves.
+    for (const auto& [name, bytes] : plain)
+        home.writeFile(QStringLiteral("Sicherung/") + name, bytes);
+
+    const CliRun again = home.runAs(3, {QStringLiteral("protect")});
+    QVERIFY2(again.exitCode == 0, again.err.constData());
+    QVERIFY(again.err.startsWith(
+        QStringLiteral("Die 2 ungeschützten Sicherungen der Schlüsseldatei wurden gelöscht: ").toUtf8()));
+    QVERIFY(BackupsOf(home, QStringLiteral("zettelhort.ovl")).empty());
+    // With nothing left to remove, protecting again is refused as before.
+    const CliRun third = home.runAs(3, {QStringLiteral("protect")});
+    QCOMPARE(third.exitCode, 1);
+    QVERIFY(third.err.contains("ist schon gesch"));
+}
+
+void CliBackupsTest::killedKeyFileBackupsLeaveNothingAfterAStart()
+{
+    CliHome home;
+    QVERIFY(home.init());
+    const QString keyFile = home.path(QStringLiteral("zettelhort.ovl"));
+    const QByteArray stored = home.readFile(QStringLiteral("zettelhort.ovl")).repeated(20000);
+    QRandomGenerator random(20);
+    pid_t ended = 0;
+    for (int kill = 0; kill < 20; ++kill) {
+        ended = ::fork();
+        if (ended == 0) {
+            for (;;) {
+                try {
+                    const zh::PendingBackup dropped =
+                        zh::BackupBytesBeforeReplace(keyFile, stored, zh::BackupPolicy{3, {}, true});
+                } catch (...) {
+                }
+            }
+        }
+        ::usleep(random.bounded(200, 20000));
+        ::kill(ended, SIGKILL);
+        ::waitpid(ended, nullptr, 0);
+    }
+    // And one certainly left behind by a writer that has ended.
+    home.writeFile(
+        QStringLiteral("Sicherung/") + QString::fromLatin1(zh::TempFileName(zh::ThisHost(), ended)), stored);
+
+    QCOMPARE(home.runAs(1, {QStringLiteral("backups")}).exitCode, 0);
+    QCOMPARE(QDir(home.path(QStringLiteral("Sicherung")))
+                 .entryList({QStringLiteral(".zhtmp-*")}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(CliBackupsTest)

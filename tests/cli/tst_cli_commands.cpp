@@ -244,9 +244,15 @@ void CliCommandsTest::occupiedKeyFilePath()
     QCOMPARE(
         QString::fromUtf8(tree.err),
         QStringLiteral("zettelhort-cli: Die Schlüsseldatei %1 ist keine gewöhnliche Datei.\n").arg(keyFile));
+    // init says what lies there, and suggests nothing that would refuse it as well.
     const CliRun init = home.run({QStringLiteral("init")}, "eins\nzwei\ndrei\n");
     QCOMPARE(init.exitCode, 1);
-    QVERIFY2(init.err.contains("gibt es schon"), init.err.constData());
+    QCOMPARE(QString::fromUtf8(init.err),
+             QStringLiteral("zettelhort-cli: Die Schlüsseldatei %1 %2.\n")
+                 .arg(keyFile,
+                      kind == SpecialFile::DanglingLink
+                          ? QStringLiteral("ist eine Verknüpfung, die ins Leere zeigt")
+                          : QStringLiteral("ist keine gewöhnliche Datei")));
     QCOMPARE(QFileInfo(keyFile).isFile(), false);
 }
 
@@ -260,19 +266,20 @@ void CliCommandsTest::specialFilesNeverHang_data()
 
     const QStringList tree{QStringLiteral("tree")};
     const QStringList show{QStringLiteral("show"), QStringLiteral("giro")};
-    // An unreadable catalogue reads as an empty one, an unreadable settings file
-    // as none; either is named on standard error.
+    // A catalogue that cannot be read fails tree, unlike an empty one; an
+    // unreadable settings file reads as none. Each is named on standard error.
     const QString notRegular =
         QStringLiteral("Datei %1 kann nicht geöffnet werden: keine gewöhnliche Datei.");
-    QTest::newRow("catalogue FIFO") << "content.txt" << SpecialFile::Fifo << tree << 0 << notRegular;
+    QTest::newRow("catalogue FIFO") << "content.txt" << SpecialFile::Fifo << tree << 1 << notRegular;
     QTest::newRow("catalogue linked to /dev/zero")
-        << "content.txt" << SpecialFile::DevZeroLink << tree << 0 << notRegular;
+        << "content.txt" << SpecialFile::DevZeroLink << tree << 1 << notRegular;
+    QTest::newRow("catalogue a folder") << "content.txt" << SpecialFile::Folder << tree << 1 << notRegular;
     QTest::newRow("settings FIFO") << "zettelhort.ini" << SpecialFile::Fifo << tree << 0 << notRegular;
-    // The lookup takes only regular files for documents.
-    const QString noDocument = QStringLiteral("Datei \"giro.vl\" existiert nicht.");
-    QTest::newRow("document FIFO") << "giro.vl" << SpecialFile::Fifo << show << 1 << noDocument;
+    // A document that is there but no regular file is named as such, not as missing.
+    QTest::newRow("document FIFO") << "giro.vl" << SpecialFile::Fifo << show << 1 << notRegular;
     QTest::newRow("document linked to /dev/zero")
-        << "giro.vl" << SpecialFile::DevZeroLink << show << 1 << noDocument;
+        << "giro.vl" << SpecialFile::DevZeroLink << show << 1 << notRegular;
+    QTest::newRow("document a folder") << "giro.vl" << SpecialFile::Folder << show << 1 << notRegular;
     QTest::newRow("import source FIFO")
         << "quelle.txt" << SpecialFile::Fifo
         << QStringList{QStringLiteral("import"), QStringLiteral("quelle.txt"), QStringLiteral("--delete")}
@@ -385,7 +392,8 @@ void CliCommandsTest::showLooksUpLikeTheWindow_data()
     QTest::newRow("other extension is kept")
         << QStringLiteral("giro.txt") << 1 << QByteArray("Datei \"giro.txt\" existiert nicht");
     QTest::newRow("a folder is no document")
-        << QStringLiteral("sub.vl") << 1 << QByteArray("Datei \"sub.vl\" existiert nicht");
+        << QStringLiteral("sub.vl") << 1 << QByteArray("sub.vl kann nicht ge\xC3\xB6"
+                                                       "ffnet werden: keine gew\xC3\xB6hnliche Datei.");
 }
 
 void CliCommandsTest::showLooksUpLikeTheWindow()
@@ -614,7 +622,7 @@ void CliCommandsTest::importRefuses_data()
         << QByteArray("\"\xE2\x9C\x93\" (U+2713) in Zeile 2 der Datei");
     // The window's rules: U+2028 ends no line, and a name is a file name, never a pattern.
     QTest::newRow("line separator") << QByteArray("eins\xE2\x80\xA8zwei\n") << QString()
-                                    << QByteArray("\"\xE2\x80\xA8\" (U+2028) in Zeile 1 der Datei");
+                                    << QByteArray("Das Zeichen U+2028 in Zeile 1 der Datei");
     QTest::newRow("a wildcard in NAME")
         << QByteArray("neu\n") << QStringLiteral("karte*x") << QByteArray("Der Name \"karte*x.vl\"");
     QTest::newRow("character outside Windows-1252, line number")
@@ -624,7 +632,7 @@ void CliCommandsTest::importRefuses_data()
                                << QString() << QByteArray("UTF-8");
     QTest::newRow("missing file") << QByteArray() << QStringLiteral("<missing>")
                                   << QByteArray("fehlt.txt kann nicht ge\xC3\xB6"
-                                                "ffnet werden");
+                                                "ffnet werden: Datei nicht gefunden.");
     QTest::newRow("a folder in NAME")
         << QByteArray("neu\n") << QStringLiteral("sub/neu") << QByteArray("sub/neu");
 }

@@ -82,6 +82,7 @@ private slots:
     void anUnreadableLockIsReadAgainFirst();
     void holderText();
     void ownFilesNeverListed();
+    void tooLongNamesGetShortLockNames();
 };
 
 void EditLockTest::lockNamesItsHolderAndGoesWithIt()
@@ -94,13 +95,12 @@ void EditLockTest::lockNamesItsHolderAndGoesWithIt()
     {
         const EditLock lock = TakeLock(document);
         QVERIFY(lock.stillHeld());
-        // Who, where, which process, since when, and a random name of this
-        // lock: nothing else, nothing secret.
+        // Who, where, which process, since when, a random name of this lock
+        // and the document's name: nothing else, nothing secret.
         QStringList keys;
         for (const QByteArray& line : ReadBytes(lockPath).trimmed().split('\n'))
             keys.append(QString::fromUtf8(line.left(line.indexOf('='))));
-        // The five lines older versions read come first, the newer keys after.
-        QCOMPARE(keys, QStringList({"user", "host", "pid", "since", "lock", "machine", "boot", "pidns", "renewed"}));
+        QCOMPARE(keys, QStringList({"user", "host", "pid", "since", "lock", "name", "machine", "boot", "pidns", "renewed"}));
 
         const std::optional<EditLockHolder> holder = ReadEditLock(document);
         QVERIFY(holder && !holder->stale);
@@ -334,6 +334,33 @@ void EditLockTest::ownFilesNeverListed()
         QVERIFY2(IsAuxiliaryFileName(own), own);
     for (const char* document : {"karte1.vl", "zhlock.vl", "Sicherung.vl", ".zhlockx"})
         QVERIFY2(!IsAuxiliaryFileName(document), document);
+}
+
+void EditLockTest::tooLongNamesGetShortLockNames()
+{
+    QTemporaryDir dir;
+    // 255 bytes each, alike but for one letter near the end; and one that fits as it is.
+    const QString first = dir.filePath(QString(125, QChar(0xe4)) + QStringLiteral("a.vlx"));
+    const QString second = dir.filePath(QString(125, QChar(0xe4)) + QStringLiteral("b.vlx"));
+    const QString fitting = dir.filePath(QStringLiteral("giro.vl"));
+    QCOMPARE(QFileInfo(EditLockPath(fitting)).fileName(), QStringLiteral(".zhlock-giro%2Evl"));
+    QVERIFY(EditLockPath(first) != EditLockPath(second));
+
+    std::vector<EditLock> held;
+    for (const QString& document : {first, second}) {
+        QVERIFY(QFile::encodeName(QFileInfo(EditLockPath(document)).fileName()).size() <= 255);
+        auto taken = AcquireEditLock(document, false);
+        QVERIFY(std::holds_alternative<EditLock>(taken));
+        held.push_back(std::get<EditLock>(std::move(taken)));
+        // The whole name is a line of the lock file.
+        QVERIFY(ReadBytes(EditLockPath(document))
+                    .contains("\nname=" + QFileInfo(document).fileName().toUtf8() + "\n"));
+        QVERIFY(LiveEditLock(document).has_value());
+    }
+    QVERIFY(IsAuxiliaryFileName(QFileInfo(EditLockPath(first)).fileName()));
+    held.clear();
+    QVERIFY(!QFileInfo::exists(EditLockPath(first)));
+    QVERIFY(!QFileInfo::exists(EditLockPath(second)));
 }
 
 QTEST_GUILESS_MAIN(EditLockTest)

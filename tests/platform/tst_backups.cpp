@@ -75,6 +75,8 @@ private slots:
     void rotationNeverRemovesTheBackupJustRestored();
     void backupsNeverShowAsDocuments();
     void settingDefaultsToThreeAndNeverBelowZero();
+    void tooLongNamesAreShortenedAndListAndRestore();
+    void folderAndBackupsShareTheDataFoldersGroup();
 };
 
 void TestBackups::namesHoldNoDocumentExtensionAndReadBack_data()
@@ -356,6 +358,78 @@ void TestBackups::settingDefaultsToThreeAndNeverBelowZero()
         WriteBytes(paths.settingsFile(), QByteArray("[Optionen]\r\nSicherungen=") + value + "\r\n");
         QCOMPARE(ReadSettings(paths).backupsKept, kept);
     }
+}
+
+void TestBackups::tooLongNamesAreShortenedAndListAndRestore()
+{
+    QTemporaryDir dir;
+    // 255 bytes each, alike but for one letter near the end.
+    const QString stem = QString(125, QChar(0xe4));
+    const QString first = stem + QStringLiteral("a.vl") + u'x';
+    const QString second = stem + QStringLiteral("b.vl") + u'x';
+    // Fits as it is: today's name, no companion.
+    const QString fitting = QString(100, QChar(0xe4)) + QStringLiteral(".vl");
+    QCOMPARE(QFile::encodeName(first).size(), 255);
+    FakeClock clock;
+    for (const QString& name : {first, second, fitting}) {
+        WriteBytes(dir.filePath(name), name.toUtf8() + " 0");
+        for (int i = 1; i <= 4; ++i) {
+            clock.now = At(i * 1000);
+            ReplaceDocument(dir.filePath(name), name.toUtf8() + ' ' + QByteArray::number(i), clock.policy(3));
+        }
+    }
+    const QString folder = dir.filePath(QStringLiteral("Sicherung"));
+    for (const QString& name : {first, second, fitting}) {
+        const std::vector<Backup> backups = ListBackups(folder, name);
+        // The newest three, each the document's bytes and nothing else.
+        QCOMPARE(ContentsOf(backups),
+                 QList<QByteArray>({name.toUtf8() + " 1", name.toUtf8() + " 2", name.toUtf8() + " 3"}));
+        for (const Backup& backup : backups)
+            QVERIFY(QFile::encodeName(QFileInfo(backup.path).fileName()).size() <= 255);
+        RestoreBackup(backups.front(), kDocumentReadLimit, clock.policy(3));
+        QCOMPARE(ReadBytes(dir.filePath(name)), name.toUtf8() + " 1");
+    }
+    QCOMPARE(QFileInfo(ListBackups(folder, fitting).front().path).fileName(),
+             BackupFileName(fitting, ListBackups(folder, fitting).front().time));
+    QVERIFY(BackupFileName(fitting, At(0)).startsWith(QString(100, QChar(0xe4)) + QStringLiteral("%2Evl~")));
+    // One companion file for each shortened name, and only for those.
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.name")}, QDir::Files).size(), 2);
+    // A companion that names another file leaves its backups unlisted rather than misnamed.
+    for (const QString& companion : QDir(folder).entryList({QStringLiteral("*.name")}, QDir::Files))
+        WriteBytes(QDir(folder).filePath(companion), "giro.vl");
+    QCOMPARE(ListBackups(folder).size(), ListBackups(folder, fitting).size());
+}
+
+void TestBackups::folderAndBackupsShareTheDataFoldersGroup()
+{
+    QTemporaryDir dir;
+    const QByteArray data = QFile::encodeName(dir.path());
+    QCOMPARE(::chmod(data.constData(), 02770), 0);
+    const QString shared = dir.filePath(QStringLiteral("geteilt.vl"));
+    const QString own = dir.filePath(QStringLiteral("eigen.vl"));
+    const QString key = dir.filePath(QStringLiteral("zettelhort.ovl"));
+    for (const auto& [path, mode] : {std::pair{shared, 0664}, std::pair{own, 0600}, std::pair{key, 0660}}) {
+        WriteBytes(path, "0");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    }
+    const QString folder = dir.filePath(QStringLiteral("Sicherung"));
+    FakeClock clock;
+    ReplaceDocument(shared, "1", clock.policy(3));
+    QCOMPARE(ModeOf(folder) & 0777, mode_t(0770));
+    QCOMPARE(ModeOf(ListBackups(folder, QStringLiteral("geteilt.vl")).front().path), mode_t(0660));
+    // Never more open than the file it copies; a key file's copy stays its owner's.
+    ReplaceDocument(own, "1", clock.policy(3));
+    QCOMPARE(ModeOf(ListBackups(folder, QStringLiteral("eigen.vl")).front().path), mode_t(0600));
+    BackupPolicy ownerOnly = clock.policy(3);
+    ownerOnly.ownerOnly = true;
+    ReplaceKeepingBackup(key, "1", 100, ownerOnly);
+    QCOMPARE(ModeOf(ListBackups(folder, QStringLiteral("zettelhort.ovl")).front().path), mode_t(0600));
+
+    // A folder made for its owner only is opened up to the group by the owner's next write.
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    clock.now = At(1000);
+    ReplaceDocument(shared, "2", clock.policy(3));
+    QCOMPARE(ModeOf(folder) & 0777, mode_t(0770));
 }
 
 QTEST_GUILESS_MAIN(TestBackups)

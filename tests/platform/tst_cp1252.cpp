@@ -12,6 +12,8 @@ class Cp1252Test : public QObject {
 
 private slots:
     void everyByteRoundTrips();
+    void refusalShowsUnprintableCharactersByCode_data();
+    void refusalShowsUnprintableCharactersByCode();
     void decodesTheWindowsCharacters_data();
     void decodesTheWindowsCharacters();
     void refusesWhatItCannotHold_data();
@@ -95,6 +97,28 @@ void Cp1252Test::exactly256CharactersEncode()
             ++encodable;
     }
     QCOMPARE(encodable, 256);
+}
+
+void Cp1252Test::refusalShowsUnprintableCharactersByCode_data()
+{
+    QTest::addColumn<uint>("character");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("printable") << 0x3A9u << QStringLiteral("\"\u03A9\" (U+03A9)");
+    QTest::newRow("beyond the BMP") << 0x1F511u << QStringLiteral("\"\U0001F511\" (U+1F511)");
+    QTest::newRow("line separator") << 0x2028u << QStringLiteral("U+2028");
+    QTest::newRow("paragraph separator") << 0x2029u << QStringLiteral("U+2029");
+    QTest::newRow("zero-width joiner") << 0x200Du << QStringLiteral("U+200D");
+}
+
+void Cp1252Test::refusalShowsUnprintableCharactersByCode()
+{
+    QFETCH(uint, character);
+    QFETCH(QString, shown);
+    const QString message = Cp1252RefusalMessage(char32_t(character), QStringLiteral("Zeile 3"));
+    QCOMPARE(message,
+             QStringLiteral("Das Zeichen %1 in Zeile 3 kann nicht gespeichert werden, da es im "
+                            "Zeichensatz Windows-1252 fehlt!")
+                 .arg(shown));
 }
 
 QTEST_GUILESS_MAIN(Cp1252Test)

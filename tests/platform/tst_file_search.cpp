@@ -69,6 +69,21 @@ void FileSearchTest::wildcards_data()
                                                   << "giro.vl2" << false;
     QTest::newRow("umlauts") << QStringView(u"k\u00E4se*").toString() << QStringView(u"k\u00E4se1").toString()
                              << true;
+    // Long runs of wildcards, as a hand-written entry may hold them, mean what short ones do.
+    const QString questions(2000, u'?');
+    QTest::newRow("many question marks before the dot") << questions + ".vl"
+                                                        << "karte1.vl" << true;
+    QTest::newRow("many question marks, no dot") << questions << "karte1.vl" << false;
+    QTest::newRow("many question marks need the dot") << "k" + questions + "x"
+                                                      << "karte1.vl" << false;
+    QTest::newRow("stars in a row") << "**a***"
+                                    << "bab" << true;
+    QTest::newRow("stars in a row before a dot pass it") << "k**.vl"
+                                                         << "k.x.vl" << true;
+    QTest::newRow("one star before a dot stops at the last") << "k*.x"
+                                                             << "k.x.vl" << false;
+    QTest::newRow("more literals than the name has") << "karte1.vl" + QString(10, u'x') + "*"
+                                                     << "karte1.vl" << false;
 }
 
 void FileSearchTest::wildcards()

@@ -198,10 +198,10 @@ void TFSecurity::Button1Click()
 }
 
 bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, LockedSecret& keySequence,
-                   std::optional<KeyFileFormat> loginFormat, QWidget* owner)
+                   std::optional<KeyFileFormat> loginFormat, QByteArray& loginDigest, QWidget* owner)
 {
     TFSecurity dialog(dialogs, owner);
-    PasswordChangeStart start = BeginPasswordChange(keyFilePath, keySequence.view(), loginFormat);
+    PasswordChangeStart start = BeginPasswordChange(keyFilePath, keySequence.view(), loginFormat, loginDigest);
     WipeOnExit wipeStartKey(start.keySequence);  // the run's copy is the locked one
     AdoptKeySequence(keySequence, start.keySequence);
     // Without a key file the fields start empty, so nobody keeps a read
@@ -223,6 +223,8 @@ bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, LockedSecret& k
         throw;
     }
     pass.wipe();
+    // The file just written holds this run's key sequence in every slot.
+    loginDigest = KeyFileDigest(keyFilePath).value_or(QByteArray());
     return true;
 }
 

@@ -74,6 +74,7 @@ private:
 // writing) are thrown to the caller; nothing is written then, and
 // keySequence keeps the value in force.
 bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, LockedSecret& keySequence,
-                   std::optional<KeyFileFormat> loginFormat, QWidget* owner = nullptr);
+                   std::optional<KeyFileFormat> loginFormat, QByteArray& loginDigest,
+                   QWidget* owner = nullptr);
 
 }  // namespace zh

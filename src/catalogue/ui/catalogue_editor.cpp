@@ -780,7 +780,9 @@ void Tfedit::newDocument()
 void Tfedit::pwchangeclick()
 {
     run(Command::ChangePasswords, [this] {
-        zh::pwchangeclick(dialogs_, context_.keyFile, keySequence_, context_.keyFileFormat, this);
+        QByteArray noDigest;
+        zh::pwchangeclick(dialogs_, context_.keyFile, keySequence_, context_.keyFileFormat,
+                          context_.keyFileDigest ? *context_.keyFileDigest : noDigest, this);
     });
 }
 

@@ -49,6 +49,9 @@ struct CatalogueEditorContext {
     KeyFileFormat keyFileFormat = KeyFileFormat::Plain;
     int role = 0;
     int backupsKept = kDefaultBackupsKept;  // of the catalogue, once for each opening
+    // The digest of the key file the login read (the main window's); a
+    // password change renews it in place. None: slots are never kept.
+    QByteArray* keyFileDigest = nullptr;
 };
 
 class Tfedit : public QDialog {
