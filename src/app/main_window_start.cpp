@@ -11,6 +11,7 @@
 #include "app/document_watch.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_sizing.h"
+#include "documents/key_mark.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/secret_bytes.h"
@@ -77,8 +78,10 @@ bool TFmain::FormCreate()
         RemoveStaleTempFiles(DataDir);
         CreateCatalogueIfMissing(CatalogueFile);
         Login();
-        if (!ended_)
+        if (!ended_) {
+            CheckKeyMark(DataDir, KeySequence, KeyFile);
             startTimers(settings);
+        }
     } catch (const std::exception& error) {
         // Before the login has completed, an error ends the program.
         ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));

@@ -8,6 +8,7 @@
 #include "crypto/document.h"
 #include "documents/document_files.h"
 #include "documents/edit_lock.h"
+#include "documents/key_mark.h"
 #include "platform/read_file.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ void RunImport(CommandContext& context)
         throw CliError(ExitCode::Error, *problem);
 
     const std::unique_ptr<Login> login =
-        LogIn(context.where.keyFile, context.passwords, Command::ImportDocument);
+        LogInToDataFolder(context.where, context.passwords, Command::ImportDocument);
     const QString target = context.where.dataDir + name;
     // Someone editing that name in a window is told of first.
     if (const std::optional<EditLockHolder> holder = LiveEditLock(target))
@@ -51,6 +52,7 @@ void RunImport(CommandContext& context)
     DocumentText plain = PlainTextLines(
         bytes, arguments.raw ? PlainTextEncoding::Windows1252 : PlainTextEncoding::Utf8, source);
     // Another import may have taken the name meanwhile: the document is only ever new.
+    RequireKeyMarkForWrite(context.where.dataDir, login->keySequence(), context.where.keyFile);
     EncryptPlainFile(plain, target, login->keySequence());
 
     // Only now, with the document whole on disk, may the plain file go.

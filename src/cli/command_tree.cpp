@@ -12,7 +12,7 @@ namespace zh::cli {
 void RunTree(CommandContext& context)
 {
     const std::unique_ptr<Login> login =
-        LogIn(context.where.keyFile, context.passwords, Command::ReadDocuments);
+        LogInToDataFolder(context.where, context.passwords, Command::ReadDocuments);
     const Catalogue catalogue = ReadCatalogue(context.where.catalogueFile);
     if (!catalogue.unreadable.isEmpty())
         WriteMessage(catalogue.unreadable);

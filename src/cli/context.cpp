@@ -5,6 +5,7 @@
 #include "cli/cli_error.h"
 #include "cli/output.h"
 #include "cli/text_encoding.h"
+#include "documents/key_mark.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/secret_bytes.h"
@@ -91,6 +92,13 @@ std::unique_ptr<Login> LogIn(const QString& keyFile, PasswordInput& input, Comma
     if (!MayRun(role, command))
         throw CliError(ExitCode::AccessDenied,
                        QStringLiteral("%1 Angemeldet als: %2").arg(CommandRefusedMessage(), RoleName(role)));
+    return login;
+}
+
+std::unique_ptr<Login> LogInToDataFolder(const Locations& where, PasswordInput& input, Command command)
+{
+    std::unique_ptr<Login> login = LogIn(where.keyFile, input, command);
+    CheckKeyMark(where.dataDir, login->keySequence(), where.keyFile);
     return login;
 }
 

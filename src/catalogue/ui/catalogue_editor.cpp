@@ -7,6 +7,7 @@
 #include "catalogue/catalogue_sizing.h"
 #include "documents/document_backups.h"
 #include "documents/document_files.h"
+#include "documents/key_mark.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
 #include "platform/read_file.h"
@@ -422,6 +423,9 @@ void Tfedit::run(Command command, const std::function<void()>& operation)
         return;
     }
     try {
+        // Every command but the password change writes into the data folder.
+        if (command != Command::ChangePasswords)
+            RequireKeyMarkForWrite(context_.dataDir, keySequence_, context_.keyFile);
         operation();
     } catch (const std::exception& error) {
         ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
