@@ -8,7 +8,7 @@ namespace zh::cli {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, CliCommand>, 10> kCommands{{
+constexpr std::array<std::pair<const char*, CliCommand>, 11> kCommands{{
     {"init", CliCommand::Init},
     {"tree", CliCommand::Tree},
     {"show", CliCommand::Show},
@@ -19,6 +19,7 @@ constexpr std::array<std::pair<const char*, CliCommand>, 10> kCommands{{
     {"search", CliCommand::Search},
     {"backups", CliCommand::Backups},
     {"restore", CliCommand::Restore},
+    {"rekey", CliCommand::Rekey},
 }};
 
 struct OperandCount {
@@ -36,6 +37,11 @@ OperandCount OperandsOf(CliCommand command)
     case CliCommand::Restore: return {1, 1};
     default: return {0, 0};
     }
+}
+
+bool TakesYes(CliCommand command)
+{
+    return command == CliCommand::Unprotect || command == CliCommand::Rekey;
 }
 
 bool TakesRaw(CliCommand command)
@@ -133,10 +139,12 @@ Arguments ParseArguments(const QStringList& arguments)
     if (sawRaw && !TakesRaw(result.command))
         throw UsageError(result.command,
                          QStringLiteral("%1 kennt die Option --raw nicht.").arg(CommandName(result.command)));
-    const std::array<std::tuple<bool, CliCommand, const char*>, 3> onlyFor{{
+    if (sawYes && !TakesYes(result.command))
+        throw UsageError(result.command,
+                         QStringLiteral("%1 kennt die Option --yes nicht.").arg(CommandName(result.command)));
+    const std::array<std::tuple<bool, CliCommand, const char*>, 2> onlyFor{{
         {sawDelete, CliCommand::Import, "--delete"},
         {sawProtected, CliCommand::Init, "--protected"},
-        {sawYes, CliCommand::Unprotect, "--yes"},
     }};
     for (const auto& [seen, owner, option] : onlyFor) {
         if (seen && result.command != owner)

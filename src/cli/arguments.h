@@ -21,7 +21,8 @@ enum class CliCommand {
     Unprotect,
     Search,
     Backups,
-    Restore
+    Restore,
+    Rekey
 };
 
 struct Arguments {
@@ -34,7 +35,7 @@ struct Arguments {
     bool raw = false;              // show, import
     bool deleteSource = false;     // import
     bool protectedFormat = false;  // init --protected
-    bool yes = false;              // unprotect --yes: no question on a terminal
+    bool yes = false;              // unprotect, rekey --yes: no question on a terminal
     QStringList operands;
 };
 

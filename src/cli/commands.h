@@ -23,6 +23,7 @@ void RunShow(CommandContext& context);
 void RunImport(CommandContext& context);
 void RunBackups(CommandContext& context);
 void RunRestore(CommandContext& context);
+void RunRekey(CommandContext& context);
 // True when something was found.
 bool RunSearch(CommandContext& context);
 

@@ -6,6 +6,7 @@
 #include "cli/output.h"
 #include "cli/text_encoding.h"
 #include "documents/key_mark.h"
+#include "documents/key_renewal.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/secret_bytes.h"
@@ -86,6 +87,13 @@ std::unique_ptr<Login> LogIn(const QString& keyFile, PasswordInput& input, Comma
         unlocked = UnlockKeyFile(*stored, *password, keyFile);
     }
     const AccessRole role = unlocked.role;
+    if (role != AccessRole::None && KeyRenewalPending(keyFile)) {
+        // A renewal cut short: finished before anything else, with whichever key file is in place.
+        FinishedRenewal finished = FinishKeyRenewal(keyFile, unlocked.keySequence);
+        WipeSecret(unlocked.keySequence);
+        unlocked.keySequence = std::move(finished.keySequence);
+        WriteMessage(KeyRenewalFinishedNote(finished.result));
+    }
     auto login = std::make_unique<Login>(role, std::move(unlocked.keySequence), std::move(*stored));
     if (role == AccessRole::None)
         throw CliError(ExitCode::AccessDenied, QStringLiteral("Falsches Passwort."));

@@ -64,6 +64,7 @@ int Run(const QStringList& argumentList)
     case CliCommand::Unprotect: RunUnprotect(context); break;
     case CliCommand::Backups: RunBackups(context); break;
     case CliCommand::Restore: RunRestore(context); break;
+    case CliCommand::Rekey: RunRekey(context); break;
     case CliCommand::Search: return RunSearch(context) ? ExitCode::Done : ExitCode::NothingFound;
     case CliCommand::None: break;
     }
