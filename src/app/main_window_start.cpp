@@ -12,6 +12,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_sizing.h"
 #include "documents/key_mark.h"
+#include "documents/key_renewal.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/secret_bytes.h"
@@ -138,10 +139,22 @@ void TFmain::Login()
     UnlockAndWipeSecret(KeySequence);
     KeySequence = std::move(unlocked.keySequence);
     LockSecret(KeySequence);
+    if (KeyRenewalPending(KeyFile))
+        finishKeyRenewal();
     KeyFileFormatRead = stored->format();
     setStatusText(0, RoleName(AccessRole(Role)));
     applyRoleVisibility();
     btsperren->setEnabled(true);
+}
+
+void TFmain::finishKeyRenewal()
+{
+    // A renewal cut short: finished before anything else, with whichever key file is in place.
+    FinishedRenewal finished = FinishKeyRenewal(KeyFile, KeySequence);
+    UnlockAndWipeSecret(KeySequence);
+    KeySequence = std::move(finished.keySequence);
+    LockSecret(KeySequence);
+    ShowNote(dialogs_, KeyRenewalFinishedNote(finished.result));
 }
 
 void TFmain::FirstStart()

@@ -97,4 +97,34 @@ RenewalScope FindRenewalScope(const QString& programFolder, const QString& dataD
     return scope;
 }
 
+QString KeyRenewalPlan::text() const
+{
+    QString text = RenewalScopeText(int(survey.readable.size()), scope.searched, scope.dataFolders);
+    if (!survey.unreadable.isEmpty())
+        text += RenewalUnreadableText(survey.unreadable);
+    return text;
+}
+
+KeyRenewalRequest KeyRenewalPlan::request(bool removeKeyFileBackups) const
+{
+    KeyRenewalRequest request;
+    request.keyFile = keyFile;
+    request.dataFolders = scope.dataFolders;
+    request.documents = survey.readable;
+    request.removeKeyFileBackups = removeKeyFileBackups;
+    return request;
+}
+
+KeyRenewalPlan PlanKeyRenewal(const QString& keyFile, const QString& dataDir, const QString& catalogueFile,
+                              QByteArrayView oldKey)
+{
+    KeyRenewalPlan plan;
+    plan.keyFile = keyFile;
+    // The key file lies in the program folder.
+    plan.scope = FindRenewalScope(QFileInfo(keyFile).absolutePath(), dataDir, catalogueFile);
+    plan.survey = SurveyDocuments(plan.scope.documents, oldKey);
+    plan.keyFileBackups = !ListBackups(BackupFolderOf(keyFile), QFileInfo(keyFile).fileName()).empty();
+    return plan;
+}
+
 }  // namespace zh

@@ -2,6 +2,9 @@
 // What a renewal of the key touches: the data folders whose key mark it
 // renews and the encrypted files it re-encrypts.
 
+#include "documents/key_renewal.h"
+
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -21,5 +24,21 @@ struct RenewalScope {
 };
 
 RenewalScope FindRenewalScope(const QString& programFolder, const QString& dataDir, const QString& catalogueFile);
+
+// What a renewal will do, found before anything changes.
+struct KeyRenewalPlan {
+    QString keyFile;
+    RenewalScope scope;
+    RenewalSurvey survey;
+    bool keyFileBackups = false;  // there are backups of the key file to remove
+
+    // RenewalScopeText, and RenewalUnreadableText where files are left unreadable.
+    QString text() const;
+    // Whether to ask RemoveKeyFileBackupsQuestion first.
+    bool asksAboutBackups() const { return keyFileBackups && !survey.unreadable.isEmpty(); }
+    KeyRenewalRequest request(bool removeKeyFileBackups) const;
+};
+KeyRenewalPlan PlanKeyRenewal(const QString& keyFile, const QString& dataDir, const QString& catalogueFile,
+                              QByteArrayView oldKey);
 
 }  // namespace zh

@@ -9,27 +9,16 @@
 #include "access/renewed_key_file.h"
 #include "catalogue/renewal_scope.h"
 #include "documents/key_renewal.h"
-#include "platform/backups.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 namespace zh::cli {
 
 namespace {
 
-QString Listed(const QStringList& paths)
-{
-    QString text;
-    for (const QString& path : paths)
-        text += QStringLiteral("  %1\n").arg(QDir::toNativeSeparators(path));
-    return text;
-}
-
 // Asks on the terminal, or takes --yes; false means: stop.
 bool Confirmed(CommandContext& context, const QString& question)
 {
-    return context.arguments.yes || context.passwords.confirm(question);
+    return context.arguments.yes || context.passwords.confirm(question + QStringLiteral(" [j/N]"));
 }
 
 }  // namespace
@@ -46,27 +35,11 @@ void RunRekey(CommandContext& context)
     // All three anew: a kept slot would still open to the old key sequence.
     Tpass pass = AskNewPasswords(context.passwords);
 
-    const RenewalScope scope = FindRenewalScope(where.programFolder, where.dataDir, where.catalogueFile);
-    const RenewalSurvey survey = SurveyDocuments(scope.documents, login->keySequence());
-    WriteErr(QStringLiteral("Die Erneuerung des Schlüssels erfasst %1 Dokumente und Sicherungen in diesen "
-                            "Ordnern und darunter:\n%2"
-                            "Diese Datenordner bekommen die Schlüsselmarke des neuen Schlüssels:\n%3")
-                 .arg(survey.readable.size())
-                 .arg(Listed(scope.searched), Listed(scope.dataFolders)));
-    const bool keyFileBackups =
-        !ListBackups(BackupFolderOf(where.keyFile), QFileInfo(where.keyFile).fileName()).empty();
-    bool removeBackups = true;
-    if (!survey.unreadable.isEmpty()) {
-        WriteErr(QStringLiteral("Diese Dateien lassen sich mit dem jetzigen Schlüssel nicht lesen; sie bleiben, "
-                                "wie sie sind:\n%1")
-                     .arg(Listed(survey.unreadable)));
-        if (keyFileBackups)
-            removeBackups = Confirmed(
-                context, QStringLiteral("Eine alte Sicherung der Schlüsseldatei ist vielleicht der einzige Schlüssel "
-                                        "zu diesen Dateien. Sollen die Sicherungen der Schlüsseldatei trotzdem "
-                                        "gelöscht werden? [j/N]"));
-    }
-    if (!Confirmed(context, QStringLiteral("Schlüssel erneuern und alle lesbaren Dokumente neu verschlüsseln? [j/N]"))) {
+    const KeyRenewalPlan plan =
+        PlanKeyRenewal(where.keyFile, where.dataDir, where.catalogueFile, login->keySequence());
+    WriteErr(plan.text());
+    const bool removeBackups = !plan.asksAboutBackups() || Confirmed(context, RemoveKeyFileBackupsQuestion());
+    if (!Confirmed(context, RenewalQuestion())) {
         pass.wipe();
         throw CliError(ExitCode::Error, QStringLiteral("Abgebrochen; Schlüssel und Dokumente bleiben, wie sie sind."));
     }
@@ -79,27 +52,16 @@ void RunRekey(CommandContext& context)
         throw;
     }
     pass.wipe();
-    KeyRenewalRequest request;
-    request.keyFile = where.keyFile;
-    request.dataFolders = scope.dataFolders;
-    request.documents = survey.readable;
-    request.removeKeyFileBackups = removeBackups;
     KeyRenewalResult result;
     try {
-        result = RenewKey(request, login->keySequence(), renewed.keySequence, renewed.bytes);
+        result = RenewKey(plan.request(removeBackups), login->keySequence(), renewed.keySequence, renewed.bytes);
     } catch (...) {
         renewed.wipe();
         throw;
     }
     renewed.wipe();
 
-    WriteErr(QStringLiteral("Der Schlüssel ist erneuert: %1 Dateien neu verschlüsselt.\n").arg(result.renewed.size()));
-    const QStringList unreadable = survey.unreadable + result.unreadable;
-    if (!unreadable.isEmpty())
-        WriteErr(QStringLiteral("Nicht lesbar und unverändert geblieben:\n%1").arg(Listed(unreadable)));
-    if (!result.removedBackups.isEmpty())
-        WriteErr(QStringLiteral("Gelöschte Sicherungen der Schlüsseldatei:\n%1").arg(Listed(result.removedBackups)));
-    WriteErr(CopyNewKeyFileNote(where.keyFile) + u'\n');
+    WriteErr(RenewalDoneText(result, plan.survey.unreadable + result.unreadable, where.keyFile));
 }
 
 }  // namespace zh::cli

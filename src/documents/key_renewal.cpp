@@ -114,6 +114,14 @@ KeyRenewalResult Carry(const RenewalJournal& journal, QByteArrayView oldKey, QBy
     return result;
 }
 
+QString Listed(const QStringList& paths)
+{
+    QString text;
+    for (const QString& path : paths)
+        text += QStringLiteral("  %1\n").arg(QDir::toNativeSeparators(path));
+    return text;
+}
+
 QStringList Native(const QStringList& paths)
 {
     QStringList shown;
@@ -222,6 +230,42 @@ FinishedRenewal FinishKeyRenewal(const QString& keyFile, QByteArrayView loginKey
     WipeSecret(*other);
     WipeSecret(journal->newKeyFile);
     return finished;
+}
+
+QString RenewalScopeText(int documents, const QStringList& searched, const QStringList& dataFolders)
+{
+    return QStringLiteral("Die Erneuerung des Schlüssels erfasst %1 Dokumente und Sicherungen in diesen Ordnern "
+                          "und darunter:\n%2Diese Datenordner bekommen die Schlüsselmarke des neuen Schlüssels:\n%3")
+        .arg(documents)
+        .arg(Listed(searched), Listed(dataFolders));
+}
+
+QString RenewalUnreadableText(const QStringList& unreadable)
+{
+    return QStringLiteral("Diese Dateien lassen sich mit dem jetzigen Schlüssel nicht lesen; sie bleiben, wie sie "
+                          "sind:\n%1")
+        .arg(Listed(unreadable));
+}
+
+QString RemoveKeyFileBackupsQuestion()
+{
+    return QStringLiteral("Eine alte Sicherung der Schlüsseldatei ist vielleicht der einzige Schlüssel zu diesen "
+                          "Dateien. Sollen die Sicherungen der Schlüsseldatei trotzdem gelöscht werden?");
+}
+
+QString RenewalQuestion()
+{
+    return QStringLiteral("Schlüssel erneuern und alle lesbaren Dokumente neu verschlüsseln?");
+}
+
+QString RenewalDoneText(const KeyRenewalResult& result, const QStringList& unreadable, const QString& keyFile)
+{
+    QString text = QStringLiteral("Der Schlüssel ist erneuert: %1 Dateien neu verschlüsselt.\n").arg(result.renewed.size());
+    if (!unreadable.isEmpty())
+        text += QStringLiteral("Nicht lesbar und unverändert geblieben:\n%1").arg(Listed(unreadable));
+    if (!result.removedBackups.isEmpty())
+        text += QStringLiteral("Gelöschte Sicherungen der Schlüsseldatei:\n%1").arg(Listed(result.removedBackups));
+    return text + CopyNewKeyFileNote(keyFile) + u'\n';
 }
 
 QString KeyRenewalFinishedNote(const KeyRenewalResult& result)

@@ -59,6 +59,16 @@ struct FinishedRenewal {
 // the journal is damaged or that key sequence is neither.
 FinishedRenewal FinishKeyRenewal(const QString& keyFile, QByteArrayView loginKeySequence);
 
+// What a renewal says before anything changes: how many files it renews in
+// which folders, the files it leaves unreadable, and the question whether
+// to remove the key-file backups when some are left so.
+QString RenewalScopeText(int documents, const QStringList& searched, const QStringList& dataFolders);
+QString RenewalUnreadableText(const QStringList& unreadable);
+QString RemoveKeyFileBackupsQuestion();
+QString RenewalQuestion();
+// What it says at the end.
+QString RenewalDoneText(const KeyRenewalResult& result, const QStringList& unreadable, const QString& keyFile);
+
 // The one line that says a renewal cut short was finished.
 QString KeyRenewalFinishedNote(const KeyRenewalResult& result);
 // What to do with the new key file, said at the end of every renewal.

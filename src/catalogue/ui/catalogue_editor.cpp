@@ -5,6 +5,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_edits.h"
 #include "catalogue/catalogue_sizing.h"
+#include "catalogue/ui/key_renewal_window.h"
 #include "documents/document_backups.h"
 #include "documents/document_files.h"
 #include "documents/key_mark.h"
@@ -787,7 +788,10 @@ void Tfedit::newDocument()
 void Tfedit::pwchangeclick()
 {
     run(Command::ChangePasswords, [this] {
-        zh::pwchangeclick(dialogs_, context_.keyFile, keySequence_, context_.keyFileFormat, this);
+        const KeyRenewalWhere where{context_.keyFile, context_.dataDir, context_.catalogueFile,
+                                    context_.keyFileFormat};
+        zh::pwchangeclick(dialogs_, context_.keyFile, keySequence_, context_.keyFileFormat, this,
+                          [&](const Tpass& pass) { return RenewKeyInWindow(dialogs_, where, keySequence_, pass, this); });
     });
 }
 
