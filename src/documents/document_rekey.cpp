@@ -77,20 +77,25 @@ bool ForEachStoredLine(std::string_view file, Line&& line, Break&& breakAt)
     return true;
 }
 
-// Decodes and decrypts one stored line into `plain`; false when the line or
-// its text fails the test.
-bool DecryptCheckedLine(TZH_rijndael& cipher, std::string_view stored, std::vector<unsigned char>& plain)
+enum class LineCheck {
+    Text,
+    NotBase64,
+    NotText
+};
+
+// Decodes and decrypts one stored line into `plain`, and tests it.
+LineCheck DecryptCheckedLine(TZH_rijndael& cipher, std::string_view stored, std::vector<unsigned char>& plain)
 {
     if (!IsCanonicalBase64(stored))
-        return false;
+        return LineCheck::NotBase64;
     plain.resize(stored.size() / 4 * 3);
     plain.resize(DecodeBase64Bytes(stored.data(), plain.data(), stored.size()));
     cipher.DecryptCfb8(plain.data(), plain.data(), plain.size());
     for (const unsigned char byte : plain) {
         if (!IsTextByte(byte))
-            return false;
+            return LineCheck::NotText;
     }
-    return true;
+    return LineCheck::Text;
 }
 
 struct WipedBytes {
@@ -105,15 +110,20 @@ DocumentCheck CheckDocumentReadable(std::string_view fileBytes, std::string_view
     KeyedCipher old(keySequence);
     WipedBytes plain;
     DocumentCheck check;
+    bool notBase64 = false;
     check.readable = ForEachStoredLine(
         fileBytes,
         [&](std::string_view stored) {
-            if (!DecryptCheckedLine(old.cipher, stored, plain.bytes))
-                return false;
+            const LineCheck line = DecryptCheckedLine(old.cipher, stored, plain.bytes);
+            notBase64 = line == LineCheck::NotBase64;
             check.plainBytes += plain.bytes.size();
-            return true;
+            return line == LineCheck::Text;
         },
         [](std::string_view) {});
+    // A wrong key stops the test at its first line that is no text; the
+    // form of the lines after it does not change that answer.
+    check.wellFormed = check.readable ||
+        (!notBase64 && fileBytes.find('\0') == std::string_view::npos);
     return check;
 }
 
@@ -128,7 +138,7 @@ std::optional<std::string> ReencryptDocument(std::string_view fileBytes, std::st
     const bool readable = ForEachStoredLine(
         fileBytes,
         [&](std::string_view stored) {
-            if (!DecryptCheckedLine(old.cipher, stored, plain.bytes))
+            if (DecryptCheckedLine(old.cipher, stored, plain.bytes) != LineCheck::Text)
                 return false;
             renewed.cipher.EncryptCfb8(plain.bytes.data(), plain.bytes.data(), plain.bytes.size());
             const std::size_t at = out.size();

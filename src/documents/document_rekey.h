@@ -23,6 +23,10 @@ namespace zh {
 
 struct DocumentCheck {
     bool readable = false;
+    // The file has the form of a document (no zero byte, canonical Base64
+    // lines), whatever key wrote it; one that is not readable then belongs
+    // to another key sequence.
+    bool wellFormed = false;
     std::size_t plainBytes = 0;  // how many bytes the decision rests on
 };
 

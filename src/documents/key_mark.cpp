@@ -27,7 +27,9 @@ QByteArray Serialize(const StoredKeyMark& mark)
     return bytes;
 }
 
-// The first of the folder's own documents that the key does not read, or nothing.
+// The first of the folder's own documents that another key wrote, or nothing.
+// A file that has not even the form of a document (a placeholder, a damaged
+// file) tells nothing about the key and does not count.
 std::optional<QString> DocumentOfAnotherKey(const QString& dataDir, QByteArrayView keySequence)
 {
     const std::string_view key(keySequence.data(), std::size_t(keySequence.size()));
@@ -36,7 +38,9 @@ std::optional<QString> DocumentOfAnotherKey(const QString& dataDir, QByteArrayVi
          folder.entryList({QLatin1Char('*') + kDocumentExtension}, QDir::Files | QDir::Hidden, QDir::Name)) {
         const QString path = folder.filePath(name);
         const QByteArray stored = ReadWholeFile(path, kDocumentReadLimit);
-        if (!CheckDocumentReadable(std::string_view(stored.constData(), std::size_t(stored.size())), key).readable)
+        const DocumentCheck check =
+            CheckDocumentReadable(std::string_view(stored.constData(), std::size_t(stored.size())), key);
+        if (!check.readable && check.wellFormed)
             return path;
     }
     return std::nullopt;

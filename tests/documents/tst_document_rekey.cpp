@@ -37,30 +37,33 @@ void DocumentRekeyTest::readability_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("readable");
+    QTest::addColumn<bool>("wellFormed");  // of a document's form, whatever key wrote it
     const std::string letter = "Sehr geehrte Damen und Herren,\r\nPIN 1234, Kennwort \"Grüße\"\tEnde\r\n";
     const auto bytes = [](const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); };
-    QTest::newRow("written with the key") << bytes(Stored(letter)) << true;
-    QTest::newRow("empty") << QByteArray() << true;
-    QTest::newRow("another key") << bytes(Stored(letter, kNew)) << false;
+    QTest::newRow("written with the key") << bytes(Stored(letter)) << true << true;
+    QTest::newRow("empty") << QByteArray() << true << true;
+    QTest::newRow("another key") << bytes(Stored(letter, kNew)) << false << true;
     std::string damaged = Stored(letter);
     damaged[4] = '\0';
-    QTest::newRow("zero byte") << bytes(damaged) << false;
-    QTest::newRow("plain line put in by hand") << bytes(Stored(letter) + "Notiz") << false;
+    QTest::newRow("zero byte") << bytes(damaged) << false << false;
+    QTest::newRow("plain line put in by hand") << bytes(Stored(letter) + "Notiz") << false << false;
     // "QQ==" is canonical for one byte; "QR==" decodes alike but is not what the program writes.
     std::string oneByte = Stored("A");
     QCOMPARE(oneByte.size(), std::size_t(4));
     oneByte[1] = char(oneByte[1] ^ 1);
-    QTest::newRow("non-canonical Base64") << bytes(oneByte) << false;
-    QTest::newRow("control character") << bytes(Stored("Zeile\x07mit Klingel")) << false;
-    QTest::newRow("undefined Windows-1252 byte") << bytes(Stored("Zeile \x81")) << false;
+    QTest::newRow("non-canonical Base64") << bytes(oneByte) << false << false;
+    QTest::newRow("control character") << bytes(Stored("Zeile\x07mit Klingel")) << false << true;
+    QTest::newRow("undefined Windows-1252 byte") << bytes(Stored("Zeile \x81")) << false << true;
 }
 
 void DocumentRekeyTest::readability()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, readable);
-    QCOMPARE(CheckDocumentReadable(std::string_view(file.constData(), std::size_t(file.size())), kOld).readable,
-             readable);
+    QFETCH(bool, wellFormed);
+    const DocumentCheck check = CheckDocumentReadable(std::string_view(file.constData(), std::size_t(file.size())), kOld);
+    QCOMPARE(check.readable, readable);
+    QCOMPARE(check.wellFormed, wellFormed);
 }
 
 void DocumentRekeyTest::reencryptKeepsLineBreaksAndText_data()

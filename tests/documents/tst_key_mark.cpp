@@ -92,6 +92,11 @@ void KeyMarkTest::firstWriteRefusesDocumentsOfAnotherKey()
     const QString dataDir = dir.path() + QLatin1Char('/');
     WriteDocument(dataDir + QStringLiteral("giro.vl"), kKey, "Kontonummer 1234567890, PIN 4711\r\n");
     WriteDocument(dataDir + QStringLiteral("karte.vl"), kKey, "Kartennummer 0000 1111 2222 3333\r\n");
+    // A placeholder without the form of a document tells nothing about the key.
+    QFile placeholder(dataDir + QStringLiteral("leer.vl"));
+    QVERIFY(placeholder.open(QIODevice::WriteOnly));
+    placeholder.write("alt");
+    placeholder.close();
     QCOMPARE(Refusal(dataDir, kOther),
              DocumentsOfAnotherKeyMessage(kKeyFile, dataDir, dataDir + QStringLiteral("giro.vl")));
     QVERIFY(!QFile::exists(KeyMarkPath(dataDir)));
