@@ -83,19 +83,20 @@ enum class LineCheck {
     NotText
 };
 
-// Decodes and decrypts one stored line into `plain`, and tests it.
-LineCheck DecryptCheckedLine(TZH_rijndael& cipher, std::string_view stored, std::vector<unsigned char>& plain)
+// Decodes and decrypts one stored line into `plain`, and tests it; counts
+// the bytes that are no text into `nonText`.
+LineCheck DecryptCheckedLine(TZH_rijndael& cipher, std::string_view stored, std::vector<unsigned char>& plain,
+                             std::size_t& nonText)
 {
     if (!IsCanonicalBase64(stored))
         return LineCheck::NotBase64;
     plain.resize(stored.size() / 4 * 3);
     plain.resize(DecodeBase64Bytes(stored.data(), plain.data(), stored.size()));
     cipher.DecryptCfb8(plain.data(), plain.data(), plain.size());
-    for (const unsigned char byte : plain) {
-        if (!IsTextByte(byte))
-            return LineCheck::NotText;
-    }
-    return LineCheck::Text;
+    const std::size_t before = nonText;
+    for (const unsigned char byte : plain)
+        nonText += IsTextByte(byte) ? 0 : 1;
+    return nonText == before ? LineCheck::Text : LineCheck::NotText;
 }
 
 struct WipedBytes {
@@ -110,20 +111,16 @@ DocumentCheck CheckDocumentReadable(std::string_view fileBytes, std::string_view
     KeyedCipher old(keySequence);
     WipedBytes plain;
     DocumentCheck check;
-    bool notBase64 = false;
-    check.readable = ForEachStoredLine(
+    check.wellFormed = ForEachStoredLine(
         fileBytes,
         [&](std::string_view stored) {
-            const LineCheck line = DecryptCheckedLine(old.cipher, stored, plain.bytes);
-            notBase64 = line == LineCheck::NotBase64;
+            if (DecryptCheckedLine(old.cipher, stored, plain.bytes, check.nonTextBytes) == LineCheck::NotBase64)
+                return false;
             check.plainBytes += plain.bytes.size();
-            return line == LineCheck::Text;
+            return true;
         },
         [](std::string_view) {});
-    // A wrong key stops the test at its first line that is no text; the
-    // form of the lines after it does not change that answer.
-    check.wellFormed = check.readable ||
-        (!notBase64 && fileBytes.find('\0') == std::string_view::npos);
+    check.readable = check.wellFormed && check.nonTextBytes == 0;
     return check;
 }
 
@@ -138,7 +135,8 @@ std::optional<std::string> ReencryptDocument(std::string_view fileBytes, std::st
     const bool readable = ForEachStoredLine(
         fileBytes,
         [&](std::string_view stored) {
-            if (DecryptCheckedLine(old.cipher, stored, plain.bytes) != LineCheck::Text)
+            std::size_t nonText = 0;
+            if (DecryptCheckedLine(old.cipher, stored, plain.bytes, nonText) != LineCheck::Text)
                 return false;
             renewed.cipher.EncryptCfb8(plain.bytes.data(), plain.bytes.data(), plain.bytes.size());
             const std::size_t at = out.size();

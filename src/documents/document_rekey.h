@@ -27,7 +27,14 @@ struct DocumentCheck {
     // lines), whatever key wrote it; one that is not readable then belongs
     // to another key sequence.
     bool wellFormed = false;
-    std::size_t plainBytes = 0;  // how many bytes the decision rests on
+    std::size_t plainBytes = 0;    // how many bytes the decision rests on
+    std::size_t nonTextBytes = 0;  // of them, how many are no text
+
+    // Whether a well-formed document looks written under another key: its
+    // bytes decrypt to no text in the share that random bytes have (about
+    // one in seven), not in the few places where a real text holds an odd
+    // byte. A text of fewer than 16 bytes tells too little either way.
+    bool looksLikeAnotherKey() const { return wellFormed && plainBytes >= 16 && nonTextBytes * 16 >= plainBytes; }
 };
 
 // Whether the stored document decrypts to text under the key sequence.

@@ -29,7 +29,7 @@ QByteArray Serialize(const StoredKeyMark& mark)
 
 // The first of the folder's own documents that another key wrote, or nothing.
 // A file that has not even the form of a document (a placeholder, a damaged
-// file) tells nothing about the key and does not count.
+// file), or a real text with an odd byte, does not count.
 std::optional<QString> DocumentOfAnotherKey(const QString& dataDir, QByteArrayView keySequence)
 {
     const std::string_view key(keySequence.data(), std::size_t(keySequence.size()));
@@ -40,7 +40,7 @@ std::optional<QString> DocumentOfAnotherKey(const QString& dataDir, QByteArrayVi
         const QByteArray stored = ReadWholeFile(path, kDocumentReadLimit);
         const DocumentCheck check =
             CheckDocumentReadable(std::string_view(stored.constData(), std::size_t(stored.size())), key);
-        if (!check.readable && check.wellFormed)
+        if (check.looksLikeAnotherKey())
             return path;
     }
     return std::nullopt;
@@ -147,8 +147,14 @@ void RequireKeyMarkForWrite(const QString& dataDir, QByteArrayView keySequence, 
         if (const std::optional<QString> document = DocumentOfAnotherKey(dataDir, keySequence))
             throw FileError(DocumentsOfAnotherKeyMessage(keyFile, dataDir, *document), 0);
         StoredKeyMark mark{KeyMarkOf(keySequence), QDir::toNativeSeparators(keyFile), false};
-        if (CreateKeyMark(dataDir, mark))
+        try {
+            if (CreateKeyMark(dataDir, mark))
+                return;
+        } catch (const FileError&) {
+            // Not marked (a full disk, say): the write itself goes on and
+            // reports its own failure; the next write tries again.
             return;
+        }
         stored = ReadKeyMark(dataDir);  // another program marked it meanwhile
         if (!stored)
             throw FileError(KeyMarkDamagedMessage(KeyMarkPath(dataDir)), 0);

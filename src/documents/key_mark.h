@@ -56,8 +56,8 @@ void CheckKeyMark(const QString& dataDir, QByteArrayView keySequence, const QStr
 // refuses (FileError) another key sequence's folder and a renewal under way.
 // A folder without a mark gets one, under the folder's short lock, when it
 // holds no documents yet or all of its documents read with the key sequence
-// (documents/document_rekey.h; files without the form of a document do not
-// count); otherwise nothing is written
+// (documents/document_rekey.h: none looksLikeAnotherKey); otherwise nothing
+// is written
 // (DocumentsOfAnotherKeyMessage).
 void RequireKeyMarkForWrite(const QString& dataDir, QByteArrayView keySequence, const QString& keyFile);
 

@@ -38,22 +38,23 @@ void DocumentRekeyTest::readability_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("readable");
     QTest::addColumn<bool>("wellFormed");  // of a document's form, whatever key wrote it
+    QTest::addColumn<bool>("anotherKey");  // looks written under another key
     const std::string letter = "Sehr geehrte Damen und Herren,\r\nPIN 1234, Kennwort \"Grüße\"\tEnde\r\n";
     const auto bytes = [](const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); };
-    QTest::newRow("written with the key") << bytes(Stored(letter)) << true << true;
-    QTest::newRow("empty") << QByteArray() << true << true;
-    QTest::newRow("another key") << bytes(Stored(letter, kNew)) << false << true;
+    QTest::newRow("written with the key") << bytes(Stored(letter)) << true << true << false;
+    QTest::newRow("empty") << QByteArray() << true << true << false;
+    QTest::newRow("another key") << bytes(Stored(letter, kNew)) << false << true << true;
     std::string damaged = Stored(letter);
     damaged[4] = '\0';
-    QTest::newRow("zero byte") << bytes(damaged) << false << false;
-    QTest::newRow("plain line put in by hand") << bytes(Stored(letter) + "Notiz") << false << false;
+    QTest::newRow("zero byte") << bytes(damaged) << false << false << false;
+    QTest::newRow("plain line put in by hand") << bytes(Stored(letter) + "Notiz") << false << false << false;
     // "QQ==" is canonical for one byte; "QR==" decodes alike but is not what the program writes.
     std::string oneByte = Stored("A");
     QCOMPARE(oneByte.size(), std::size_t(4));
     oneByte[1] = char(oneByte[1] ^ 1);
-    QTest::newRow("non-canonical Base64") << bytes(oneByte) << false << false;
-    QTest::newRow("control character") << bytes(Stored("Zeile\x07mit Klingel")) << false << true;
-    QTest::newRow("undefined Windows-1252 byte") << bytes(Stored("Zeile \x81")) << false << true;
+    QTest::newRow("non-canonical Base64") << bytes(oneByte) << false << false << false;
+    QTest::newRow("control character") << bytes(Stored("Zeile\x07mit Klingel")) << false << true << false;
+    QTest::newRow("undefined Windows-1252 byte") << bytes(Stored("Zeile \x81")) << false << true << false;
 }
 
 void DocumentRekeyTest::readability()
@@ -64,6 +65,8 @@ void DocumentRekeyTest::readability()
     const DocumentCheck check = CheckDocumentReadable(std::string_view(file.constData(), std::size_t(file.size())), kOld);
     QCOMPARE(check.readable, readable);
     QCOMPARE(check.wellFormed, wellFormed);
+    QFETCH(bool, anotherKey);
+    QCOMPARE(check.looksLikeAnotherKey(), anotherKey);
 }
 
 void DocumentRekeyTest::reencryptKeepsLineBreaksAndText_data()

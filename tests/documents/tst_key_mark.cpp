@@ -90,7 +90,9 @@ void KeyMarkTest::firstWriteRefusesDocumentsOfAnotherKey()
 {
     QTemporaryDir dir;
     const QString dataDir = dir.path() + QLatin1Char('/');
-    WriteDocument(dataDir + QStringLiteral("giro.vl"), kKey, "Kontonummer 1234567890, PIN 4711\r\n");
+    WriteDocument(dataDir + QStringLiteral("giro.vl"), kKey,
+                  "Kontonummer 1234567890, PIN 4711, Online-Banking mit TAN-Liste und Kennwort\r\n"
+                  "Zweite Zeile mit der Adresse der Bank und der Telefonnummer der Hotline\r\n");
     WriteDocument(dataDir + QStringLiteral("karte.vl"), kKey, "Kartennummer 0000 1111 2222 3333\r\n");
     // A placeholder without the form of a document tells nothing about the key.
     QFile placeholder(dataDir + QStringLiteral("leer.vl"));
