@@ -10,6 +10,8 @@
 
 #include <sodium.h>
 
+#include <cerrno>
+
 namespace zh {
 namespace {
 
@@ -73,7 +75,8 @@ std::optional<StoredKeyMark> ReadKeyMark(const QString& dataDir)
     try {
         bytes = ReadWholeFile(path, kKeyMarkReadLimit);
     } catch (const FileReadError& error) {
-        if (error.failure() == ReadFailure::Missing)
+        // No mark, also where the data folder is no folder: the write will say what is wrong.
+        if (error.failure() == ReadFailure::Missing || error.osError() == ENOTDIR)
             return std::nullopt;
         throw;
     }
@@ -143,19 +146,22 @@ void RequireKeyMarkForWrite(const QString& dataDir, QByteArrayView keySequence, 
 {
     std::optional<StoredKeyMark> stored = ReadKeyMark(dataDir);
     if (!stored) {
-        const ExclusiveLock lock(FolderLockPath(KeyMarkPath(dataDir)), kShortLockWait);
-        if (const std::optional<QString> document = DocumentOfAnotherKey(dataDir, keySequence))
-            throw FileError(DocumentsOfAnotherKeyMessage(keyFile, dataDir, *document), 0);
-        StoredKeyMark mark{KeyMarkOf(keySequence), QDir::toNativeSeparators(keyFile), false};
+        std::optional<QString> foreign;
         try {
-            if (CreateKeyMark(dataDir, mark))
+            const ExclusiveLock lock(FolderLockPath(KeyMarkPath(dataDir)), kShortLockWait);
+            foreign = DocumentOfAnotherKey(dataDir, keySequence);
+            if (!foreign && CreateKeyMark(dataDir, {KeyMarkOf(keySequence), QDir::toNativeSeparators(keyFile), false}))
                 return;
+            if (!foreign)
+                stored = ReadKeyMark(dataDir);  // another program marked it meanwhile
         } catch (const FileError&) {
-            // Not marked (a full disk, say): the write itself goes on and
-            // reports its own failure; the next write tries again.
+            // The folder cannot be marked now (no lock, a full disk): the
+            // write itself goes on and reports its own failure; the next
+            // write tries again.
             return;
         }
-        stored = ReadKeyMark(dataDir);  // another program marked it meanwhile
+        if (foreign)
+            throw FileError(DocumentsOfAnotherKeyMessage(keyFile, dataDir, *foreign), 0);
         if (!stored)
             throw FileError(KeyMarkDamagedMessage(KeyMarkPath(dataDir)), 0);
     }

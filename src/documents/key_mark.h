@@ -55,10 +55,10 @@ void CheckKeyMark(const QString& dataDir, QByteArrayView keySequence, const QStr
 // Before every write of a document or the catalogue into the data folder:
 // refuses (FileError) another key sequence's folder and a renewal under way.
 // A folder without a mark gets one, under the folder's short lock, when it
-// holds no documents yet or all of its documents read with the key sequence
-// (documents/document_rekey.h: none looksLikeAnotherKey); otherwise nothing
-// is written
-// (DocumentsOfAnotherKeyMessage).
+// holds no document that looks written under another key sequence
+// (documents/document_rekey.h: looksLikeAnotherKey); otherwise nothing is
+// written (DocumentsOfAnotherKeyMessage). A folder that cannot be marked now
+// (no lock, a full disk) is left for the next write.
 void RequireKeyMarkForWrite(const QString& dataDir, QByteArrayView keySequence, const QString& keyFile);
 
 }  // namespace zh
