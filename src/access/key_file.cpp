@@ -252,6 +252,20 @@ QString ProtectedKeyFileDamagedMessage(const QString& path)
     return QStringLiteral("Die Schlüsseldatei %1 ist beschädigt").arg(QDir::toNativeSeparators(path));
 }
 
+QByteArray PlainKeyFileBytes(const Tpass& pass, const QByteArray& keySequence)
+{
+    QByteArray out;
+    out.reserve(kMostBytesRead + kFillerRuns[4]);
+    AppendFiller(out, 0);
+    AppendValue(out, keySequence, 0);
+    for (std::size_t i = 0; i < 3; ++i) {
+        AppendFiller(out, int(i + 1));
+        AppendValue(out, pass.Passwords[i], kPasswordMasks[i]);
+    }
+    AppendFiller(out, 4);
+    return out;
+}
+
 void WriteProtectedKeyFile(const QString& path, const ProtectedKeyFile& file)
 {
     QByteArray bytes = SerializeProtectedKeyFile(file);
@@ -269,17 +283,7 @@ QByteArray WriteKeyFile(const QString& path, const Tpass& pass, const QByteArray
         throw KeyFileError(KeySequenceTooLongMessage(), 0);
 
     QByteArray keySequence = renew ? NewKeySequence() : currentKeySequence;
-
-    QByteArray out;
-    out.reserve(kMostBytesRead + kFillerRuns[4]);
-    AppendFiller(out, 0);
-    AppendValue(out, keySequence, 0);
-    for (std::size_t i = 0; i < 3; ++i) {
-        AppendFiller(out, int(i + 1));
-        AppendValue(out, pass.Passwords[i], kPasswordMasks[i]);
-    }
-    AppendFiller(out, 4);
-
+    QByteArray out = PlainKeyFileBytes(pass, keySequence);
     try {
         WriteKeyFileBytes(path, out);
     } catch (...) {

@@ -93,6 +93,10 @@ std::optional<QByteArray> KeyFileDigest(const QString& path);
 // "Die Schlüsseldatei <path> ist beschädigt"
 QString ProtectedKeyFileDamagedMessage(const QString& path);
 
+// The bytes of a plain key file with fresh filler; the values' lengths are
+// the caller's to check (at most kMaxKeyFileValueLength).
+QByteArray PlainKeyFileBytes(const Tpass& pass, const QByteArray& keySequence);
+
 // Writes a protected key file atomically, readable by the owner only.
 void WriteProtectedKeyFile(const QString& path, const ProtectedKeyFile& file);
 

@@ -5,6 +5,7 @@
 #include "app/program_commands.h"
 #include "documents/document_files.h"
 #include "documents/document_names.h"
+#include "documents/key_mark.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
 
@@ -39,6 +40,7 @@ void NewDocumentInPattern(TFmain& window)
     const QString prefix = file.left(file.indexOf(u'*'));
     Dialogs& dialogs = window.dialogs();
 
+    RequireKeyMarkForWrite(window.dataDir(), window.keySequence(), window.keyFile());
     QString name;
     for (;;) {
         const std::optional<QString> answer = dialogs.askText(

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/program_commands.h"
 #include "documents/document_files.h"
+#include "documents/key_mark.h"
 #include "platform/paths.h"
 
 #include <QAction>
@@ -62,6 +63,7 @@ void ChangeDataFolder(TFmain& window)
             QStringLiteral("Das Datenverzeichnis muss in %1 liegen.").arg(QDir::toNativeSeparators(root)));
         return;
     }
+    CheckKeyMark(chosen, window.keySequence(), window.keyFile());
     window.useDataFolder(chosen);
     window.LoadTree();
 }

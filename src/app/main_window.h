@@ -105,6 +105,8 @@ public:
 
     // Operations other windows call.
     void Login();
+    // Finishes a renewal of the key that a crash cut short (documents/key_renewal.h).
+    void finishKeyRenewal();
     void LoadTree();
     void TreeClick();
     void controlChange();

@@ -6,6 +6,7 @@
 #include "app/checked_save.h"
 #include "app/clipboard_guard.h"
 #include "crypto/document.h"
+#include "documents/key_mark.h"
 #include "documents/memo_text.h"
 
 #include <QAction>
@@ -67,6 +68,7 @@ bool TFmain::btsaveClick()
             ShowError(dialogs_, *refused);
             return false;
         }
+        RequireKeyMarkForWrite(DataDir, KeySequence, KeyFile);
         saved = SaveShownDocument(dialogs_, CurrentFile, shownStamp_, std::get<QByteArray>(encrypted),
                                   BackupPolicy{BackupsKept, {}});
         if (saved.outcome == CheckedSave::Outcome::Cancelled)

@@ -13,6 +13,8 @@
 #include "catalogue/catalogue_conflicts.h"
 #include "catalogue/catalogue_sizing.h"
 #include "documents/conflict_copies.h"
+#include "documents/key_mark.h"
+#include "documents/key_renewal.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/secret_bytes.h"
@@ -81,8 +83,10 @@ bool TFmain::FormCreate()
         RemoveEndedLockConflictCopies(DataDir);
         CreateCatalogueIfMissing(CatalogueFile);
         Login();
-        if (!ended_)
+        if (!ended_) {
+            CheckKeyMark(DataDir, KeySequence, KeyFile);
             startTimers(settings);
+        }
     } catch (const std::exception& error) {
         // Before the login has completed, an error ends the program.
         ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
@@ -138,11 +142,22 @@ void TFmain::Login()
     }
     KeySequence.assign(unlocked.keySequence);
     WipeSecret(unlocked.keySequence);
+    if (KeyRenewalPending(KeyFile))
+        finishKeyRenewal();
     KeyFileFormatRead = stored->format();
     KeyFileDigestRead = stored->digest;
     setStatusText(0, RoleName(AccessRole(Role)));
     applyRoleVisibility();
     btsperren->setEnabled(true);
+}
+
+void TFmain::finishKeyRenewal()
+{
+    // A renewal cut short: finished before anything else, with whichever key file is in place.
+    FinishedRenewal finished = FinishKeyRenewal(KeyFile, KeySequence.view());
+    KeySequence.assign(finished.keySequence);
+    WipeSecret(finished.keySequence);
+    ShowNote(dialogs_, KeyRenewalFinishedNote(finished.result));
 }
 
 void TFmain::FirstStart()

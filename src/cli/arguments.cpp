@@ -8,7 +8,7 @@ namespace zh::cli {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, CliCommand>, 14> kCommands{{
+constexpr std::array<std::pair<const char*, CliCommand>, 15> kCommands{{
     {"init", CliCommand::Init},
     {"tree", CliCommand::Tree},
     {"show", CliCommand::Show},
@@ -23,6 +23,7 @@ constexpr std::array<std::pair<const char*, CliCommand>, 14> kCommands{{
     {"entry", CliCommand::Entry},
     {"heading", CliCommand::Heading},
     {"resolve", CliCommand::Resolve},
+    {"rekey", CliCommand::Rekey},
 }};
 
 constexpr std::array<std::pair<const char*, CatalogueAction>, 3> kActions{{
@@ -70,6 +71,11 @@ OperandCount OperandsOf(CliCommand command, CatalogueAction action)
     case CliCommand::Restore: return {1, 1};
     default: return {0, 0};
     }
+}
+
+bool TakesYes(CliCommand command)
+{
+    return command == CliCommand::Unprotect || command == CliCommand::Rekey;
 }
 
 bool TakesRaw(CliCommand command)
@@ -207,7 +213,7 @@ Arguments ParseArguments(const QStringList& arguments)
         {sawNumbers, result.command == CliCommand::Tree, "--numbers"},
         {sawDelete, result.command == CliCommand::Import, "--delete"},
         {sawProtected, result.command == CliCommand::Init, "--protected"},
-        {sawYes, result.command == CliCommand::Unprotect || removesHeading, "--yes"},
+        {sawYes, TakesYes(result.command) || removesHeading, "--yes"},
         {sawDigest, result.command == CliCommand::Show, "--digest"},
         {sawDigestOnly, result.command == CliCommand::Show, "--digest-only"},
         {!result.expectDigest.isEmpty(), result.command == CliCommand::Write, "--expect-digest"},

@@ -25,7 +25,8 @@ enum class CliCommand {
     Write,
     Entry,
     Heading,
-    Resolve
+    Resolve,
+    Rekey
 };
 
 // What the two-level commands entry and heading do.
@@ -46,7 +47,7 @@ struct Arguments {
     bool raw = false;              // show, import
     bool deleteSource = false;     // import
     bool protectedFormat = false;  // init --protected
-    bool yes = false;              // unprotect, heading remove --yes: no question on a terminal
+    bool yes = false;              // unprotect, rekey, heading remove --yes: no question on a terminal
     bool keepCopy = false;         // resolve --keep-copy
     bool keepOriginal = false;     // resolve --keep-original
     bool numbers = false;          // tree --numbers: headings' letters and entries' numbers

@@ -8,6 +8,7 @@
 
 #include "access/key_file_backups.h"
 #include "documents/document_backups.h"
+#include "documents/key_mark.h"
 #include "platform/backups.h"
 #include "platform/read_file.h"
 
@@ -77,7 +78,7 @@ Backup FindBackup(const Locations& where, const QString& given)
 void RunBackups(CommandContext& context)
 {
     const std::unique_ptr<Login> login =
-        LogIn(context.where.keyFile, context.passwords, Command::ReadDocuments);
+        LogInToDataFolder(context.where, context.passwords, Command::ReadDocuments);
     // A document's name as show takes it: ".vl" added when it has no extension.
     const QString name = context.arguments.operands.isEmpty()
         ? QString()
@@ -118,6 +119,7 @@ void RunRestore(CommandContext& context)
     } else {
         if (const std::optional<QString> refused = RefuseWhileLocked(target))
             throw CliError(ExitCode::Error, *refused);
+        RequireKeyMarkForWrite(where.dataDir, login->keySequence(), where.keyFile);
         RestoreDataFileBackup(backup, catalogue ? kCatalogueReadLimit : kDocumentReadLimit,
                               BackupPolicy{where.backupsKept, {}});
     }

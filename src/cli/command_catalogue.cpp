@@ -72,7 +72,7 @@ void RunEntry(CommandContext& context)
             caption = StorableCaption(operands.at(2));
     }
 
-    const std::unique_ptr<Login> login = LogIn(where.keyFile, context.passwords, Command::EditCatalogue);
+    const std::unique_ptr<Login> login = LogInToWrite(where, context.passwords, Command::EditCatalogue);
     const Catalogue catalogue = ReadableCatalogue(where);
     const CatalogueHeading& heading = FindHeading(catalogue, operands.at(0));
     const char section = heading.section;
@@ -104,7 +104,7 @@ void RunHeading(CommandContext& context)
     const Locations& where = context.where;
     if (arguments.action == CatalogueAction::Add) {
         const QByteArray caption = StorableHeadingCaption(operands.at(0));
-        const std::unique_ptr<Login> login = LogIn(where.keyFile, context.passwords, Command::EditCatalogue);
+        const std::unique_ptr<Login> login = LogInToWrite(where, context.passwords, Command::EditCatalogue);
         BackupOnce backup = CatalogueBackupSession(where.catalogueFile, BackupPolicy{where.backupsKept, {}});
         const std::optional<char> letter =
             backup.change([&] { return AddHeading(where.catalogueFile, caption); });
@@ -119,7 +119,7 @@ void RunHeading(CommandContext& context)
     if (!rename)
         context.passwords.requireConfirmable(QStringLiteral("heading remove"), arguments.yes);
 
-    const std::unique_ptr<Login> login = LogIn(where.keyFile, context.passwords, Command::EditCatalogue);
+    const std::unique_ptr<Login> login = LogInToWrite(where, context.passwords, Command::EditCatalogue);
     const Catalogue catalogue = ReadableCatalogue(where);
     const CatalogueHeading& heading = FindHeading(catalogue, operands.at(0));
     const RecordAsRead read{heading.caption, {}};

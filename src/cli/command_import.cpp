@@ -9,6 +9,7 @@
 #include "crypto/document.h"
 #include "documents/document_files.h"
 #include "documents/edit_lock.h"
+#include "documents/key_mark.h"
 #include "platform/read_file.h"
 
 #include <QDir>
@@ -25,7 +26,7 @@ void RunImport(CommandContext& context)
                                                        : CheckedDocumentName(ImportTargetName(source));
 
     const std::unique_ptr<Login> login =
-        LogIn(context.where.keyFile, context.passwords, Command::ImportDocument);
+        LogInToDataFolder(context.where, context.passwords, Command::ImportDocument);
     const QString target = context.where.dataDir + name;
     // Someone editing that name in a window is told of first.
     if (const std::optional<EditLockHolder> holder = LiveEditLock(target))
@@ -35,6 +36,7 @@ void RunImport(CommandContext& context)
 
     DocumentText plain = ReadPlainSource(source, arguments.raw, false);
     // Another import may have taken the name meanwhile: the document is only ever new.
+    RequireKeyMarkForWrite(context.where.dataDir, login->keySequence(), context.where.keyFile);
     EncryptPlainFile(plain, target, login->keySequence());
 
     // Only now, with the document whole on disk, may the plain file go.

@@ -3,6 +3,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/commands.h"
+#include "cli/new_passwords.h"
 #include "cli/output.h"
 #include "cli/text_encoding.h"
 #include "platform/secret_bytes.h"
@@ -21,8 +22,6 @@ void TellRemovedBackups(const QStringList& removed)
     if (!removed.isEmpty())
         WriteErr(PlainKeyFileBackupsRemovedMessage(removed) + QStringLiteral(".\n"));
 }
-
-namespace {
 
 // Asks the read, author and administrator passwords, in this order, and
 // refuses what the key file cannot hold before anything is written.
@@ -50,6 +49,8 @@ Tpass AskNewPasswords(PasswordInput& input)
         throw CliError(ExitCode::Error, *encoded.problem);
     return std::move(encoded.pass);
 }
+
+namespace {
 
 void StorePasswords(const QString& keyFile, Tpass& pass, PasswordChangeStart start)
 {

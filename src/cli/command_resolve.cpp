@@ -33,7 +33,7 @@ void RunResolve(CommandContext& context)
         QFileInfo(original).absoluteFilePath() == QFileInfo(where.catalogueFile).absoluteFilePath();
 
     const std::unique_ptr<Login> login =
-        LogIn(where.keyFile, context.passwords, catalogue ? Command::EditCatalogue : Command::SaveDocument);
+        LogInToWrite(where, context.passwords, catalogue ? Command::EditCatalogue : Command::SaveDocument);
     if (!QFileInfo(copy).isFile())
         throw CliError(ExitCode::Error,
                        QStringLiteral("Datei %1 existiert nicht").arg(QDir::toNativeSeparators(copy)));

@@ -38,7 +38,7 @@ bool RunSearch(CommandContext& context)
 {
     const QString typed = context.arguments.operands.at(0);
     const std::unique_ptr<Login> login =
-        LogIn(context.where.keyFile, context.passwords, Command::ReadDocuments);
+        LogInToDataFolder(context.where, context.passwords, Command::ReadDocuments);
     const Catalogue catalogue = ReadCatalogue(context.where.catalogueFile);
     if (!catalogue.unreadable.isEmpty())
         WriteMessage(catalogue.unreadable);

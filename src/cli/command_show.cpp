@@ -87,7 +87,7 @@ void WriteAsMemo(const DocumentText& plain)
 void RunShow(CommandContext& context)
 {
     const std::unique_ptr<Login> login =
-        LogIn(context.where.keyFile, context.passwords, Command::ReadDocuments);
+        LogInToDataFolder(context.where, context.passwords, Command::ReadDocuments);
     const QString name = DocumentFileName(context.arguments.operands.at(0));
     const std::optional<QString> path = FindDocumentFile(context.where.dataDir, name);
     if (!path)

@@ -15,7 +15,7 @@ namespace zh::cli {
 void RunTree(CommandContext& context)
 {
     const std::unique_ptr<Login> login =
-        LogIn(context.where.keyFile, context.passwords, Command::ReadDocuments);
+        LogInToDataFolder(context.where, context.passwords, Command::ReadDocuments);
     const Catalogue catalogue = ReadCatalogue(context.where.catalogueFile);
     // Unlike an empty catalogue, one that cannot be read fails, so that a script can tell.
     if (!catalogue.unreadable.isEmpty())

@@ -69,7 +69,7 @@ void RunWrite(CommandContext& context)
     }
 
     const std::unique_ptr<Login> login =
-        LogIn(context.where.keyFile, context.passwords, Command::SaveDocument);
+        LogInToWrite(context.where, context.passwords, Command::SaveDocument);
     const QString target = context.where.dataDir + name;
     if (!PathTaken(target))
         throw CliError(ExitCode::Error,

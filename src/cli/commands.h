@@ -30,6 +30,7 @@ void RunWrite(CommandContext& context);
 void RunEntry(CommandContext& context);
 void RunHeading(CommandContext& context);
 void RunResolve(CommandContext& context);
+void RunRekey(CommandContext& context);
 // True when something was found.
 bool RunSearch(CommandContext& context);
 

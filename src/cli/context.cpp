@@ -5,6 +5,8 @@
 #include "cli/cli_error.h"
 #include "cli/output.h"
 #include "cli/text_encoding.h"
+#include "documents/key_mark.h"
+#include "documents/key_renewal.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/secret_bytes.h"
@@ -84,12 +86,33 @@ std::unique_ptr<Login> LogIn(const QString& keyFile, PasswordInput& input, Comma
         unlocked = UnlockKeyFile(*stored, *password, keyFile);
     }
     const AccessRole role = unlocked.role;
+    if (role != AccessRole::None && KeyRenewalPending(keyFile)) {
+        // A renewal cut short: finished before anything else, with whichever key file is in place.
+        FinishedRenewal finished = FinishKeyRenewal(keyFile, unlocked.keySequence);
+        WipeSecret(unlocked.keySequence);
+        unlocked.keySequence = std::move(finished.keySequence);
+        WriteMessage(KeyRenewalFinishedNote(finished.result));
+    }
     auto login = std::make_unique<Login>(role, std::move(unlocked.keySequence), std::move(*stored));
     if (role == AccessRole::None)
         throw CliError(ExitCode::AccessDenied, QStringLiteral("Falsches Passwort."));
     if (!MayRun(role, command))
         throw CliError(ExitCode::AccessDenied,
                        QStringLiteral("%1 Angemeldet als: %2").arg(CommandRefusedMessage(), RoleName(role)));
+    return login;
+}
+
+std::unique_ptr<Login> LogInToDataFolder(const Locations& where, PasswordInput& input, Command command)
+{
+    std::unique_ptr<Login> login = LogIn(where.keyFile, input, command);
+    CheckKeyMark(where.dataDir, login->keySequence(), where.keyFile);
+    return login;
+}
+
+std::unique_ptr<Login> LogInToWrite(const Locations& where, PasswordInput& input, Command command)
+{
+    std::unique_ptr<Login> login = LogInToDataFolder(where, input, command);
+    RequireKeyMarkForWrite(where.dataDir, login->keySequence(), where.keyFile);
     return login;
 }
 

@@ -55,6 +55,12 @@ private:
 // key file, ExitCode::AccessDenied for a wrong password or a role below the
 // one `command` needs.
 std::unique_ptr<Login> LogIn(const QString& keyFile, PasswordInput& input, Command command);
+// LogIn, then the data folder's key mark (documents/key_mark.h): a key file
+// that is not the folder's is refused (ExitCode::Error) instead of showing garbage.
+std::unique_ptr<Login> LogInToDataFolder(const Locations& where, PasswordInput& input, Command command);
+// The same for a command that writes into the data folder: its key mark is
+// required (written first where the folder has none and may get one).
+std::unique_ptr<Login> LogInToWrite(const Locations& where, PasswordInput& input, Command command);
 
 // A typed password (UTF-8) as the key file holds it (Windows-1252). Nothing
 // when it is no UTF-8 or holds a character Windows-1252 cannot.

@@ -70,6 +70,7 @@ int Run(const QStringList& argumentList)
     case CliCommand::Entry: RunEntry(context); break;
     case CliCommand::Heading: RunHeading(context); break;
     case CliCommand::Resolve: RunResolve(context); break;
+    case CliCommand::Rekey: RunRekey(context); break;
     case CliCommand::Search: return RunSearch(context) ? ExitCode::Done : ExitCode::NothingFound;
     case CliCommand::None: break;
     }

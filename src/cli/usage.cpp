@@ -152,6 +152,18 @@ const char* Body(CliCommand command)
                "Name, wie backups ihn zeigt, oder ein Pfad. Ein Dokument, das gerade\n"
                "bearbeitet wird, bleibt unverändert. Rolle: Autor, für die Schlüsseldatei\n"
                "Administrator.\n";
+    case CliCommand::Rekey:
+        return "Aufruf: zettelhort-cli rekey [OPTIONEN] [--yes]\n"
+               "\n"
+               "Erneuert den Schlüssel: eine neue Verschlüsselungs-Sequenz, drei neue Passwörter\n"
+               "(wie bei passwd) und jedes lesbare Dokument neu verschlüsselt: die der Übersicht,\n"
+               "jedes *.vl im Datenverzeichnis, im Programmordner und darunter, und ihre\n"
+               "Sicherungen. Nennt vorher die Ordner und die Dokumente, die sich nicht lesen\n"
+               "lassen (sie bleiben, wie sie sind), und fragt am Terminal nach einer\n"
+               "Bestätigung; ohne Terminal nur mit --yes. Alte Sicherungen der Schlüsseldatei\n"
+               "werden gelöscht. Die neue Schlüsseldatei muss danach in jeden Programmordner\n"
+               "kopiert werden, der dieses Datenverzeichnis benutzt.\n"
+               "Mit --password-stdin: vier Zeilen wie bei passwd. Rolle: Administrator.\n";
     case CliCommand::None: break;
     }
     return "Aufruf: zettelhort-cli [OPTIONEN] BEFEHL [ARGUMENTE]\n"
@@ -171,6 +183,7 @@ const char* Body(CliCommand command)
            "  unprotect             Schlüsseldatei wieder ungeschützt schreiben\n"
            "  backups [NAME]        Sicherungen auflisten\n"
            "  restore SICHERUNG     eine Datei aus ihrer Sicherung wiederherstellen\n"
+           "  rekey                 Schlüssel erneuern, alle Dokumente neu verschlüsseln\n"
            "\n"
            "zettelhort-cli BEFEHL --help zeigt die Hilfe zum Befehl.\n";
 }

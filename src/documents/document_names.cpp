@@ -32,7 +32,7 @@ bool IsAuxiliaryFileName(const QString& name)
 {
     return name == QLatin1String(".zhlock") || name.startsWith(QLatin1String(".zhlock-")) ||
         name.startsWith(QLatin1String(".zhlock.")) ||
-        name.startsWith(QLatin1String(".zhtmp-")) || name == kBackupFolderName;
+        name.startsWith(QLatin1String(".zhtmp-")) || name == kBackupFolderName || name == QLatin1String(".zhkey");
 }
 
 QStringList EntryTabCaptions(const QString& dataDir, const QString& file, FolderEntries* entries)

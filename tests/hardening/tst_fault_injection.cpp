@@ -63,6 +63,8 @@ QMap<QString, QByteArray> Snapshot(const QString& folder)
          dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (name == QLatin1String(".zhlock"))
             continue;  // the writers' empty lock file, which stays by design
+        if (name == QLatin1String(".zhkey"))
+            continue;  // the key mark, which the first write into a folder leaves by design
         QFile file(dir.filePath(name));
         files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
     }
@@ -331,6 +333,12 @@ void FaultInjectionTest::failedReplacementLosesNothing()
     // whose failure then drops that backup again.
     if (writer != Writer::Settings && c.file != QStringLiteral("bank.vl") &&
         c.file != QStringLiteral("neu.vl"))
+        ++c.sparedFiles;
+
+    // The first write into a folder without a key mark makes the mark first:
+    // spared too where the fault is meant for a later file.
+    if ((writer == Writer::ImportCatalogueStep || writer == Writer::NewDocument) &&
+        !QFile::exists(QDir(c.folder).filePath(QStringLiteral(".zhkey"))))
         ++c.sparedFiles;
 
     QMap<QString, QByteArray> expected = Snapshot(c.folder);

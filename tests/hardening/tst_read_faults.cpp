@@ -56,6 +56,8 @@ QMap<QString, QByteArray> Snapshot(const QString& folder)
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
         if (name == QLatin1String(".zhlock"))
             continue;  // the writers' empty lock file, which stays by design
+        if (name == QLatin1String(".zhkey"))
+            continue;  // the key mark, which the first write into a folder leaves by design
         QFile file(dir.filePath(name));
         files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
     }

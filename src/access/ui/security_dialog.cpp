@@ -95,6 +95,9 @@ TFSecurity::TFSecurity(Dialogs& dialogs, QWidget* owner) : QDialog(owner), dialo
     newkey->setObjectName(QStringLiteral("newkey"));
     newkey->setLayoutDirection(Qt::RightToLeft);  // the caption stands left of the box
     newkey->setEnabled(false);                    // only the program sets it
+    renewKey = new QCheckBox(QStringLiteral("Schlüssel erneuern und alle Dokumente neu verschlüsseln"), this);
+    renewKey->setObjectName(QStringLiteral("renewKey"));
+    renewKey->hide();
     note = new QLabel(this);
     note->setObjectName(QStringLiteral("note"));
     note->hide();
@@ -110,6 +113,7 @@ TFSecurity::TFSecurity(Dialogs& dialogs, QWidget* owner) : QDialog(owner), dialo
     layout->setContentsMargins(5, 5, 5, 5);
     layout->addLayout(top);
     layout->addWidget(newkey, 0, Qt::AlignLeft);
+    layout->addWidget(renewKey, 0, Qt::AlignLeft);
     layout->addWidget(note);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -118,6 +122,7 @@ TFSecurity::TFSecurity(Dialogs& dialogs, QWidget* owner) : QDialog(owner), dialo
     setTabOrder(pwLesen, pwAutor);
     setTabOrder(pwAutor, pwAdmin);
     setTabOrder(pwAdmin, newkey);
+    setTabOrder(newkey, renewKey);
     Button1->setFocus();
 }
 
@@ -186,8 +191,9 @@ void TFSecurity::Button1Click()
         accept();
         return;
     }
-    TypedPasswords typed =
-        EncodeNewPasswords(pwLesen->text(), pwAutor->text(), pwAdmin->text(), emptyKeepsSlot_);
+    // A renewal seals every slot anew: no field may keep an old password.
+    TypedPasswords typed = EncodeNewPasswords(pwLesen->text(), pwAutor->text(), pwAdmin->text(),
+                                              emptyKeepsSlot_ && !renewKey->isChecked());
     typed.pass.wipe();
     if (typed.problem) {
         setResult(0);
@@ -198,7 +204,8 @@ void TFSecurity::Button1Click()
 }
 
 bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, LockedSecret& keySequence,
-                   std::optional<KeyFileFormat> loginFormat, QByteArray& loginDigest, QWidget* owner)
+                   std::optional<KeyFileFormat> loginFormat, QByteArray& loginDigest, QWidget* owner,
+                   const KeyRenewal& renew)
 {
     TFSecurity dialog(dialogs, owner);
     PasswordChangeStart start = BeginPasswordChange(keyFilePath, keySequence.view(), loginFormat, loginDigest);
@@ -208,8 +215,23 @@ bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, LockedSecret& k
     // password by accident.
     dialog.FormCreate(start);
     start.pass.wipe();
+    // A key sequence made just now has no documents to renew.
+    dialog.renewKey->setVisible(renew && !start.renew);
     if (dialogs.runModal(dialog) != QDialog::Accepted)
         return false;
+    if (dialog.renewKey->isChecked()) {
+        Tpass pass = dialog.passwords();
+        const bool renewed = [&] {
+            try {
+                return renew(pass);
+            } catch (...) {
+                pass.wipe();
+                throw;
+            }
+        }();
+        pass.wipe();
+        return renewed;
+    }
     // Another program may have written the key file while the dialog was open.
     if (KeyFileChangedSince(keyFilePath, start) && !AskYesNo(dialogs, KeyFileChangedQuestion(keyFilePath)))
         return false;

@@ -10,6 +10,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -54,6 +56,9 @@ public:
     QLineEdit* pwAutor = nullptr;
     QLineEdit* pwAdmin = nullptr;
     QCheckBox* newkey = nullptr;
+    // Renew the key and re-encrypt every document; shown only where the
+    // caller can do that. While it is ticked, every field must be filled.
+    QCheckBox* renewKey = nullptr;
     QLabel* note = nullptr;  // one line below the fields; hidden when there is nothing to say
 
 protected:
@@ -73,8 +78,11 @@ private:
 // format. Returns true when it wrote. Errors of the key file (reading or
 // writing) are thrown to the caller; nothing is written then, and
 // keySequence keeps the value in force.
+// With `renew`, the dialog offers renewKey; ticked, OK hands the three new
+// passwords to `renew` instead of writing them, which returns true when it renewed.
+using KeyRenewal = std::function<bool(const Tpass& pass)>;
 bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, LockedSecret& keySequence,
                    std::optional<KeyFileFormat> loginFormat, QByteArray& loginDigest,
-                   QWidget* owner = nullptr);
+                   QWidget* owner = nullptr, const KeyRenewal& renew = {});
 
 }  // namespace zh

@@ -6,8 +6,10 @@
 #include "catalogue/catalogue_edits.h"
 #include "catalogue/catalogue_sizing.h"
 #include "catalogue/catalogue_text.h"
+#include "catalogue/ui/key_renewal_window.h"
 #include "documents/document_backups.h"
 #include "documents/document_files.h"
+#include "documents/key_mark.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
 #include "platform/read_file.h"
@@ -423,6 +425,9 @@ void Tfedit::run(Command command, const std::function<void()>& operation)
         return;
     }
     try {
+        // Every command but the password change writes into the data folder.
+        if (command != Command::ChangePasswords)
+            RequireKeyMarkForWrite(context_.dataDir, keySequence_, context_.keyFile);
         operation();
     } catch (const std::exception& error) {
         ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
@@ -781,8 +786,17 @@ void Tfedit::pwchangeclick()
 {
     run(Command::ChangePasswords, [this] {
         QByteArray noDigest;
-        zh::pwchangeclick(dialogs_, context_.keyFile, keySequence_, context_.keyFileFormat,
-                          context_.keyFileDigest ? *context_.keyFileDigest : noDigest, this);
+        QByteArray& loginDigest = context_.keyFileDigest ? *context_.keyFileDigest : noDigest;
+        const KeyRenewalWhere where{context_.keyFile, context_.dataDir, context_.catalogueFile,
+                                    context_.keyFileFormat};
+        zh::pwchangeclick(dialogs_, context_.keyFile, keySequence_, context_.keyFileFormat, loginDigest, this,
+                          [&](const Tpass& pass) {
+                              if (!RenewKeyInWindow(dialogs_, where, keySequence_, pass, this))
+                                  return false;
+                              // The renewal wrote the key file this run now holds.
+                              loginDigest = KeyFileDigest(context_.keyFile).value_or(QByteArray());
+                              return true;
+                          });
     });
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+// The renewal of the key as the password dialog runs it: the folders and
+// the unreadable files named and confirmed first, then the work beside the
+// window with a progress dialog, so that the window stays responsive.
+
+#include "access/key_file.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QWidget;
+
+namespace zh {
+
+class Dialogs;
+
+struct KeyRenewalWhere {
+    QString keyFile;
+    QString dataDir;
+    QString catalogueFile;
+    KeyFileFormat format = KeyFileFormat::Plain;  // the format the login read; the new file keeps it
+};
+
+// Renews the key with the three new passwords; on success the run's key
+// sequence is the new one. Returns false when the administrator declined.
+// Throws FileError (KeyFileError) when it fails; the journal then stays and
+// the next login finishes the renewal.
+bool RenewKeyInWindow(Dialogs& dialogs, const KeyRenewalWhere& where, LockedSecret& keySequence, const Tpass& pass,
+                      QWidget* owner);
+
+}  // namespace zh

@@ -1,0 +1,174 @@
+#include "documents/key_mark.h"
+
+#include "documents/document_names.h"
+#include "documents/document_rekey.h"
+#include "platform/atomic_file.h"
+#include "platform/exclusive_lock.h"
+#include "platform/read_file.h"
+
+#include <QDir>
+
+#include <sodium.h>
+
+#include <cerrno>
+
+namespace zh {
+namespace {
+
+constexpr QByteArrayView kMagic = "Zettelhort-Schluesselmarke 1";
+constexpr QByteArrayView kRenewing = "Erneuerung laeuft";
+// Keeps this check value apart from every other use of the key sequence.
+constexpr QByteArrayView kContext = "zettelhort key mark of the documents' key sequence v1";
+constexpr qint64 kKeyMarkReadLimit = 64 << 10;
+
+QByteArray Serialize(const StoredKeyMark& mark)
+{
+    QByteArray bytes = kMagic.toByteArray() + "\r\n" + mark.mark.toHex() + "\r\n" + mark.keyFile.toUtf8() + "\r\n";
+    if (mark.renewing)
+        bytes += kRenewing.toByteArray() + "\r\n";
+    return bytes;
+}
+
+// The first of the folder's own documents that another key wrote, or nothing.
+// A file that has not even the form of a document (a placeholder, a damaged
+// file), or a real text with an odd byte, does not count.
+std::optional<QString> DocumentOfAnotherKey(const QString& dataDir, QByteArrayView keySequence)
+{
+    const std::string_view key(keySequence.data(), std::size_t(keySequence.size()));
+    const QDir folder(dataDir);
+    for (const QString& name :
+         folder.entryList({QLatin1Char('*') + kDocumentExtension}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        const QString path = folder.filePath(name);
+        const QByteArray stored = ReadWholeFile(path, kDocumentReadLimit);
+        const DocumentCheck check =
+            CheckDocumentReadable(std::string_view(stored.constData(), std::size_t(stored.size())), key);
+        if (check.looksLikeAnotherKey())
+            return path;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString KeyMarkPath(const QString& dataDir)
+{
+    return QDir(dataDir).filePath(kKeyMarkFileName);
+}
+
+QByteArray KeyMarkOf(QByteArrayView keySequence)
+{
+    unsigned char key[crypto_generichash_KEYBYTES];
+    crypto_generichash(key, sizeof key, reinterpret_cast<const unsigned char*>(keySequence.data()),
+                       std::size_t(keySequence.size()), nullptr, 0);
+    QByteArray mark(crypto_generichash_BYTES, Qt::Uninitialized);
+    crypto_generichash(reinterpret_cast<unsigned char*>(mark.data()), std::size_t(mark.size()),
+                       reinterpret_cast<const unsigned char*>(kContext.data()), std::size_t(kContext.size()),
+                       key, sizeof key);
+    sodium_memzero(key, sizeof key);
+    return mark;
+}
+
+std::optional<StoredKeyMark> ReadKeyMark(const QString& dataDir)
+{
+    const QString path = KeyMarkPath(dataDir);
+    QByteArray bytes;
+    try {
+        bytes = ReadWholeFile(path, kKeyMarkReadLimit);
+    } catch (const FileReadError& error) {
+        // No mark, also where the data folder is no folder: the write will say what is wrong.
+        if (error.failure() == ReadFailure::Missing || error.osError() == ENOTDIR)
+            return std::nullopt;
+        throw;
+    }
+    const QList<QByteArray> lines = bytes.split('\n');
+    const auto line = [&](qsizetype i) { return i < lines.size() ? lines[i].trimmed() : QByteArray(); };
+    StoredKeyMark mark;
+    mark.mark = QByteArray::fromHex(line(1));
+    mark.keyFile = QString::fromUtf8(line(2));
+    mark.renewing = line(3) == kRenewing;
+    if (line(0) != kMagic || mark.mark.size() != crypto_generichash_BYTES)
+        throw FileError(KeyMarkDamagedMessage(path), 0);
+    return mark;
+}
+
+void WriteKeyMark(const QString& dataDir, const StoredKeyMark& mark)
+{
+    WriteFileAtomically(KeyMarkPath(dataDir), Serialize(mark));
+}
+
+bool CreateKeyMark(const QString& dataDir, const StoredKeyMark& mark)
+{
+    try {
+        CreateFileAtomically(KeyMarkPath(dataDir), Serialize(mark));
+        return true;
+    } catch (const FileExistsError&) {
+        return false;
+    }
+}
+
+QString KeyMarkMismatchMessage(const QString& keyFile, const QString& dataDir, const QString& markKeyFile)
+{
+    return QStringLiteral("Die Schlüsseldatei %1 gehört nicht zum Datenordner %2: seine Dokumente sind mit einem "
+                          "anderen Schlüssel verschlüsselt. Kopieren Sie die Schlüsseldatei %3 an die Stelle "
+                          "von %1; bis dahin wird nichts in den Datenordner geschrieben.")
+        .arg(QDir::toNativeSeparators(keyFile), QDir::toNativeSeparators(dataDir),
+             QDir::toNativeSeparators(markKeyFile));
+}
+
+QString KeyRenewalUnderWayMessage(const QString& dataDir)
+{
+    return QStringLiteral("Im Datenordner %1 wird gerade der Schlüssel erneuert; bis die Erneuerung "
+                          "abgeschlossen ist, wird nichts hineingeschrieben.")
+        .arg(QDir::toNativeSeparators(dataDir));
+}
+
+QString DocumentsOfAnotherKeyMessage(const QString& keyFile, const QString& dataDir, const QString& document)
+{
+    return QStringLiteral("Die Dokumente im Datenordner %1 gehören nicht zur Schlüsseldatei %2: %3 lässt "
+                          "sich damit nicht lesen. Es wird nichts geschrieben.")
+        .arg(QDir::toNativeSeparators(dataDir), QDir::toNativeSeparators(keyFile),
+             QDir::toNativeSeparators(document));
+}
+
+QString KeyMarkDamagedMessage(const QString& path)
+{
+    return QStringLiteral("Die Schlüsselmarke %1 ist beschädigt").arg(QDir::toNativeSeparators(path));
+}
+
+void CheckKeyMark(const QString& dataDir, QByteArrayView keySequence, const QString& keyFile)
+{
+    const std::optional<StoredKeyMark> stored = ReadKeyMark(dataDir);
+    if (stored && stored->mark != KeyMarkOf(keySequence))
+        throw FileError(KeyMarkMismatchMessage(keyFile, dataDir, stored->keyFile), 0);
+}
+
+void RequireKeyMarkForWrite(const QString& dataDir, QByteArrayView keySequence, const QString& keyFile)
+{
+    std::optional<StoredKeyMark> stored = ReadKeyMark(dataDir);
+    if (!stored) {
+        std::optional<QString> foreign;
+        try {
+            const ExclusiveLock lock(FolderLockPath(KeyMarkPath(dataDir)), kShortLockWait);
+            foreign = DocumentOfAnotherKey(dataDir, keySequence);
+            if (!foreign && CreateKeyMark(dataDir, {KeyMarkOf(keySequence), QDir::toNativeSeparators(keyFile), false}))
+                return;
+            if (!foreign)
+                stored = ReadKeyMark(dataDir);  // another program marked it meanwhile
+        } catch (const FileError&) {
+            // The folder cannot be marked now (no lock, a full disk): the
+            // write itself goes on and reports its own failure; the next
+            // write tries again.
+            return;
+        }
+        if (foreign)
+            throw FileError(DocumentsOfAnotherKeyMessage(keyFile, dataDir, *foreign), 0);
+        if (!stored)
+            throw FileError(KeyMarkDamagedMessage(KeyMarkPath(dataDir)), 0);
+    }
+    if (stored->renewing)
+        throw FileError(KeyRenewalUnderWayMessage(dataDir), 0);
+    if (stored->mark != KeyMarkOf(keySequence))
+        throw FileError(KeyMarkMismatchMessage(keyFile, dataDir, stored->keyFile), 0);
+}
+
+}  // namespace zh

@@ -1,0 +1,79 @@
+#pragma once
+// Renewing the key: every readable document (and document backup) is
+// re-encrypted line by line under a new key sequence, the new key file
+// replaces the old one, and each data folder's key mark names the new key.
+// The steps are recorded first in a journal (key_renewal_journal.h); a
+// renewal cut short is finished by FinishKeyRenewal at the next login of
+// either program, with the old or the new passwords, whichever key file is
+// then in place. Meanwhile the marks say that a renewal is under way, and no
+// program writes into the folders.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace zh {
+
+// The documents of a renewal sorted by the readability test under the old key.
+struct RenewalSurvey {
+    QStringList readable;
+    QStringList unreadable;  // left as they are
+};
+// Documents that cannot be read at all count as unreadable.
+RenewalSurvey SurveyDocuments(const QStringList& documents, QByteArrayView oldKey);
+
+struct KeyRenewalRequest {
+    QString keyFile;
+    QStringList dataFolders;  // each gets the new mark
+    QStringList documents;    // the readable ones (SurveyDocuments)
+    bool removeKeyFileBackups = true;
+    // After each document: how many are done of how many.
+    std::function<void(int done, int total)> progress;
+};
+
+struct KeyRenewalResult {
+    QStringList renewed;
+    QStringList unreadable;      // found unreadable under the folders' lock, left as they were
+    QStringList changed;         // at a recovery: neither as before nor as after; left alone
+    QStringList removedBackups;  // key-file backups
+};
+
+// Renews under the short lock of every folder involved; refuses (FileError)
+// while anyone edits one of the documents, before anything changes. Throws
+// FileError when a step fails; the journal then stays, and the next login
+// finishes the renewal.
+KeyRenewalResult RenewKey(const KeyRenewalRequest& request, QByteArrayView oldKey, QByteArrayView newKey,
+                          const QByteArray& newKeyFileBytes);
+
+bool KeyRenewalPending(const QString& keyFile);
+
+struct FinishedRenewal {
+    QByteArray keySequence;  // the new key sequence, in force from now on
+    KeyRenewalResult result;
+};
+// Finishes the renewal that the journal beside keyFile records, given the key
+// sequence a login just gave (the old or the new one). Throws FileError when
+// the journal is damaged or that key sequence is neither.
+FinishedRenewal FinishKeyRenewal(const QString& keyFile, QByteArrayView loginKeySequence);
+
+// What a renewal says before anything changes: how many files it renews in
+// which folders, the files it leaves unreadable, and the question whether
+// to remove the key-file backups when some are left so.
+QString RenewalScopeText(int documents, const QStringList& searched, const QStringList& dataFolders);
+QString RenewalUnreadableText(const QStringList& unreadable);
+QString RemoveKeyFileBackupsQuestion();
+QString RenewalQuestion();
+// What it says at the end.
+QString RenewalDoneText(const KeyRenewalResult& result, const QStringList& unreadable, const QString& keyFile);
+
+// The one line that says a renewal cut short was finished.
+QString KeyRenewalFinishedNote(const KeyRenewalResult& result);
+// What to do with the new key file, said at the end of every renewal.
+QString CopyNewKeyFileNote(const QString& keyFile);
+// Why a renewal cannot start while a document is edited.
+QString RenewalRefusedWhileEditedMessage(const QString& document);
+
+}  // namespace zh
