@@ -68,7 +68,7 @@ bool TFmain::btsaveClick()
             ShowError(dialogs_, *refused);
             return false;
         }
-        RequireKeyMarkForWrite(DataDir, KeySequence, KeyFile);
+        RequireKeyMarkForWrite(DataDir, KeySequence.view(), KeyFile);
         saved = SaveShownDocument(dialogs_, CurrentFile, shownStamp_, std::get<QByteArray>(encrypted),
                                   BackupPolicy{BackupsKept, {}});
         if (saved.outcome == CheckedSave::Outcome::Cancelled)

@@ -84,7 +84,7 @@ bool TFmain::FormCreate()
         CreateCatalogueIfMissing(CatalogueFile);
         Login();
         if (!ended_) {
-            CheckKeyMark(DataDir, KeySequence, KeyFile);
+            CheckKeyMark(DataDir, KeySequence.view(), KeyFile);
             startTimers(settings);
         }
     } catch (const std::exception& error) {

@@ -489,7 +489,7 @@ void LoginTest::protectedPasswordDialogKeepsEmptySlots()
         security.Button1->click();
         return security.result();
     });
-    QByteArray keySequence = kProtectedKeySequence;
+    LockedSecret keySequence(kProtectedKeySequence);
     QByteArray loginDigest = ReadKeyFile(keyFile)->digest;
     QVERIFY(pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Protected, loginDigest));
     QCOMPARE(shown, QStringList({"", "", ""}));
@@ -541,7 +541,7 @@ void LoginTest::keyFileReplacedSinceLoginAsksAllThree()
         security.Button1->click();
         return security.result();
     });
-    QByteArray keySequence = window.keySequence();
+    LockedSecret keySequence(window.keySequence());
     QVERIFY(pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Protected,
                           window.keyFileDigestRead()));
     QVERIFY(note.isEmpty());

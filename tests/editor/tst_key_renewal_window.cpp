@@ -40,8 +40,8 @@ void KeyRenewalWindowTest::renewsFromThePasswordDialog()
     pass.slot(1) = "lesen";
     pass.slot(2) = "autor";
     pass.slot(3) = "admin";
-    f.keySequence = WriteKeyFile(f.context.keyFile, pass, {}, true);
-    const QByteArray oldKey = f.keySequence;
+    const QByteArray oldKey = WriteKeyFile(f.context.keyFile, pass, {}, true);
+    f.keySequence.assign(oldKey);
     const QByteArray plain = "Kontonummer 1234567890, PIN 4711\r\n";
     f.writeFile(QStringLiteral("giro.vl"),
                 QByteArray::fromStdString(EncryptPlainText(plain.toStdString(), oldKey.toStdString())));
@@ -72,15 +72,16 @@ void KeyRenewalWindowTest::renewsFromThePasswordDialog()
     QVERIFY(f.dialogs.messages.first().text.contains(QStringLiteral("Schlüsselmarke")));
     const std::optional<KeyFileContents> stored = ReadKeyFile(f.context.keyFile);
     if (!confirmed) {
-        QCOMPARE(f.keySequence, oldKey);
+        QCOMPARE(f.keySequence.view().toByteArray(), oldKey);
         QCOMPARE(stored->keySequence, oldKey);
         return;
     }
-    QVERIFY(f.keySequence != oldKey);
-    QCOMPARE(stored->keySequence, f.keySequence);
+    const QByteArray newKey = f.keySequence.view().toByteArray();
+    QVERIFY(newKey != oldKey);
+    QCOMPARE(stored->keySequence, newKey);
     QCOMPARE(stored->pass.slot(2), QByteArray("autor2"));
     QCOMPARE(f.decrypt(QStringLiteral("giro.vl")), plain);
-    QCOMPARE(ReadKeyMark(f.folder())->mark, KeyMarkOf(f.keySequence));
+    QCOMPARE(ReadKeyMark(f.folder())->mark, KeyMarkOf(newKey));
     QVERIFY(f.dialogs.messages.last().text.contains(QStringLiteral("Kopieren Sie die neue Schlüsseldatei")));
 }
 

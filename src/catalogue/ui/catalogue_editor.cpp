@@ -427,7 +427,7 @@ void Tfedit::run(Command command, const std::function<void()>& operation)
     try {
         // Every command but the password change writes into the data folder.
         if (command != Command::ChangePasswords)
-            RequireKeyMarkForWrite(context_.dataDir, keySequence_, context_.keyFile);
+            RequireKeyMarkForWrite(context_.dataDir, keySequence_.view(), context_.keyFile);
         operation();
     } catch (const std::exception& error) {
         ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
