@@ -172,7 +172,18 @@ bool TFmain::ShowDocument(const QString& name)
 void TFmain::DecryptIntoMemo(const QString& path)
 {
     // The stamp of exactly these bytes is what a save checks the file against.
-    const StampedBytes read = ReadStampedFile(path, kDocumentReadLimit);
+    const StampedBytes read = [&] {
+        try {
+            return ReadStampedFile(path, qint64(kMaxMemoStoredBytes));
+        } catch (const FileReadError& error) {
+            const std::optional<QString> refusal = error.failure() == ReadFailure::TooLarge
+                ? TooLargeStoredForMemo(QFileInfo(path).size(), path)
+                : std::nullopt;
+            if (!refusal)
+                throw;
+            throw std::runtime_error(refusal->toStdString());
+        }
+    }();
     const QByteArray& bytes = read.bytes;
     const DocumentText plain =
         DecryptDocument(std::string_view(bytes.constData(), std::size_t(bytes.size())),

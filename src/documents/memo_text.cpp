@@ -82,14 +82,30 @@ std::variant<DocumentText, UnstorableCharacter> DocumentFromMemoText(QStringView
     return document;
 }
 
+namespace {
+
+QString TooLargeMessage(const QString& path, std::size_t count, const char* unit, std::size_t most)
+{
+    return QStringLiteral("Datei %1 ist zu groß für die Anzeige (%2 %3, höchstens %4)")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(count)
+        .arg(QLatin1String(unit))
+        .arg(most);
+}
+
+}  // namespace
+
+std::optional<QString> TooLargeStoredForMemo(qint64 storedBytes, const QString& path)
+{
+    if (storedBytes <= qint64(kMaxMemoStoredBytes))
+        return std::nullopt;
+    return TooLargeMessage(path, std::size_t(storedBytes), "Bytes gespeichert", kMaxMemoStoredBytes);
+}
+
 std::optional<QString> TooLargeForMemo(const DocumentText& document, const QString& path)
 {
     const auto message = [&](std::size_t count, const char* unit, std::size_t most) {
-        return QStringLiteral("Datei %1 ist zu groß für die Anzeige (%2 %3, höchstens %4)")
-            .arg(QDir::toNativeSeparators(path))
-            .arg(count)
-            .arg(QLatin1String(unit))
-            .arg(most);
+        return TooLargeMessage(path, count, unit, most);
     };
     if (document.lineCount() > kMaxMemoLines)
         return message(document.lineCount(), "Zeilen", kMaxMemoLines);

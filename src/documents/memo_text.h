@@ -42,6 +42,17 @@ inline constexpr std::size_t kMaxMemoLineBytes = 8 * 1024;
 // its file; none when the memo can show it.
 std::optional<QString> TooLargeForMemo(const DocumentText& document, const QString& path);
 
+// The largest stored document whose text can be within those limits: every
+// line's Base64 (four characters for each three bytes begun) and its CR LF.
+// A larger file is refused from its size alone, before it is read: reading
+// and decrypting a file of a gigabyte took seconds and gigabytes only to be
+// refused then.
+inline constexpr std::size_t kMaxMemoStoredBytes =
+    (kMaxMemoBytes + 2 * kMaxMemoLines) / 3 * 4 + 4 + 2 * kMaxMemoLines;
+
+// The same message for a stored file of `storedBytes` beyond that; none within.
+std::optional<QString> TooLargeStoredForMemo(qint64 storedBytes, const QString& path);
+
 // A character the user typed that Windows-1252 cannot hold.
 struct UnstorableCharacter {
     QString character;   // one code point (two UTF-16 units for a surrogate pair)

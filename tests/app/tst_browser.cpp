@@ -55,6 +55,8 @@ private slots:
     void tabMenuReachableWithoutTabs();
     void documentTooLargeForMemo_data();
     void documentTooLargeForMemo();
+    void storedFileTooLargeIsRefusedUnread_data();
+    void storedFileTooLargeIsRefusedUnread();
     void singleFileMode_data();
     void singleFileMode();
     void noSingleFileMode_data();
@@ -361,6 +363,45 @@ void BrowserTest::documentTooLargeForMemo()
     QVERIFY(app.memoText().isEmpty());
     QVERIFY(!EditCommandsEnabled(window));
     QVERIFY(!ControlOf(window, "btsave")->isEnabled());
+}
+
+void BrowserTest::storedFileTooLargeIsRefusedUnread_data()
+{
+    QTest::addColumn<qint64>("storedBytes");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("at the bound") << qint64(kMaxMemoStoredBytes) << false;
+    QTest::newRow("one byte more") << qint64(kMaxMemoStoredBytes) + 1 << true;
+}
+
+// A stored file larger than any within the memo's limits is refused from its
+// size: here its text ends at a zero byte after one short line, so only the
+// size can have refused it.
+void BrowserTest::storedFileTooLargeIsRefusedUnread()
+{
+    QFETCH(qint64, storedBytes);
+    QFETCH(bool, refused);
+    AppFixture app;
+    app.writeStandardSet();
+    app.writeCatalogue(OneEntryCatalogue("gross.vl"));
+    const QString path = app.path(QStringLiteral("gross.vl"));
+    app.writeDocument(QStringLiteral("gross.vl"), "kurz\r\n");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    QVERIFY(file.write(QByteArray(storedBytes - file.size(), '\0')) > 0);
+    file.close();
+    app.scriptLogin(kAuthorPassword);
+    app.start();
+    if (!refused) {
+        QVERIFY(app.dialogs.messages.isEmpty());
+        QCOMPARE(app.memoText(), QStringLiteral("kurz\n"));
+        return;
+    }
+    QCOMPARE(MessageTexts(app.dialogs),
+             QStringList{QStringLiteral("Datei %1 ist zu groß für die Anzeige (%2 Bytes gespeichert, höchstens %3)")
+                             .arg(QDir::toNativeSeparators(path))
+                             .arg(storedBytes)
+                             .arg(kMaxMemoStoredBytes)});
+    QVERIFY(app.memoText().isEmpty());
 }
 
 void BrowserTest::singleFileMode_data()
