@@ -47,8 +47,11 @@ QByteArray MarkContent(const QByteArray& id, int renewed)
 // Makes the file with `bytes` by exclusive create; false when the name is
 // taken. Written in place, without a temporary file: a reader that meets it
 // half-written sees it change, as a renewal, and a mark left empty by a
-// killed writer goes stale like any other.
-bool CreateMark(const QString& path, const QByteArray& bytes)
+// killed writer goes stale like any other. With `permissionRefusal`, a
+// refusal as EPERM also counts as taken and is stored there: a network mount
+// (sshfs) passes on the server's refusal to create a name that exists as
+// EPERM while its own cache does not know the name yet.
+bool CreateMark(const QString& path, const QByteArray& bytes, int* permissionRefusal = nullptr)
 {
 #ifdef Q_OS_WIN
     try {
@@ -63,6 +66,10 @@ bool CreateMark(const QString& path, const QByteArray& bytes)
     if (fd < 0) {
         if (errno == EEXIST)
             return false;
+        if (errno == EPERM && permissionRefusal) {
+            *permissionRefusal = errno;
+            return false;
+        }
         throw FileError(OsErrorText(errno), errno);
     }
     qsizetype done = 0;
@@ -162,15 +169,22 @@ BusyMark::BusyMark(QString path, milliseconds wait, const QString& shown)
     bool sawLife = false;             // it changed while this waiter watched
     milliseconds pause{1};
     for (;;) {
-        if (CreateMark(path_, mine))
+        int refused = 0;
+        if (CreateMark(path_, mine, &refused))
             break;
         const std::optional<QByteArray> now = ReadLockFileBytes(path_);
         const Clock::time_point at = Clock::now();
         if (!now) {
             // Released meanwhile: try again at once. A name that stays taken
-            // without a readable file (a dangling link) ends the wait.
-            if (at >= deadline)
+            // without a readable file (a dangling link) ends the wait, and so
+            // does a refusal that never shows a mark: it was meant.
+            if (at >= deadline) {
+                if (refused)
+                    throw FileError(OsErrorText(refused), refused);
                 GiveUp(shown, {}, {});
+            }
+            if (refused)
+                std::this_thread::sleep_for(kLongestPause);
             continue;
         }
         if (now != seen) {

@@ -79,7 +79,12 @@ int OpenFile(const char* path, int flags, mode_t mode)
     }
     if ((flags & O_CREAT) && Strikes(Fault::TempNotCreated) && Armed(path))
         return Fail(EACCES);
-    return int(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+    const int fd = int(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+    // Aimed at the busy mark too: it is what such a mount refuses so.
+    if (fd < 0 && errno == EEXIST && (flags & O_EXCL) && Strikes(Fault::ExistsAsDenied) && path &&
+        std::strncmp(path, armedPrefix.c_str(), armedPrefix.size()) == 0)
+        return Fail(EPERM);
+    return fd;
 }
 
 }  // namespace

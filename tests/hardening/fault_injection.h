@@ -21,6 +21,8 @@ enum class Fault {
     RenameFails,     // rename fails (EIO), also the one that never replaces
     ReadFails,       // a read fails (EIO) once it reaches a byte offset, as at a bad sector
     ShortReads,      // every read returns fewer bytes than asked, as it legally may
+    ExistsAsDenied,  // an exclusive create of a name that exists fails with EPERM, not EEXIST,
+                     // as on a network mount whose cache does not know the name yet
 };
 
 // Arms a fault for the object's lifetime, for the files in `folder` whose

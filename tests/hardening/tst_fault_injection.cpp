@@ -13,10 +13,14 @@
 #include "access/ui/security_dialog.h"
 #include "catalogue/catalogue.h"
 #include "crypto/document.h"
+#include "platform/busy_mark.h"
+#include "platform/exclusive_lock.h"
+#include "platform/file_error.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
@@ -120,6 +124,7 @@ class FaultInjectionTest : public QObject {
 private slots:
     void failedReplacementLosesNothing_data();
     void failedReplacementLosesNothing();
+    void busyMarkRefusedAsDeniedIsWaitedFor();
 };
 
 void FaultInjectionTest::failedReplacementLosesNothing_data()
@@ -370,6 +375,41 @@ void FaultInjectionTest::failedReplacementLosesNothing()
         QCOMPARE(dialogs->messages.size(), writer == Writer::Settings ? 2 : 1);  // plus the save question
         c.retried();
     }
+}
+
+
+// A mount that refuses to create an existing busy mark with EPERM, as sshfs
+// does while its cache does not know the mark yet, must make a writer wait
+// for the holder, not fail with "Zugriff verweigert".
+void FaultInjectionTest::busyMarkRefusedAsDeniedIsWaitedFor()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString lockPath = folder.filePath(QStringLiteral(".zhlock"));
+    const QString markPath = BusyMarkPath(lockPath);
+    // A holder that never renews: the waiter breaks it once it has seen it
+    // unchanged for the stale time.
+    QFile mark(markPath);
+    QVERIFY(mark.open(QIODevice::WriteOnly));
+    QVERIFY(mark.write("user=anna\nhost=anderswo\npid=1\nlock=0123456789abcdef\n") > 0);
+    mark.close();
+    const BusyTiming saved = CurrentBusyTiming();
+    SetBusyTimingForTesting({std::chrono::milliseconds(300), saved.renewEvery});
+    bool held = false;
+    QString failure;
+    {
+        const InjectedFault fault(Fault::ExistsAsDenied, folder.path(), QStringLiteral(".zhlock.busy"));
+        try {
+            const ExclusiveLock lock(lockPath, std::chrono::seconds(5));
+            held = true;
+        } catch (const FileError& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        QVERIFY(fault.hits() > 0);
+    }
+    SetBusyTimingForTesting(saved);
+    QVERIFY2(held, qPrintable(failure));
+    QVERIFY(!QFile::exists(markPath));
 }
 
 QTEST_MAIN(FaultInjectionTest)
