@@ -91,8 +91,10 @@ void SharedBackupsTest::twoAccountsWriteInTurn()
         QCOMPARE(RunInChildAs(kAnna, kSharedUmask, [&] { WriteEverything(folder, "anna"); }), 0);
         QCOMPARE(RunInChildAs(kBernd, kSharedUmask, [&] { WriteEverything(folder, "bernd"); }), 0);
     }
+    // Three kept, and one more: the last write was a restore, and rotation
+    // never drops the backup a restore just put back.
     QCOMPARE(ListBackups(folder + QStringLiteral("/Sicherung"), QStringLiteral("giro.vl")).size(),
-             std::size_t(3));
+             std::size_t(4));
 }
 
 void SharedBackupsTest::ownerOnlyFolderIsOpenedUpByItsOwner()
