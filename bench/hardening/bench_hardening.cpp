@@ -119,8 +119,9 @@ BENCHMARK(BM_ShowDocument)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
-// A click on an entry whose document is beyond the memo's limits: read and
-// decrypted, then refused with a message; the window stays without a document.
+// A click on an entry whose document is beyond the memo's limits: refused
+// with a message from the stored file's size, before it is read; the window
+// stays without a document.
 void BM_RefuseLargeDocument(benchmark::State& state)
 {
     const auto content = Content(state.range(0));
