@@ -119,7 +119,6 @@ bool IsStale(const EditLockHolder& holder, const QByteArray& content, const QDat
         return ProvablyEnded(identity);
     return holder.unrenewedFor >= CurrentEditLockTiming().staleAfter;
 }
-}
 
 QString Escaped(const QString& name)
 {
