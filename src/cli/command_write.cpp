@@ -84,7 +84,7 @@ void RunWrite(CommandContext& context)
     DocumentText plain = ReadPlainSource(source, arguments.raw, true);
     const std::string encrypted = [&] {
         WipeOnExit wipePlain(plain);
-        const QByteArray& key = login->keySequence();
+        const QByteArrayView key = login->keySequence();
         return EncryptDocument(plain, std::string_view(key.constData(), std::size_t(key.size())));
     }();
 
