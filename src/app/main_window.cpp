@@ -295,9 +295,8 @@ void TFmain::buildCommands()
     Datei1 = bar->addMenu(QStringLiteral("&Datei"));
     Datei1->setObjectName(QStringLiteral("Datei1"));
     Datei1->setToolTipsVisible(true);  // the hint of "&Verzeichnis wechseln" names the data folder
-    Datei1->addActions(
-        {btdir, btverzneu, bteditbaum, btsuchen, btsperren, mnResolve, Separator(this, QStringLiteral("N1")),
-         Beenden1});
+    Datei1->addActions({btdir, btverzneu, bteditbaum, btsuchen, btsperren, mnResolve,
+                        Separator(this, QStringLiteral("N1")), Beenden1});
     Memo1 = bar->addMenu(QStringLiteral("&Text"));
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->addActions({btedit, btsave, Separator(this, QStringLiteral("N2")), btcopy});

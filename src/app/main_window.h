@@ -62,7 +62,8 @@ struct WindowCommands {
     std::function<void(TFmain&)> deleteDocument;  // "Datei löschen"
     std::function<void(TFmain&)> changeFolder;    // "&Verzeichnis wechseln"
     std::function<void(TFmain&)> createFolder;    // "Verzeichnis &erstellen"
-    std::function<void(TFmain&)> resolveConflictCopy;  // "Konfliktkopie auf&lösen…"
+    // "Konfliktkopie auf&lösen…"
+    std::function<void(TFmain&)> resolveConflictCopy;
 };
 
 // The main window's record on an entry node (heading nodes carry none).

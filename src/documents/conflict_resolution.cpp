@@ -73,13 +73,15 @@ QString ConflictResolvedMessage(const QString& original, KeptVersion kept)
 {
     return QStringLiteral("%1 hält jetzt die Fassung %2; die andere liegt als Sicherung im Ordner \"%3\"")
         .arg(original,
-             kept == KeptVersion::Copy ? QStringLiteral("der Konfliktkopie") : QStringLiteral("des Originals"),
+             kept == KeptVersion::Copy ? QStringLiteral("der Konfliktkopie")
+                                       : QStringLiteral("des Originals"),
              kBackupFolderName);
 }
 
 QString ConflictChangedMeanwhileMessage(const QString& original)
 {
-    return QStringLiteral("%1 oder die Konfliktkopie wurde inzwischen anderswo geändert; nichts wurde geändert")
+    return QStringLiteral(
+               "%1 oder die Konfliktkopie wurde inzwischen anderswo geändert; nichts wurde geändert")
         .arg(original);
 }
 

@@ -135,9 +135,10 @@ void ConflictResolveTest::resolved()
     QCOMPARE(app.dialogs.messages.size(), 1);
     const MessageRequest& question = app.dialogs.messages.front();
     QCOMPARE(question.caption, QStringLiteral("Konfliktkopie auflösen"));
-    QCOMPARE(question.text, QStringLiteral("Welche Fassung von \"karte1\" soll bleiben: die Konfliktkopie vom "
-                                           "16.12.2026 oder das Original?\n\nDie andere kommt als Sicherung "
-                                           "in den Ordner \"Sicherung\"."));
+    QCOMPARE(question.text,
+             QStringLiteral("Welche Fassung von \"karte1\" soll bleiben: die Konfliktkopie vom "
+                            "16.12.2026 oder das Original?\n\nDie andere kommt als Sicherung "
+                            "in den Ordner \"Sicherung\"."));
     QCOMPARE(question.buttons, (QStringList{"&Konfliktkopie behalten", "&Original behalten", "Abbrechen"}));
 
     const QByteArray kept = keep == KeptVersion::Copy ? kCopyPlain : kOriginalPlain;
@@ -148,8 +149,9 @@ void ConflictResolveTest::resolved()
     const std::vector<Backup> backups =
         ListBackups(BackupFolderOf(app.path(QStringLiteral("karte1.vl"))), QStringLiteral("karte1.vl"));
     QCOMPARE(backups.size(), std::size_t(1));
-    QCOMPARE(app.decryptFile(kBackupFolderName + QLatin1Char('/') + QFileInfo(backups.front().path).fileName()),
-             other);
+    QCOMPARE(
+        app.decryptFile(kBackupFolderName + QLatin1Char('/') + QFileInfo(backups.front().path).fileName()),
+        other);
     QVERIFY(!QFile::exists(EditLockPath(app.path(QStringLiteral("karte1.vl")))));
 
     // The kept version is shown among the refreshed tabs, with the outcome in the status line.
