@@ -55,7 +55,7 @@ struct RoleControl {
     Command command;
 };
 
-inline constexpr std::array<RoleControl, 10> kRoleControls = {{
+inline constexpr std::array<RoleControl, 11> kRoleControls = {{
     {"btedit", Command::EditDocument},
     {"btedit1", Command::EditDocument},
     {"btsave", Command::SaveDocument},
@@ -64,6 +64,7 @@ inline constexpr std::array<RoleControl, 10> kRoleControls = {{
     {"btDateineu", Command::NewDocument},
     {"MnDelete", Command::DeleteDocument},
     {"mnRename", Command::RenameDocument},
+    {"mnResolve", Command::SaveDocument},  // "Konfliktkopie auflösen…": the original is saved anew
     {"btverzneu", Command::CreateDataDirectory},
     {"PWchange", Command::ChangePasswords},  // in the catalogue editor
 }};

@@ -281,6 +281,9 @@ void TFmain::buildCommands()
     MnDelete =
         makeAction(QStringLiteral("MnDelete"), QStringLiteral("Datei löschen"), &TFmain::MnDeleteClick);
     MnDelete->setIcon(icon(CommandPicture::Delete));
+    mnResolve = makeAction(QStringLiteral("mnResolve"), QStringLiteral("Konfliktkopie auf&lösen…"),
+                           &TFmain::mnResolveClick);
+    mnResolve->setEnabled(false);
     filenamebottom = new QAction(QStringLiteral("Dateinamen unten anzeigen"), this);
     filenamebottom->setObjectName(QStringLiteral("filenamebottom"));
     filenamebottom->setCheckable(true);
@@ -292,8 +295,8 @@ void TFmain::buildCommands()
     Datei1 = bar->addMenu(QStringLiteral("&Datei"));
     Datei1->setObjectName(QStringLiteral("Datei1"));
     Datei1->setToolTipsVisible(true);  // the hint of "&Verzeichnis wechseln" names the data folder
-    Datei1->addActions(
-        {btdir, btverzneu, bteditbaum, btsuchen, btsperren, Separator(this, QStringLiteral("N1")), Beenden1});
+    Datei1->addActions({btdir, btverzneu, bteditbaum, btsuchen, btsperren, mnResolve,
+                        Separator(this, QStringLiteral("N1")), Beenden1});
     Memo1 = bar->addMenu(QStringLiteral("&Text"));
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->addActions({btedit, btsave, Separator(this, QStringLiteral("N2")), btcopy});
@@ -312,7 +315,8 @@ void TFmain::buildCommands()
 
     MenuControl = new QMenu(this);
     MenuControl->setObjectName(QStringLiteral("MenuControl"));
-    MenuControl->addActions({mnRename, MnDelete, Separator(this, QStringLiteral("N3")), filenamebottom});
+    MenuControl->addActions(
+        {mnRename, MnDelete, mnResolve, Separator(this, QStringLiteral("N3")), filenamebottom});
     connect(control, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { MenuControl->popup(control->mapToGlobal(at)); });
 
@@ -455,6 +459,10 @@ void TFmain::mnRenameClick()
 void TFmain::MnDeleteClick()
 {
     runWindowCommand(MnDelete, commands_.deleteDocument);
+}
+void TFmain::mnResolveClick()
+{
+    runWindowCommand(mnResolve, commands_.resolveConflictCopy);
 }
 void TFmain::btdirClick()
 {

@@ -62,6 +62,8 @@ struct WindowCommands {
     std::function<void(TFmain&)> deleteDocument;  // "Datei löschen"
     std::function<void(TFmain&)> changeFolder;    // "&Verzeichnis wechseln"
     std::function<void(TFmain&)> createFolder;    // "Verzeichnis &erstellen"
+    // "Konfliktkopie auf&lösen…"
+    std::function<void(TFmain&)> resolveConflictCopy;
 };
 
 // The main window's record on an entry node (heading nodes carry none).
@@ -130,6 +132,7 @@ public:
     void btDateineuClick();
     void mnRenameClick();
     void MnDeleteClick();
+    void mnResolveClick();
     void btdirClick();
     void btverzneuClick();
     void Beenden1Click();
@@ -156,6 +159,8 @@ public:
     // The selected tab's caption; empty with no tab.
     QString selectedTabCaption() const;
     QStringList tabCaptions() const;
+    // A note in the status bar's message panel, such as a command's outcome.
+    void showStatusNote(const QString& text) { setStatusText(2, text); }
 
     QTreeWidget* tree() const { return Tree; }
     QTabBar* tabs() const { return control; }
@@ -293,6 +298,7 @@ private:
     QAction* ausderZwischenablage1 = nullptr;
     QAction* mnRename = nullptr;
     QAction* MnDelete = nullptr;
+    QAction* mnResolve = nullptr;  // enabled while a conflict copy is shown
     QAction* filenamebottom = nullptr;
     QAction* btsperren = nullptr;
     QAction* btsuchen = nullptr;

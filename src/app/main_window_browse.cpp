@@ -139,7 +139,9 @@ void TFmain::controlChange()
     }
     EndEditing();
     // A conflict copy is shown read-only until it is resolved.
-    if (ParseConflictCopy(selectedTabCaption() + kDocumentExtension)) {
+    const bool conflictCopy = ParseConflictCopy(selectedTabCaption() + kDocumentExtension).has_value();
+    mnResolve->setEnabled(conflictCopy);
+    if (conflictCopy) {
         setEditCommandsEnabled(false);
         setStatusText(2, ConflictCopyReadOnlyMessage(selectedTabCaption() + kDocumentExtension));
     }
@@ -216,6 +218,7 @@ void TFmain::enterNoDocumentState()
     Memo->setReadOnly(true);
     setSaveCommandsEnabled(false);
     setEditCommandsEnabled(false);
+    mnResolve->setEnabled(false);
     Modified = false;
 }
 

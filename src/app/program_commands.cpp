@@ -1,6 +1,7 @@
 #include "app/program_commands.h"
 
 #include "access/roles.h"
+#include "app/conflict_command.h"
 #include "app/document_commands.h"
 #include "app/editor_command.h"
 #include "app/folder_commands.h"
@@ -16,6 +17,7 @@ WindowCommands ProgramCommands()
     commands.deleteDocument = DeleteDocument;
     commands.changeFolder = ChangeDataFolder;
     commands.createFolder = CreateDataFolder;
+    commands.resolveConflictCopy = ResolveShownConflictCopy;
     return commands;
 }
 

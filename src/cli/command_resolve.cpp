@@ -42,18 +42,11 @@ void RunResolve(CommandContext& context)
     if (!catalogue)
         lock = HoldEditLock(original);
     const KeptVersion keep = context.arguments.keepCopy ? KeptVersion::Copy : KeptVersion::Original;
+    const QString shown = QDir::toNativeSeparators(original);
     if (ResolveConflictCopy(copy, keep, BackupPolicy{where.backupsKept, {}}) == ResolveOutcome::ChangedOnDisk)
-        throw CliError(
-            ExitCode::Error,
-            QStringLiteral("%1 oder die Konfliktkopie wurde inzwischen anderswo geändert; nichts wurde "
-                           "geändert")
-                .arg(QDir::toNativeSeparators(original)));
-    WriteErr(QStringLiteral("%1 hält jetzt die Fassung %2; die andere liegt als Sicherung im Ordner \"%3\" "
-                            "(zettelhort-cli backups %4).\n")
-                 .arg(QDir::toNativeSeparators(original),
-                      keep == KeptVersion::Copy ? QStringLiteral("der Konfliktkopie")
-                                                : QStringLiteral("des Originals"),
-                      kBackupFolderName, QFileInfo(original).fileName()));
+        throw CliError(ExitCode::Error, ConflictChangedMeanwhileMessage(shown));
+    WriteErr(QStringLiteral("%1 (zettelhort-cli backups %2).\n")
+                 .arg(ConflictResolvedMessage(shown, keep), QFileInfo(original).fileName()));
 }
 
 }  // namespace zh::cli

@@ -69,4 +69,20 @@ ResolveOutcome ResolveConflictCopy(const QString& copyPath, KeptVersion keep, co
     return ResolveOutcome::Resolved;
 }
 
+QString ConflictResolvedMessage(const QString& original, KeptVersion kept)
+{
+    return QStringLiteral("%1 hält jetzt die Fassung %2; die andere liegt als Sicherung im Ordner \"%3\"")
+        .arg(original,
+             kept == KeptVersion::Copy ? QStringLiteral("der Konfliktkopie")
+                                       : QStringLiteral("des Originals"),
+             kBackupFolderName);
+}
+
+QString ConflictChangedMeanwhileMessage(const QString& original)
+{
+    return QStringLiteral(
+               "%1 oder die Konfliktkopie wurde inzwischen anderswo geändert; nichts wurde geändert")
+        .arg(original);
+}
+
 }  // namespace zh

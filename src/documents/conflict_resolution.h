@@ -29,4 +29,12 @@ QString OriginalOfConflictCopy(const QString& copyPath);
 // FileError (a backup or write that fails leaves both files as they were).
 ResolveOutcome ResolveConflictCopy(const QString& copyPath, KeptVersion keep, const BackupPolicy& policy);
 
+// The outcomes in one wording for the window and the command line; `original`
+// as the caller shows it (a path or a file name).
+// "<original> hält jetzt die Fassung der Konfliktkopie; die andere liegt als
+// Sicherung im Ordner "Sicherung"" (no full stop: callers may add a hint).
+QString ConflictResolvedMessage(const QString& original, KeptVersion kept);
+// "<original> oder die Konfliktkopie wurde inzwischen anderswo geändert; nichts wurde geändert"
+QString ConflictChangedMeanwhileMessage(const QString& original);
+
 }  // namespace zh

@@ -85,12 +85,12 @@ void RolesTest::visibleControls_data()
 
     QTest::newRow("read only") << AccessRole::ReadOnly << QStringList();
     QTest::newRow("author") << AccessRole::Author
-                            << QStringList{"btedit",     "btedit1",    "btsave",   "btsave1",
-                                           "bteditbaum", "btDateineu", "MnDelete", "mnRename"};
+                            << QStringList{"btedit",     "btedit1",  "btsave",   "btsave1",  "bteditbaum",
+                                           "btDateineu", "MnDelete", "mnRename", "mnResolve"};
     QTest::newRow("administrator") << AccessRole::Administrator
                                    << QStringList{"btedit",     "btedit1",    "btsave",   "btsave1",
                                                   "bteditbaum", "btDateineu", "MnDelete", "mnRename",
-                                                  "btverzneu",  "PWchange"};
+                                                  "mnResolve",  "btverzneu",  "PWchange"};
 }
 
 void RolesTest::visibleControls()
