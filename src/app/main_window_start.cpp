@@ -15,6 +15,7 @@
 #include "documents/conflict_copies.h"
 #include "documents/key_mark.h"
 #include "documents/key_renewal.h"
+#include "documents/leftovers.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/secret_bytes.h"
@@ -77,10 +78,7 @@ bool TFmain::FormCreate()
         BackupsKept = settings.backupsKept;
         if (!settings.unreadable.isEmpty())
             ShowApplicationError(dialogs_, settings.unreadable);
-        // What writers that were killed left behind.
-        RemoveStaleTempFilesWithBackups(paths.programFolder());
-        RemoveStaleTempFilesWithBackups(DataDir);
-        RemoveEndedLockConflictCopies(DataDir);
+        RemoveLeftovers(paths.programFolder(), DataDir);
         CreateCatalogueIfMissing(CatalogueFile);
         Login();
         if (!ended_) {

@@ -7,8 +7,7 @@
 #include "cli/output.h"
 #include "cli/usage.h"
 
-#include "documents/conflict_copies.h"
-#include "platform/backups.h"
+#include "documents/leftovers.h"
 #include "platform/file_error.h"
 #include "platform/process_protection.h"
 #include "platform/qt_translation.h"
@@ -52,10 +51,7 @@ int Run(const QStringList& argumentList)
     }
 
     CommandContext context{arguments, FindLocations(arguments), PasswordInput(arguments.passwordStdin)};
-    // What writers that were killed left behind.
-    zh::RemoveStaleTempFilesWithBackups(context.where.programFolder);
-    zh::RemoveStaleTempFilesWithBackups(context.where.dataDir);
-    zh::RemoveEndedLockConflictCopies(context.where.dataDir);
+    zh::RemoveLeftovers(context.where.programFolder, context.where.dataDir);
     switch (arguments.command) {
     case CliCommand::Init: RunInit(context); break;
     case CliCommand::Tree: RunTree(context); break;
