@@ -2,6 +2,7 @@
 
 #include "documents/document_names.h"
 #include "documents/edit_lock.h"
+#include "documents/key_mark.h"
 #include "platform/file_search.h"
 #include "platform/locale_compare.h"
 
@@ -60,6 +61,13 @@ const QLatin1String kEditLockPrefix(".zhlock-");
 bool IsDocumentOrCatalogue(const QString& name, const QString& catalogueName)
 {
     return name.contains(kDocumentExtension) || name.compare(catalogueName, Qt::CaseInsensitive) == 0;
+}
+
+// The key mark is never listed, but a conflict over it is shown: one side
+// renewed the key, and the other's mark lost.
+bool IsKeyMark(const QString& name)
+{
+    return name == kKeyMarkFileName;
 }
 
 }  // namespace
@@ -142,8 +150,10 @@ QStringList UnlistedConflictCopies(const QString& folder, const QString& catalog
     QStringList unlisted;
     for (const QString& name : entries.in(folder)) {
         const std::optional<ConflictCopy> copy = ParseConflictCopy(name);
-        if (copy && !IsNeverListed(name) && IsDocumentOrCatalogue(copy->original, catalogueName) &&
-            !listed.contains(name))
+        const bool shown = copy &&
+            ((!IsNeverListed(name) && IsDocumentOrCatalogue(copy->original, catalogueName)) ||
+             IsKeyMark(copy->original));
+        if (shown && !listed.contains(name))
             unlisted.append(name);
     }
     return unlisted;

@@ -361,6 +361,7 @@ void CliChangesTest::conflictCopiesMarkedAndResolved()
                        zh::DocumentText{{"a"}, true});
     home.writeDocument(QStringLiteral("weg_conflict-20261201-080000.vl"), zh::DocumentText{{"w"}, true});
     home.writeFile(QStringLiteral("content.sync-conflict-20261216-101500-FVSIXC3.txt"), "[A]\r\nRoot=X\r\n");
+    home.writeFile(QStringLiteral(".sync-conflict-20261216-101500-FVSIXC3.zhkey"), "Zettelhort\n");
     home.writeFile(QStringLiteral(".syncthing.giro.vl.tmp"), "halb");
     home.writeFile(QStringLiteral(".sync-conflict-20261216-101500-FVSIXC3.zhlock-giro%2Evl"), "user=anna\n");
 
@@ -383,6 +384,7 @@ void CliChangesTest::conflictCopiesMarkedAndResolved()
                    "  0: Mail\n"
                    "    mail.vl\n"
                    "Konfliktkopien\n"
+                   "    .sync-conflict-20261216-101500-FVSIXC3.zhkey (Konfliktkopie vom 16.12.2026)\n"
                    "    content.sync-conflict-20261216-101500-FVSIXC3.txt (Konfliktkopie vom 16.12.2026)\n"
                    "    weg_conflict-20261201-080000.vl (Konfliktkopie vom 01.12.2026)\n"));
     const CliRun found = home.runAs(1, {QStringLiteral("search"), QStringLiteral("neu")});
