@@ -226,6 +226,9 @@ void SearchTest::closingAndLockingWipeTheList()
 // The key sequence stays in locked memory however often a copy of it comes and goes.
 void SearchTest::keySequenceStaysLocked()
 {
+#if defined(ZH_SANITIZE)
+    QSKIP("AddressSanitizer turns mlock into a no-op; the Release build checks VmLck");
+#endif
     AppFixture app;
     TFmain& window = app.startWithStandardSet(kReadPassword);
     window.show();
