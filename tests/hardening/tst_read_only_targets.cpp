@@ -10,21 +10,22 @@
 #include "platform/file_error.h"
 #include "platform/settings.h"
 
+#include "child_process.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstdio>
-#include <functional>
+#include <optional>
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zh;
+using zh::test::ChildIds;
+using zh::test::NobodyIds;
+using zh::test::RunInChildAs;
 
 namespace {
 
@@ -35,32 +36,7 @@ enum class Writer {
     KeyFile
 };
 
-struct User {
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
-
-// Runs `act` in a child process as `user` and returns the child's exit code,
-// -1 when it did not end normally. The child ends with _exit: nothing of the
-// test process's own (buffers, exit handlers, leak checks) runs there twice.
-int RunInChildAs(const User& user, const std::function<int()>& act)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        int code = 125;
-        const bool asRoot = ::geteuid() == 0;
-        if (!asRoot || (::setgroups(0, nullptr) == 0 && ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0))
-            code = act();
-        std::fflush(stderr);
-        ::_exit(code);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool GiveTo(const QString& path, const User& user)
+bool GiveTo(const QString& path, const ChildIds& user)
 {
     return ::geteuid() != 0 || ::chown(QFile::encodeName(path).constData(), user.uid, user.gid) == 0;
 }
@@ -90,16 +66,16 @@ private slots:
     void refusedAndLeftAlone();
 
 private:
-    User nobody_;
+    ChildIds nobody_;
 };
 
 void ReadOnlyTargetsTest::initTestCase()
 {
-    const passwd* entry = ::getpwnam("nobody");
-    if (::geteuid() == 0 && !entry)
+    const std::optional<ChildIds> nobody = NobodyIds();
+    if (::geteuid() == 0 && !nobody)
         QSKIP("no user nobody to drop to");
-    if (entry)
-        nobody_ = User{entry->pw_uid, entry->pw_gid};
+    if (nobody)
+        nobody_ = *nobody;
 }
 
 void ReadOnlyTargetsTest::refusedAndLeftAlone_data()
@@ -161,9 +137,8 @@ void ReadOnlyTargetsTest::refusedAndLeftAlone()
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
     QVERIFY(GiveTo(dir.path(), nobody_) && GiveTo(path, nobody_));
 
-    // 0: as expected; 1: written though refused; 2: refused though writable; 3: other text.
     const QString expected = refusal.arg(QDir::toNativeSeparators(path));
-    const int code = RunInChildAs(nobody_, [&]() -> int {
+    const int code = RunInChildAs(nobody_, 022, [&] {
         try {
             switch (writer) {
             case Writer::DocumentSave: WriteFileAtomically(path, "neu"); break;
@@ -175,13 +150,11 @@ void ReadOnlyTargetsTest::refusedAndLeftAlone()
                 break;
             }
         } catch (const FileError& error) {
-            if (refusal.isEmpty() || error.text() != expected) {
-                std::fprintf(stderr, "refused with: %s\n", error.what());
-                return refusal.isEmpty() ? 2 : 3;
-            }
-            return 0;
+            QVERIFY2(!refusal.isEmpty(), qPrintable(QStringLiteral("refused though writable: ") + error.text()));
+            QCOMPARE(error.text(), expected);
+            return;
         }
-        return refusal.isEmpty() ? 0 : 1;
+        QVERIFY2(refusal.isEmpty(), "written though refused");
     });
     QCOMPARE(code, 0);
 
