@@ -8,7 +8,7 @@ run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-
 # libclang-rt-dev follows the default clang (it pulls the versioned runtime), so
 # the list keeps working when a release moves to a newer compiler.
 test_packages=(libssl-dev libbenchmark-dev clang libclang-rt-dev bindfs fuse3
-               appstream desktop-file-utils help2man shared-mime-info dbus xvfb xauth)
+               appstream desktop-file-utils man-db shared-mime-info dbus xvfb xauth)
 
 wanted=("${run_packages[@]}")
 if [ "${1:-run}" = test ]; then

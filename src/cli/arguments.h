@@ -10,24 +10,7 @@
 
 namespace zh::cli {
 
-enum class CliCommand {
-    None,
-    Init,
-    Tree,
-    Show,
-    Import,
-    Passwd,
-    Protect,
-    Unprotect,
-    Search,
-    Backups,
-    Restore,
-    Write,
-    Entry,
-    Heading,
-    Resolve,
-    Rekey
-};
+struct CommandRow;  // cli/command_table.h
 
 // What the two-level commands entry and heading do.
 enum class CatalogueAction {
@@ -38,7 +21,7 @@ enum class CatalogueAction {
 };
 
 struct Arguments {
-    CliCommand command = CliCommand::None;
+    const CommandRow* command = nullptr;  // nullptr: none given
     bool help = false;
     bool version = false;
     QString programDir;  // empty: the folder of the executable
@@ -59,23 +42,19 @@ struct Arguments {
     QStringList operands;
 };
 
-// Wrong usage; names the command (possibly None) whose usage text to show.
+// Wrong usage; names the command (possibly none) whose usage text to show.
 class UsageError : public CliError {
 public:
-    UsageError(CliCommand command, const QString& message)
+    UsageError(const CommandRow* command, const QString& message)
         : CliError(ExitCode::Usage, message)
         , command_(command)
     {
     }
-    CliCommand command() const { return command_; }
+    const CommandRow* command() const { return command_; }
 
 private:
-    CliCommand command_;
+    const CommandRow* command_;
 };
 
-// arguments: without the program name. Throws UsageError.
-Arguments ParseArguments(const QStringList& arguments);
-
-QString CommandName(CliCommand command);
 
 }  // namespace zh::cli

@@ -1,16 +1,20 @@
 // zettelhort-cli: the documents, the catalogue and the passwords of Zettelhort
 // from the command line, on the same files and with the same roles as the program.
 
-#include "cli/arguments.h"
 #include "cli/cli_error.h"
+#include "cli/command_table.h"
 #include "cli/commands.h"
+#include "cli/completion.h"
+#include "cli/man_page.h"
 #include "cli/output.h"
+#include "cli/parse_arguments.h"
 #include "cli/usage.h"
 
 #include "documents/leftovers.h"
 #include "platform/file_error.h"
 #include "platform/process_protection.h"
 #include "platform/qt_translation.h"
+#include "platform/version_info.h"
 #include "platform/version_text.h"
 
 #include <QCoreApplication>
@@ -31,9 +35,32 @@ int Fail(int code, const QString& message)
     return code;
 }
 
+// The hidden modes that serve the installation: the completion script's
+// candidates, and the man page the build writes. Neither logs in.
+bool RunHiddenMode(const QStringList& argumentList)
+{
+    using namespace zh::cli;
+    if (argumentList.value(0) == u"--complete" && argumentList.size() >= 2) {
+        const QStringList candidates =
+            CompletionCandidates(argumentList.mid(2), argumentList[1].toLongLong());
+        for (const QString& candidate : candidates)
+            WriteOut((candidate + u'\n').toUtf8());
+        return true;
+    }
+    if (argumentList.value(0) == u"--man-page" && argumentList.size() == 1) {
+        const QString version = zh::VersionResource::ofProgram().value(zh::kGermanStringBlock.toString() +
+                                                                       QStringLiteral("FileVersion"));
+        WriteOut(ManPage(version).toUtf8());
+        return true;
+    }
+    return false;
+}
+
 int Run(const QStringList& argumentList)
 {
     using namespace zh::cli;
+    if (RunHiddenMode(argumentList))
+        return ExitCode::Done;
     Arguments arguments;
     try {
         arguments = ParseArguments(argumentList);
@@ -52,25 +79,7 @@ int Run(const QStringList& argumentList)
 
     CommandContext context{arguments, FindLocations(arguments), PasswordInput(arguments.passwordStdin)};
     zh::RemoveLeftovers(context.where.programFolder, context.where.dataDir);
-    switch (arguments.command) {
-    case CliCommand::Init: RunInit(context); break;
-    case CliCommand::Tree: RunTree(context); break;
-    case CliCommand::Show: RunShow(context); break;
-    case CliCommand::Import: RunImport(context); break;
-    case CliCommand::Passwd: RunPasswd(context); break;
-    case CliCommand::Protect: RunProtect(context); break;
-    case CliCommand::Unprotect: RunUnprotect(context); break;
-    case CliCommand::Backups: RunBackups(context); break;
-    case CliCommand::Restore: RunRestore(context); break;
-    case CliCommand::Write: RunWrite(context); break;
-    case CliCommand::Entry: RunEntry(context); break;
-    case CliCommand::Heading: RunHeading(context); break;
-    case CliCommand::Resolve: RunResolve(context); break;
-    case CliCommand::Rekey: RunRekey(context); break;
-    case CliCommand::Search: return RunSearch(context) ? ExitCode::Done : ExitCode::NothingFound;
-    case CliCommand::None: break;
-    }
-    return ExitCode::Done;
+    return arguments.command->handler(context);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #pragma once
-// The help texts: the overview for no command, and one text per command.
-
-#include "cli/arguments.h"
+// The usage texts of zettelhort-cli (German), made from the command table.
 
 #include <QString>
 
 namespace zh::cli {
 
-QString UsageText(CliCommand command);
+struct CommandRow;
+
+// The overview for no command, otherwise the command's usage.
+QString UsageText(const CommandRow* command);
 
 }  // namespace zh::cli

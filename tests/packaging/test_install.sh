@@ -42,7 +42,7 @@ break" "$work/broken.desktop" 2>/dev/null && fail "entry for a name with a line 
 # --- install into the folder and look at what is there
 folder="$work/Tom & Jerry 100%"
 cmake --install "$build" --prefix "$folder" >/dev/null
-for file in zettelhort zettelhort-cli zettelhort.1 zettelhort.desktop zettelhort.metainfo.xml \
+for file in zettelhort zettelhort-cli zettelhort.1 zettelhort-cli.1 zettelhort.desktop zettelhort.metainfo.xml \
             zettelhort-mime.xml zettelhort-cli.bash-completion register-desktop-entry.sh \
             icons/hicolor/scalable/apps/zettelhort.svg; do
   [ -e "$folder/$file" ] || fail "not installed: $file"
@@ -51,10 +51,8 @@ for size in 16 24 32 48 64 128 256; do
   icon="$folder/icons/hicolor/${size}x${size}/apps/zettelhort.png"
   file "$icon" | grep -q "PNG image data, $size x $size" || fail "icon $size: $(file "$icon")"
 done
-if [ "$build_type" = Release ]; then
-  grep -qF -- 'program\-dir' "$folder/zettelhort-cli.1" || fail "zettelhort-cli.1 lacks the options"
-  grep -qF 'Schlüsseldatei' "$folder/zettelhort-cli.1" || fail "zettelhort-cli.1 lost its umlauts"
-fi
+grep -qF -- 'program\-dir' "$folder/zettelhort-cli.1" || fail "zettelhort-cli.1 lacks the options"
+grep -qF 'Schlüsseldatei' "$folder/zettelhort-cli.1" || fail "zettelhort-cli.1 lost its umlauts"
 [ -z "$(find "$folder" -name '*.in')" ] || fail "templates installed: $(find "$folder" -name '*.in')"
 validate_entry "$folder/zettelhort.desktop"
 report=$(appstreamcli validate --no-net --pedantic "$folder/zettelhort.metainfo.xml" 2>&1) \
@@ -75,34 +73,70 @@ grep -qF 'application/x-zettelhort-document:*.vl' "$data/mime/globs2" || fail "*
 [ -e "$data/icons/hicolor/48x48/apps/zettelhort.png" ] || fail "icon not in the user's theme"
 grep -q 'Icon=.*Tom & Jerry 100%/icons' "$folder/zettelhort.desktop" || fail "folder entry not rewritten"
 
-# --- completion of zettelhort-cli
+# --- completion of zettelhort-cli: the program on the PATH, called from another folder
 completion="$data/bash-completion/completions/zettelhort-cli"
 [ -e "$completion" ] || fail "completion not registered"
-mkdir -p "$work/cwd/daten ordner" && touch "$work/cwd/bank.vl"
-# words on the line (the last is completed) | the expected candidates
-while IFS='|' read -r line expected; do
-  got=$(cd "$work/cwd" && bash -c '
+mkdir -p "$work/cwd/daten ordner" "$work/other/daten"
+touch "$work/cwd/brief.txt" "$folder/bank.vl" "$folder/bilanz 2026.vl" "$folder/notiz.txt" \
+      "$work/other/daten/giro.vl"
+printf '[System]\nData=*daten\n' >"$work/other/zettelhort.ini"
+complete_line() {  # words on the line (the last is completed) -> the candidates, sorted, one line
+  (cd "$work/cwd" && PATH="$folder:$PATH" bash -c '
     source "$1"; eval "words=($2)"
     COMP_WORDS=(zettelhort-cli "${words[@]}"); COMP_CWORD=${#words[@]}
-    _zettelhort_cli; printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd " "' _ "$completion" "$line")
+    _zettelhort_cli; printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd ","' _ "$completion" "$1")
+}
+# The commands and each command's options, as its help lists them.
+commands=$("$folder/zettelhort-cli" --help | sed -n '/^Befehle:/,/^$/s/^  \([a-z]*\).*/\1/p')
+[ "$(echo "$commands" | wc -l)" -ge 15 ] || fail "the help lists only: $commands"
+got=$(complete_line '""')
+[ "$got" = "$(echo "$commands" | LC_ALL=C sort | paste -sd ",")" ] || fail "commands completed: '$got'"
+for command in $commands; do
+  options=$("$folder/zettelhort-cli" "$command" --help | sed -n '/^Optionen von/,/^$/s/^  \(--[a-z-]*\).*/\1/p')
+  got=$(complete_line "$command --")
+  for option in $options --program-dir --data-dir --password-stdin --help --version; do
+    [[ ",$got," == *",$option,"* ]] || fail "completion of '$command --' lacks $option: '$got'"
+  done
+done
+# words on the line | the expected candidates
+while IFS='|' read -r line expected; do
+  got=$(complete_line "$line")
   [ "$got" = "$expected" ] || fail "completion of '$line': '$got', expected '$expected'"
 done <<'CASES'
-""|entry heading import init passwd resolve show tree write
 t|tree
-entry ""|add remove rename
-heading --yes r|remove rename
+entry ""|add,remove,rename
+heading --yes r|remove,rename
+heading remove --|--data-dir,--help,--password-stdin,--program-dir,--version,--yes
 entry add A|
 write --expect-digest b|
-write b|bank.vl
-show --d|--data-dir --digest --digest-only
-resolve --k|--keep-copy --keep-original
+write b|brief.txt
+write brief.txt b|bank.vl,bilanz 2026.vl
+show b|bank.vl,bilanz 2026.vl
+backups bi|bilanz 2026.vl
+show --d|--data-dir,--digest,--digest-only
+resolve --k|--keep-copy,--keep-original
+init --p|--password-stdin,--program-dir,--protected
 --pro|--program-dir
-show --r|--raw
-import --d|--data-dir --delete
+import --d|--data-dir,--delete
 --data-dir d|daten ordner
 --program-dir x tr|tree
-show b|bank.vl
+--program-dir ../other show ""|giro.vl
+--data-dir "daten ordner" show b|
+search b|
 CASES
+
+# --- the man page of zettelhort-cli: a section for each command, as man shows it
+if command -v man >/dev/null; then
+  page=$(LC_ALL=C.UTF-8 MANWIDTH=100 man -l "$folder/zettelhort-cli.1" 2>&1) || fail "man -l: $page"
+  for command in $commands; do
+    grep -qx "   $command" <<<"$page" || fail "man page has no section for $command"
+    grep -qF "zettelhort-cli $command [OPTIONEN]" <<<"$page" || fail "man page has no usage of $command"
+  done
+  grep -qF 'Rolle: Administrator' <<<"$page" || fail "man page names no roles"
+  grep -q '^ÜBERSICHT' <<<"$page" || fail "man page lacks its German SYNOPSIS"
+else
+  fail "man is missing (package man-db)"
+fi
 
 [ $failures -eq 0 ] && echo "all checks passed"
 exit $((failures > 0))
