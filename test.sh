@@ -15,6 +15,9 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 echo "== Layers: every include points down"
 scripts/check-layers.sh
 
+echo "== Formatting: every C++ file as .clang-format says"
+scripts/check-format.sh
+
 echo "== Release build and tests"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZH_BUILD_TESTS=ON -DZH_BUILD_BENCH=ON
 cmake --build build/release -j "$jobs"

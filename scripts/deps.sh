@@ -7,7 +7,7 @@ run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-
               libsodium-dev)
 # libclang-rt-dev follows the default clang (it pulls the versioned runtime), so
 # the list keeps working when a release moves to a newer compiler.
-test_packages=(libssl-dev libbenchmark-dev clang libclang-rt-dev bindfs fuse3
+test_packages=(libssl-dev libbenchmark-dev clang clang-format libclang-rt-dev bindfs fuse3
                appstream desktop-file-utils man-db shared-mime-info dbus xvfb xauth)
 
 wanted=("${run_packages[@]}")

@@ -56,5 +56,4 @@ private:
     const CommandRow* command_;
 };
 
-
 }  // namespace zh::cli

@@ -51,27 +51,36 @@ void Compress(std::array<std::uint32_t, 5>& state, const std::uint8_t* p, std::u
          : (w[(t)&15] = Rotl(w[((t) + 13) & 15] ^ w[((t) + 8) & 15] ^ w[((t) + 2) & 15] ^ w[(t)&15], 1)))
 #define ZH_STEP(a, b, c, d, e, f, k, t)                                                                      \
     e += Rotl(a, 5) + f(b, c, d) + (k) + ZH_W(t);                                                            \
-    b = Rotl(b, 30);
+    b = Rotl(b, 30)
 #define ZH_FIVE(f, k, t)                                                                                     \
-    ZH_STEP(a, b, c, d, e, f, k, (t))                                                                        \
-    ZH_STEP(e, a, b, c, d, f, k, (t) + 1)                                                                    \
-    ZH_STEP(d, e, a, b, c, f, k, (t) + 2)                                                                    \
-    ZH_STEP(c, d, e, a, b, f, k, (t) + 3)                                                                    \
+    ZH_STEP(a, b, c, d, e, f, k, (t));                                                                       \
+    ZH_STEP(e, a, b, c, d, f, k, (t) + 1);                                                                   \
+    ZH_STEP(d, e, a, b, c, f, k, (t) + 2);                                                                   \
+    ZH_STEP(c, d, e, a, b, f, k, (t) + 3);                                                                   \
     ZH_STEP(b, c, d, e, a, f, k, (t) + 4)
 
-    ZH_FIVE(Ch, 0x5A827999u, 0)
-    ZH_FIVE(Ch, 0x5A827999u, 5) ZH_FIVE(Ch, 0x5A827999u, 10) ZH_FIVE(Ch, 0x5A827999u, 15)
-        ZH_FIVE(Parity, 0x6ED9EBA1u, 20) ZH_FIVE(Parity, 0x6ED9EBA1u, 25) ZH_FIVE(Parity, 0x6ED9EBA1u, 30)
-            ZH_FIVE(Parity, 0x6ED9EBA1u, 35) ZH_FIVE(Maj, 0x8F1BBCDCu, 40) ZH_FIVE(Maj, 0x8F1BBCDCu, 45)
-                ZH_FIVE(Maj, 0x8F1BBCDCu, 50) ZH_FIVE(Maj, 0x8F1BBCDCu, 55) ZH_FIVE(Parity, 0xCA62C1D6u, 60)
-                    ZH_FIVE(Parity, 0xCA62C1D6u, 65) ZH_FIVE(Parity, 0xCA62C1D6u, 70)
-                        ZH_FIVE(Parity, 0xCA62C1D6u, 75)
+    ZH_FIVE(Ch, 0x5A827999u, 0);
+    ZH_FIVE(Ch, 0x5A827999u, 5);
+    ZH_FIVE(Ch, 0x5A827999u, 10);
+    ZH_FIVE(Ch, 0x5A827999u, 15);
+    ZH_FIVE(Parity, 0x6ED9EBA1u, 20);
+    ZH_FIVE(Parity, 0x6ED9EBA1u, 25);
+    ZH_FIVE(Parity, 0x6ED9EBA1u, 30);
+    ZH_FIVE(Parity, 0x6ED9EBA1u, 35);
+    ZH_FIVE(Maj, 0x8F1BBCDCu, 40);
+    ZH_FIVE(Maj, 0x8F1BBCDCu, 45);
+    ZH_FIVE(Maj, 0x8F1BBCDCu, 50);
+    ZH_FIVE(Maj, 0x8F1BBCDCu, 55);
+    ZH_FIVE(Parity, 0xCA62C1D6u, 60);
+    ZH_FIVE(Parity, 0xCA62C1D6u, 65);
+    ZH_FIVE(Parity, 0xCA62C1D6u, 70);
+    ZH_FIVE(Parity, 0xCA62C1D6u, 75);
 
 #undef ZH_FIVE
 #undef ZH_STEP
 #undef ZH_W
 
-                            state[0] += a;
+    state[0] += a;
     state[1] += b;
     state[2] += c;
     state[3] += d;
