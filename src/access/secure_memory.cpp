@@ -1,5 +1,7 @@
 #include "access/secure_memory.h"
 
+#include "platform/file_error.h"
+
 #include <sodium.h>
 
 #include <cstring>
@@ -13,7 +15,7 @@ void EnsureSodium()
 {
     // Safe to call again and from several threads; -1 only when it cannot start.
     if (sodium_init() < 0)
-        throw std::runtime_error("Die Kryptographie-Bibliothek kann nicht gestartet werden");
+        throw SystemError(QStringLiteral("Die Kryptographie-Bibliothek kann nicht gestartet werden"), 0);
 }
 
 SecureBuffer::SecureBuffer(std::size_t size) : size_(size)

@@ -183,7 +183,7 @@ void TFmain::DecryptIntoMemo(const QString& path)
                 : std::nullopt;
             if (!refusal)
                 throw;
-            throw std::runtime_error(refusal->toStdString());
+            throw FileError(*refusal, 0);
         }
     }();
     const QByteArray& bytes = read.bytes;
@@ -191,7 +191,7 @@ void TFmain::DecryptIntoMemo(const QString& path)
         DecryptDocument(std::string_view(bytes.constData(), std::size_t(bytes.size())),
                         std::string_view(KeySequence.constData(), std::size_t(KeySequence.size())));
     if (const std::optional<QString> refusal = TooLargeForMemo(plain, path))
-        throw std::runtime_error(refusal->toStdString());
+        throw FileError(*refusal, 0);
     // One call fills the memo; it also leaves nothing to undo.
     fillMemo(MemoTextFromDocument(plain));
     shownStamp_ = read.stamp;

@@ -5,7 +5,10 @@
 // - An I/O failure (a file that cannot be read, written, replaced or found)
 //   throws FileError or one of its subclasses (FileExistsError here,
 //   KeyFileError for the key file). Windows and the command line catch it
-//   and show text() as it is.
+//   and show text() as it is. A file too large for the window to show is
+//   such a failure of the file's contents.
+// - The system failing the program where no file is to blame (the
+//   cryptography library does not start) throws SystemError, shown the same way.
 // - Input the user may not store (an empty password, a character that
 //   Windows-1252 cannot hold, a name that is no file name) is refused by a
 //   function that returns the German message, std::optional<QString>, empty
@@ -39,6 +42,12 @@ private:
 
 // A new file was to be made where a file (or a link) already is; nothing was written.
 class FileExistsError : public FileError {
+public:
+    using FileError::FileError;
+};
+
+// The system cannot give what the program needs, no file being at fault.
+class SystemError : public FileError {
 public:
     using FileError::FileError;
 };
