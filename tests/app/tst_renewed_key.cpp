@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace zh;
 using namespace zh::test;
@@ -75,6 +76,8 @@ private slots:
     void saveAfterRenewalElsewhere_data();
     void saveAfterRenewalElsewhere();
     void ownRenewalShowsTheDocumentAnew();
+    void loginRefusesAFolderItCannotRead_data();
+    void loginRefusesAFolderItCannotRead();
 };
 
 void RenewedKeyTest::saveAfterRenewalElsewhere_data()
@@ -202,6 +205,37 @@ void RenewedKeyTest::ownRenewalShowsTheDocumentAnew()
     QTest::keyClick(window.memo(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(MessageTexts(app.dialogs), QStringList());
     QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), QByteArray("Konto 4711\r\nPIN 1234\r\nneu"));
+}
+
+void RenewedKeyTest::loginRefusesAFolderItCannotRead_data()
+{
+    QTest::addColumn<bool>("renewing");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("another key's folder") << false << QStringLiteral("gehört nicht zum Datenordner");
+    QTest::newRow("renewal under way") << true << QStringLiteral("wird gerade der Schlüssel erneuert");
+}
+
+// A program whose key file is not the data folder's says so at the login
+// and ends, instead of showing the documents as garbage; so does one that
+// finds the folder's key being renewed (half of it may be renewed already).
+void RenewedKeyTest::loginRefusesAFolderItCannotRead()
+{
+    QFETCH(bool, renewing);
+    QFETCH(QString, said);
+    AppFixture app;
+    app.writeStandardSet();
+    const QByteArray markKey =
+        renewing ? app.keySequence : QByteArray("die Sequenz einer anderen Schlüsseldatei");
+    WriteKeyMark(app.folder(), {KeyMarkOf(markKey), QStringLiteral("/anderswo/zettelhort.ovl"), renewing});
+    app.scriptLogin(kAuthorPassword);
+    TFmain& window = app.start();
+
+    QVERIFY(!app.started);
+    QVERIFY(app.dialogs.ended());
+    QCOMPARE(app.dialogs.messages.size(), 1);
+    QVERIFY2(app.dialogs.messages.front().text.contains(said), qPrintable(app.dialogs.messages.front().text));
+    QCOMPARE(app.memoText(), QString());
+    QVERIFY(window.tree()->topLevelItemCount() == 0);
 }
 
 QTEST_MAIN(RenewedKeyTest)
