@@ -29,9 +29,8 @@ ChangedOnDiskAnswer AskChangedOnDisk(Dialogs& dialogs, const QString& path)
     }
 }
 
-// Asks for a name until a new document holds the bytes; nothing on Cancel.
-// The document goes beside the one it was meant to replace, encrypted as
-// that one, and never over an existing file.
+}  // namespace
+
 std::optional<QString> SaveUnderNewName(Dialogs& dialogs, const QString& path, const QByteArray& bytes)
 {
     const QFileInfo shown(path);
@@ -56,8 +55,6 @@ std::optional<QString> SaveUnderNewName(Dialogs& dialogs, const QString& path, c
         }
     }
 }
-
-}  // namespace
 
 CheckedSave SaveShownDocument(Dialogs& dialogs, const QString& path, const DocumentStamp& shown,
                               const QByteArray& bytes, const BackupPolicy& backups)

@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace zh {
 
 class Dialogs;
@@ -31,6 +33,11 @@ struct CheckedSave {
 // the user cancels. Throws FileError when a file cannot be written.
 CheckedSave SaveShownDocument(Dialogs& dialogs, const QString& path, const DocumentStamp& shown,
                               const QByteArray& bytes, const BackupPolicy& backups);
+
+// Asks for a name until a new document holds the bytes; nothing on Cancel.
+// The document goes beside `path`, the one it was meant to replace, and
+// never over an existing file.
+std::optional<QString> SaveUnderNewName(Dialogs& dialogs, const QString& path, const QByteArray& bytes);
 
 // The question and its three answers, in the order of their buttons.
 QString ChangedOnDiskQuestion(const QString& path);

@@ -19,6 +19,18 @@ void DocumentWatch::setEnabled(bool on)
     rearm();
 }
 
+void DocumentWatch::setPaused(bool paused)
+{
+    paused_ = paused;
+    if (paused_)
+        return;
+    for (std::optional<Watched>* file : {&document_, &catalogue_}) {
+        if (*file)
+            (*file)->seen = CurrentStamp((*file)->path);
+    }
+    rearm();
+}
+
 void DocumentWatch::showDocument(const QString& path, const DocumentStamp& stamp)
 {
     document_ = Watched{path, stamp};
@@ -49,7 +61,7 @@ bool DocumentWatch::changedSince(Watched& file)
 
 void DocumentWatch::recheck()
 {
-    if (!enabled_)
+    if (!enabled_ || paused_)
         return;
     const bool document = document_ && changedSince(*document_);
     const bool catalogue = catalogue_ && changedSince(*catalogue_);

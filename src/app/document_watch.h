@@ -28,6 +28,11 @@ public:
 
     void setEnabled(bool on);
     bool enabled() const { return enabled_; }
+    // While this program renews the key, which rewrites every document,
+    // nothing is compared or reported; at the end what is on disk then is
+    // taken as seen, since the window shows it anew itself.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
 
     // The window shows the document at `path`, read with `stamp`.
     void showDocument(const QString& path, const DocumentStamp& stamp);
@@ -62,6 +67,7 @@ private:
 
     QFileSystemWatcher watcher_;
     bool enabled_ = false;
+    bool paused_ = false;
     std::optional<Watched> document_;
     std::optional<Watched> catalogue_;
 };

@@ -15,7 +15,8 @@ void OpenCatalogueEditor(TFmain& window)
         Tfedit fedit(window.dialogs(),
                      {window.catalogueFile(), window.dataDir(), window.importDir(), window.keyFile(),
                       window.keyFileFormatRead().value_or(KeyFileFormat::Plain), window.role(),
-                      window.backupsKept(), &window.keyFileDigestRead()},
+                      window.backupsKept(), &window.keyFileDigestRead(),
+                      [&window](bool running) { window.keyRenewalRunning(running); }},
                      window.KeySequence, &window);
         window.dialogs().runModal(fedit);
     }

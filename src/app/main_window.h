@@ -5,6 +5,7 @@
 
 #include "access/key_file.h"
 #include "access/secure_memory.h"
+#include "app/checked_save.h"
 #include "app/edit_session.h"
 #include "documents/document_stamp.h"
 #include "ui/dialogs.h"
@@ -66,6 +67,10 @@ struct WindowCommands {
     std::function<void(TFmain&)> resolveConflictCopy;
 };
 
+// The question after a save refused by the key mark (`refusal`): log in
+// anew and save under a new name, end the program, or go back to editing.
+QString RenewedKeyQuestion(const QString& refusal);
+
 // The main window's record on an entry node (heading nodes carry none).
 struct Tdaten {
     QByteArray file;  // a document name, or a pattern with "*"
@@ -121,6 +126,10 @@ public:
     // renamed it): when it is the shown document, a save makes it anew
     // without asking, as nobody else changed it.
     void shownFileRemovedHere(const QString& path);
+    // This program renews the key (running) or has renewed it: the live view
+    // waits meanwhile, and afterwards the shown document is read anew with
+    // the run's key sequence.
+    void keyRenewalRunning(bool running);
 
     // Command handlers; each refuses when its command is hidden or disabled.
     void bteditClick();
@@ -205,7 +214,17 @@ private:
     // or reported while it is being edited.
     void startLiveView(bool on);
     void onDocumentChangedOnDisk();
+    // Why the data folder's documents cannot be shown anew now (its key is
+    // being renewed, or belongs to another key file); empty when they can.
+    QString keyMarkProblem() const;
     void onCatalogueChangedOnDisk();
+    // A save refused because the folder's key was renewed since the login
+    // (main_window_relogin.cpp): asks for a new login and saves the text
+    // under a new name, or ends the program, or goes back to editing.
+    CheckedSave saveAfterKeyRenewedElsewhere(const QString& refusal);
+    // A login with the key file now in place, taken into this run only when
+    // that key belongs to the data folder. False when cancelled or refused.
+    bool logInAgain();
     // Runs a command; an error it raises is shown in the application's error box.
     void guarded(const std::function<void()>& command);
     // Runs a command of another window's code when its control is visible and enabled.

@@ -68,10 +68,15 @@ bool TFmain::btsaveClick()
             ShowError(dialogs_, *refused);
             return false;
         }
-        RequireKeyMarkForWrite(DataDir, KeySequence.view(), KeyFile);
-        saved = SaveShownDocument(dialogs_, CurrentFile, shownStamp_, std::get<QByteArray>(encrypted),
-                                  BackupPolicy{BackupsKept, {}});
-        if (saved.outcome == CheckedSave::Outcome::Cancelled)
+        try {
+            RequireKeyMarkForWrite(DataDir, KeySequence.view(), KeyFile);
+            saved = SaveShownDocument(dialogs_, CurrentFile, shownStamp_, std::get<QByteArray>(encrypted),
+                                      BackupPolicy{BackupsKept, {}});
+        } catch (const KeyMarkMismatchError& refused) {
+            // The folder's key was renewed since this run's login.
+            saved = saveAfterKeyRenewedElsewhere(refused.text());
+        }
+        if (ended_ || saved.outcome == CheckedSave::Outcome::Cancelled)
             return false;  // back to editing, the text and its mark as changed kept
     } catch (const std::exception& error) {
         // The edited text stays in the memo, still editable and still

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 
 #include "app/document_watch.h"
+#include "documents/key_mark.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -67,6 +68,34 @@ void TFmain::startLiveView(bool on)
     watch_->setEnabled(on);
 }
 
+void TFmain::keyRenewalRunning(bool running)
+{
+    if (watch_)
+        watch_->setPaused(running);
+    if (running || ended_ || !Memo->isReadOnly() || CurrentFile.isEmpty() || !keyMarkProblem().isEmpty())
+        return;
+    // The same text, stored anew: read with the new key, and stamped as the save will check it.
+    guarded([this] {
+        if (singleFileMode_)
+            ShowDocument(singleFile_);
+        else
+            controlChange();
+    });
+}
+
+QString TFmain::keyMarkProblem() const
+{
+    try {
+        const std::optional<StoredKeyMark> stored = ReadKeyMark(DataDir);
+        if (stored && stored->renewing)
+            return KeyRenewalUnderWayMessage(DataDir);
+        CheckKeyMark(DataDir, KeySequence.view(), KeyFile);
+    } catch (const FileError& error) {
+        return error.text();
+    }
+    return {};
+}
+
 void TFmain::onDocumentChangedOnDisk()
 {
     if (ended_)
@@ -74,6 +103,12 @@ void TFmain::onDocumentChangedOnDisk()
     if (!Memo->isReadOnly()) {
         // The typed text stays; the save will ask before it writes over the other version.
         setStatusText(2, EditedDocumentChangedNote());
+        return;
+    }
+    // A renewal of the key elsewhere rewrites the documents: what the memo
+    // shows stays, rather than the new bytes decrypted with this run's key.
+    if (const QString problem = keyMarkProblem(); !problem.isEmpty()) {
+        setStatusText(2, problem);
         return;
     }
     guarded([this] {

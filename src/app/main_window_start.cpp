@@ -140,10 +140,13 @@ void TFmain::Login()
     }
     KeySequence.assign(unlocked.keySequence);
     WipeSecret(unlocked.keySequence);
-    if (KeyRenewalPending(KeyFile))
-        finishKeyRenewal();
     KeyFileFormatRead = stored->format();
     KeyFileDigestRead = stored->digest;
+    if (KeyRenewalPending(KeyFile)) {
+        finishKeyRenewal();
+        // A login with the old passwords read the key file the renewal then replaced.
+        KeyFileDigestRead = KeyFileDigest(KeyFile).value_or(QByteArray());
+    }
     setStatusText(0, RoleName(AccessRole(Role)));
     applyRoleVisibility();
     btsperren->setEnabled(true);

@@ -7,9 +7,14 @@
 #include "platform/read_file.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace zh {
@@ -29,19 +34,70 @@ QByteArray Serialize(const StoredKeyMark& mark)
     return bytes;
 }
 
-// The first of the folder's own documents that another key wrote, or nothing.
-// A file that has not even the form of a document (a placeholder, a damaged
-// file), or a real text with an odd byte, does not count.
+// The first test of a folder looks at this many documents at most, and at
+// most this much of each: enough to tell another key (a few hundred bytes
+// do), and a first save into a large folder stays quick.
+constexpr int kMarkTestDocuments = 64;
+constexpr qint64 kMarkTestBytes = qint64(1) << 20;
+
+// The documents the first write tests: those directly in the folder first,
+// then those in its subfolders (whose documents the renewal would reach too),
+// up to kMarkTestDocuments. Links to folders are not followed.
+QStringList DocumentsToTest(const QString& dataDir)
+{
+    const QStringList pattern{QLatin1Char('*') + kDocumentExtension};
+    const QDir folder(dataDir);
+    QStringList found;
+    for (const QString& name : folder.entryList(pattern, QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (found.size() == kMarkTestDocuments)
+            return found;
+        found.append(folder.filePath(name));
+    }
+    QDirIterator below(dataDir, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (below.hasNext() && found.size() < kMarkTestDocuments) {
+        const QDir sub(below.next());
+        for (const QString& name : sub.entryList(pattern, QDir::Files | QDir::Hidden, QDir::Name)) {
+            if (found.size() == kMarkTestDocuments)
+                break;
+            found.append(sub.filePath(name));
+        }
+    }
+    return found;
+}
+
+// The document's first kMarkTestBytes, cut after its last whole line: the
+// cipher stream runs on across lines, so a start decrypts as the whole does.
+// Nothing when it cannot be read.
+std::optional<QByteArray> DocumentStart(const QString& path)
+{
+    QFile file(path);
+    // Only a regular file: opening a FIFO would wait for a writer.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray start = file.read(kMarkTestBytes);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    if (start.size() == kMarkTestBytes && !file.atEnd()) {
+        const qsizetype lastBreak = std::max(start.lastIndexOf('\n'), start.lastIndexOf('\r'));
+        start.truncate(lastBreak < 0 ? 0 : lastBreak + 1);
+    }
+    return start;
+}
+
+// The first document of the folder or its subfolders that another key wrote,
+// or nothing. A file that has not even the form of a document (a placeholder,
+// a damaged file), or a real text with an odd byte, does not count, nor does
+// one that cannot be read.
 std::optional<QString> DocumentOfAnotherKey(const QString& dataDir, QByteArrayView keySequence)
 {
     const std::string_view key(keySequence.data(), std::size_t(keySequence.size()));
-    const QDir folder(dataDir);
-    for (const QString& name :
-         folder.entryList({QLatin1Char('*') + kDocumentExtension}, QDir::Files | QDir::Hidden, QDir::Name)) {
-        const QString path = folder.filePath(name);
-        const QByteArray stored = ReadWholeFile(path, kDocumentReadLimit);
+    for (const QString& path : DocumentsToTest(dataDir)) {
+        const std::optional<QByteArray> stored = DocumentStart(path);
+        if (!stored)
+            continue;
         const DocumentCheck check =
-            CheckDocumentReadable(std::string_view(stored.constData(), std::size_t(stored.size())), key);
+            CheckDocumentReadable(std::string_view(stored->constData(), std::size_t(stored->size())), key);
         if (check.looksLikeAnotherKey())
             return path;
     }
@@ -117,8 +173,10 @@ QString KeyMarkMismatchMessage(const QString& keyFile, const QString& dataDir, c
 
 QString KeyRenewalUnderWayMessage(const QString& dataDir)
 {
-    return QStringLiteral("Im Datenordner %1 wird gerade der Schlüssel erneuert; bis die Erneuerung "
-                          "abgeschlossen ist, wird nichts hineingeschrieben.")
+    return QStringLiteral(
+               "Im Datenordner %1 wird gerade der Schlüssel erneuert; bis die Erneuerung "
+               "abgeschlossen ist, wird darin nichts gelesen oder geschrieben. Eine unterbrochene "
+               "Erneuerung schließt die nächste Anmeldung in dem Programmordner ab, der sie begann.")
         .arg(QDir::toNativeSeparators(dataDir));
 }
 
@@ -139,7 +197,10 @@ void CheckKeyMark(const QString& dataDir, QByteArrayView keySequence, const QStr
 {
     const std::optional<StoredKeyMark> stored = ReadKeyMark(dataDir);
     if (stored && stored->mark != KeyMarkOf(keySequence))
-        throw FileError(KeyMarkMismatchMessage(keyFile, dataDir, stored->keyFile), 0);
+        throw KeyMarkMismatchError(KeyMarkMismatchMessage(keyFile, dataDir, stored->keyFile), 0);
+    // Half of the documents may be under the new key already.
+    if (stored && stored->renewing)
+        throw FileError(KeyRenewalUnderWayMessage(dataDir), 0);
 }
 
 void RequireKeyMarkForWrite(const QString& dataDir, QByteArrayView keySequence, const QString& keyFile)
@@ -168,7 +229,7 @@ void RequireKeyMarkForWrite(const QString& dataDir, QByteArrayView keySequence, 
     if (stored->renewing)
         throw FileError(KeyRenewalUnderWayMessage(dataDir), 0);
     if (stored->mark != KeyMarkOf(keySequence))
-        throw FileError(KeyMarkMismatchMessage(keyFile, dataDir, stored->keyFile), 0);
+        throw KeyMarkMismatchError(KeyMarkMismatchMessage(keyFile, dataDir, stored->keyFile), 0);
 }
 
 }  // namespace zh

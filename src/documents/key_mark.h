@@ -39,25 +39,36 @@ void WriteKeyMark(const QString& dataDir, const StoredKeyMark& mark);
 // Makes the mark only where none is (never replaces one); false when one appeared.
 bool CreateKeyMark(const QString& dataDir, const StoredKeyMark& mark);
 
+// The refusal of a key sequence that is not the folder's, told apart from
+// other failures so that a window can offer a new login.
+class KeyMarkMismatchError : public FileError {
+public:
+    using FileError::FileError;
+};
+
 // The one refusal of a key sequence that is not the folder's.
 QString KeyMarkMismatchMessage(const QString& keyFile, const QString& dataDir, const QString& markKeyFile);
-// The refusal to write while the key is being renewed.
+// The refusal to read or write while the key is being renewed.
 QString KeyRenewalUnderWayMessage(const QString& dataDir);
 // The refusal to mark a folder whose documents do not read with the key.
 QString DocumentsOfAnotherKeyMessage(const QString& keyFile, const QString& dataDir, const QString& document);
 QString KeyMarkDamagedMessage(const QString& path);
 
-// At the login and when a data folder is opened: throws FileError with
-// KeyMarkMismatchMessage when the folder's mark is another key sequence's.
+// At the login and when a data folder is opened: throws KeyMarkMismatchError with
+// KeyMarkMismatchMessage when the folder's mark is another key sequence's,
+// and FileError (KeyRenewalUnderWayMessage) while its key is being renewed.
 // A folder without a mark passes.
 void CheckKeyMark(const QString& dataDir, QByteArrayView keySequence, const QString& keyFile);
 
 // Before every write of a document or the catalogue into the data folder:
-// refuses (FileError) another key sequence's folder and a renewal under way.
-// A folder without a mark gets one, under the folder's short lock, when it
-// holds no document that looks written under another key sequence
-// (documents/document_rekey.h: looksLikeAnotherKey); otherwise nothing is
-// written (DocumentsOfAnotherKeyMessage). A folder that cannot be marked now
+// refuses another key sequence's folder (KeyMarkMismatchError) and a renewal
+// under way (FileError).
+// A folder without a mark gets one, under the folder's short lock, when
+// neither it nor a subfolder holds a document that looks written under
+// another key sequence (documents/document_rekey.h: looksLikeAnotherKey; at
+// most 64 documents are tested, those directly in the folder first, and the
+// first MiB of each); otherwise nothing is written
+// (DocumentsOfAnotherKeyMessage). A folder that cannot be marked now
 // (no lock, a full disk) is left for the next write.
 void RequireKeyMarkForWrite(const QString& dataDir, QByteArrayView keySequence, const QString& keyFile);
 

@@ -202,19 +202,16 @@ FinishedRenewal FinishKeyRenewal(const QString& keyFile, QByteArrayView loginKey
     QByteArray bytes = ReadWholeFile(path, kDocumentReadLimit);
     std::optional<RenewalJournal> journal = ParseRenewalJournal(bytes);
     WipeSecret(bytes);
-    const QString damaged = QStringLiteral("Das Protokoll der Schlüssel-Erneuerung %1 ist beschädigt; "
-                                           "es wird nichts in die Datenordner geschrieben.")
-                                .arg(QDir::toNativeSeparators(path));
     if (!journal)
-        throw FileError(damaged, 0);
+        throw FileError(RenewalJournalDamagedMessage(path), 0);
     const QByteArray mark = KeyMarkOf(loginKeySequence);
     const bool loggedInWithOld = mark == journal->oldMark;
     if (!loggedInWithOld && mark != journal->newMark)
-        throw FileError(damaged, 0);
+        throw FileError(RenewalJournalOfAnotherKeyMessage(path, keyFile), 0);
     std::optional<QByteArray> other = OpenUnderKeySequence(loggedInWithOld ? journal->newSealed : journal->oldSealed,
                                                            loginKeySequence);
     if (!other)
-        throw FileError(damaged, 0);
+        throw FileError(RenewalJournalDamagedMessage(path), 0);
     QByteArray login = loginKeySequence.toByteArray();
     const QByteArray& oldKey = loggedInWithOld ? login : *other;
     const QByteArray& newKey = loggedInWithOld ? *other : login;
@@ -277,6 +274,26 @@ QString KeyRenewalFinishedNote(const KeyRenewalResult& result)
         note += QStringLiteral(" Inzwischen anderswo geändert und unverändert gelassen: %1.")
                     .arg(Native(result.changed).join(QStringLiteral(", ")));
     return note;
+}
+
+QString RenewalJournalDamagedMessage(const QString& journal)
+{
+    return QStringLiteral(
+               "Das Protokoll der Schlüssel-Erneuerung %1 ist beschädigt: die unterbrochene Erneuerung "
+               "lässt sich weder abschließen noch zurücknehmen, und in die Datenordner wird nichts "
+               "geschrieben. Lassen Sie das Protokoll liegen und stellen Sie Programm- und Datenordner "
+               "aus einer Sicherung von vor der Erneuerung wieder her.")
+        .arg(QDir::toNativeSeparators(journal));
+}
+
+QString RenewalJournalOfAnotherKeyMessage(const QString& journal, const QString& keyFile)
+{
+    return QStringLiteral(
+               "Die Schlüsseldatei %1 enthält weder den alten noch den neuen Schlüssel der "
+               "unterbrochenen Erneuerung (Protokoll %2); sie lässt sich so nicht abschließen, und in "
+               "die Datenordner wird nichts geschrieben. Legen Sie die Schlüsseldatei zurück, die bei "
+               "der Erneuerung galt, oder die neue, und melden Sie sich erneut an.")
+        .arg(QDir::toNativeSeparators(keyFile), QDir::toNativeSeparators(journal));
 }
 
 QString CopyNewKeyFileNote(const QString& keyFile)

@@ -56,7 +56,8 @@ struct FinishedRenewal {
 };
 // Finishes the renewal that the journal beside keyFile records, given the key
 // sequence a login just gave (the old or the new one). Throws FileError when
-// the journal is damaged or that key sequence is neither.
+// the journal is damaged (RenewalJournalDamagedMessage) or that key sequence
+// is neither (RenewalJournalOfAnotherKeyMessage); nothing is written then.
 FinishedRenewal FinishKeyRenewal(const QString& keyFile, QByteArrayView loginKeySequence);
 
 // What a renewal says before anything changes: how many files it renews in
@@ -71,6 +72,10 @@ QString RenewalDoneText(const KeyRenewalResult& result, const QStringList& unrea
 
 // The one line that says a renewal cut short was finished.
 QString KeyRenewalFinishedNote(const KeyRenewalResult& result);
+// Why a renewal cut short cannot be finished: its journal is damaged, or the
+// key file in place holds neither the old nor the new key sequence.
+QString RenewalJournalDamagedMessage(const QString& journal);
+QString RenewalJournalOfAnotherKeyMessage(const QString& journal, const QString& keyFile);
 // What to do with the new key file, said at the end of every renewal.
 QString CopyNewKeyFileNote(const QString& keyFile);
 // Why a renewal cannot start while a document is edited.

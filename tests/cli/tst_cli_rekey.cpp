@@ -164,6 +164,8 @@ void CliRekeyTest::oldKeyFileIsRefusedByTheMark()
     const CliRun shown = second.runAs(1, dataDir + QStringList{QStringLiteral("show"), QStringLiteral("giro")});
     QCOMPARE(shown.exitCode, 1);
     QVERIFY(shown.out.isEmpty());
+    QVERIFY2(shown.err.contains("gehört nicht zum Datenordner") && shown.err.contains(keyFile.toUtf8()),
+             shown.err.constData());
 }
 
 void CliRekeyTest::protectedKeyFileGetsNewSaltAndSlots()

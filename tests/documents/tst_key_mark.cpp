@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,6 +45,8 @@ private slots:
     void markTellsKeysApartAndHidesThem();
     void firstWriteMarksAnEmptyFolder();
     void firstWriteRefusesDocumentsOfAnotherKey();
+    void firstWriteLooksIntoSubfolders_data();
+    void firstWriteLooksIntoSubfolders();
     void renewalUnderWayRefusesEveryWrite();
     void damagedMarkIsRefused();
 };
@@ -104,6 +107,42 @@ void KeyMarkTest::firstWriteRefusesDocumentsOfAnotherKey()
     QVERIFY(!QFile::exists(KeyMarkPath(dataDir)));
     QCOMPARE(Refusal(dataDir, kKey), QString());
     QVERIFY(QFile::exists(KeyMarkPath(dataDir)));
+}
+
+// Documents in subfolders belong to the folder too (the renewal reaches
+// them): another key's there refuses the mark. The test is bounded: 64
+// documents, those directly in the folder first, and the first MiB of each.
+void KeyMarkTest::firstWriteLooksIntoSubfolders_data()
+{
+    QTest::addColumn<int>("ownDocumentsFirst");  // readable documents directly in the folder
+    QTest::addColumn<int>("lineRepeats");        // size of the foreign document
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("foreign in a subfolder") << 3 << 1 << true;
+    QTest::newRow("foreign of more than 1 MiB") << 0 << 20000 << true;
+    QTest::newRow("foreign behind 64 documents") << 64 << 1 << false;
+}
+
+void KeyMarkTest::firstWriteLooksIntoSubfolders()
+{
+    QFETCH(int, ownDocumentsFirst);
+    QFETCH(int, lineRepeats);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    const QString dataDir = dir.path() + QLatin1Char('/');
+    for (int i = 0; i < ownDocumentsFirst; ++i)
+        WriteDocument(dataDir + QStringLiteral("eigen%1.vl").arg(i, 2, 10, QLatin1Char('0')), kOther,
+                      "Ein Text dieses Schluessels\r\n");
+    QVERIFY(QDir(dataDir).mkpath(QStringLiteral("Banken/alt")));
+    const QString foreign = dataDir + QStringLiteral("Banken/alt/giro.vl");
+    std::string text;
+    for (int i = 0; i < lineRepeats; ++i)
+        text += "Kontonummer 1234567890, PIN 4711, Online-Banking mit TAN-Liste\r\n";
+    WriteDocument(foreign, kKey, text);
+    QVERIFY(QFileInfo(foreign).size() > (lineRepeats > 1 ? (qint64(1) << 20) : 0));
+
+    QCOMPARE(Refusal(dataDir, kOther),
+             refused ? DocumentsOfAnotherKeyMessage(kKeyFile, dataDir, foreign) : QString());
+    QCOMPARE(QFile::exists(KeyMarkPath(dataDir)), !refused);
 }
 
 void KeyMarkTest::renewalUnderWayRefusesEveryWrite()

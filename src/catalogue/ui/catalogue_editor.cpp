@@ -788,7 +788,7 @@ void Tfedit::pwchangeclick()
         QByteArray noDigest;
         QByteArray& loginDigest = context_.keyFileDigest ? *context_.keyFileDigest : noDigest;
         const KeyRenewalWhere where{context_.keyFile, context_.dataDir, context_.catalogueFile,
-                                    context_.keyFileFormat};
+                                    context_.keyFileFormat, context_.keyRenewalRunning};
         zh::pwchangeclick(dialogs_, context_.keyFile, keySequence_, context_.keyFileFormat, loginDigest, this,
                           [&](const Tpass& pass) {
                               if (!RenewKeyInWindow(dialogs_, where, keySequence_, pass, this))

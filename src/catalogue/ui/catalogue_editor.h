@@ -52,6 +52,9 @@ struct CatalogueEditorContext {
     // The digest of the key file the login read (the main window's); a
     // password change renews it in place. None: slots are never kept.
     QByteArray* keyFileDigest = nullptr;
+    // Told when a renewal of the key starts (true) and ends (false), so that
+    // the main window's live view waits meanwhile; may be empty.
+    std::function<void(bool running)> keyRenewalRunning;
 };
 
 class Tfedit : public QDialog {

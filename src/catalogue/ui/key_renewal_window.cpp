@@ -35,6 +35,11 @@ bool RenewKeyInWindow(Dialogs& dialogs, const KeyRenewalWhere& where, LockedSecr
         done = now;
         total = of;
     };
+    const auto tell = [&where](bool running) {
+        if (where.running)
+            where.running(running);
+    };
+    tell(true);
     std::thread worker([&] {
         try {
             renewed = MakeRenewedKeyFile(pass, where.format, where.keyFile);
@@ -67,10 +72,12 @@ bool RenewKeyInWindow(Dialogs& dialogs, const KeyRenewalWhere& where, LockedSecr
 
     if (failure) {
         renewed.wipe();
+        tell(false);
         std::rethrow_exception(failure);
     }
     keySequence.assign(renewed.keySequence);
     renewed.wipe();
+    tell(false);
     ShowNote(dialogs, RenewalDoneText(result, plan.survey.unreadable + result.unreadable, where.keyFile));
     return true;
 }

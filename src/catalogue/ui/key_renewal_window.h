@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace zh {
@@ -19,6 +21,9 @@ struct KeyRenewalWhere {
     QString dataDir;
     QString catalogueFile;
     KeyFileFormat format = KeyFileFormat::Plain;  // the format the login read; the new file keeps it
+    // Told when the work starts (true) and when it has ended (false), after
+    // the run's key sequence was renewed; may be empty.
+    std::function<void(bool running)> running;
 };
 
 // Renews the key with the three new passwords; on success the run's key

@@ -1,0 +1,123 @@
+// A save refused because the data folder's key was renewed meanwhile (by
+// another program): the typed text stays, and the window offers a new login
+// with the key file now in place, after which the text is saved under a new
+// name, or ends the program.
+
+#include "app/main_window.h"
+
+#include "access/key_file.h"
+#include "access/roles.h"
+#include "access/ui/security_dialog.h"
+#include "access/unlock.h"
+#include "app/checked_save.h"
+#include "documents/key_mark.h"
+#include "documents/key_renewal.h"
+#include "platform/secret_bytes.h"
+
+#include <QDir>
+
+namespace zh {
+
+namespace {
+
+enum class RenewedKeyAnswer {
+    LogInAndSave,
+    End,
+    BackToEditing
+};
+
+RenewedKeyAnswer AskAboutRenewedKey(Dialogs& dialogs, const QString& refusal)
+{
+    // The first button is the default: the answer that loses nothing.
+    switch (dialogs.showMessage({QStringLiteral("Bestätigung"),
+                                 RenewedKeyQuestion(refusal),
+                                 MessageIcon::Question,
+                                 {QStringLiteral("&Neu anmelden und unter neuem Namen speichern"),
+                                  QStringLiteral("Programm &beenden"), QStringLiteral("&Abbrechen")}})) {
+    case 0: return RenewedKeyAnswer::LogInAndSave;
+    case 1: return RenewedKeyAnswer::End;
+    default: return RenewedKeyAnswer::BackToEditing;
+    }
+}
+
+}  // namespace
+
+QString RenewedKeyQuestion(const QString& refusal)
+{
+    return refusal +
+        QStringLiteral(
+               "\n\nIhr Text bleibt im Fenster. Melden Sie sich mit der Schlüsseldatei des Datenordners "
+               "neu an, um ihn unter einem neuen Namen zu speichern, oder beenden Sie das Programm "
+               "(der Text geht dann verloren).");
+}
+
+CheckedSave TFmain::saveAfterKeyRenewedElsewhere(const QString& refusal)
+{
+    for (;;) {
+        switch (AskAboutRenewedKey(dialogs_, refusal)) {
+        case RenewedKeyAnswer::BackToEditing: return {};
+        case RenewedKeyAnswer::End: Beenden1Click(); return {};
+        case RenewedKeyAnswer::LogInAndSave: break;
+        }
+        bool loggedIn = false;
+        guarded([this, &loggedIn] { loggedIn = logInAgain(); });
+        if (!loggedIn)
+            continue;
+        std::variant<QByteArray, QString> encrypted = EncryptMemo();
+        if (const QString* unstorable = std::get_if<QString>(&encrypted)) {
+            ShowError(dialogs_, *unstorable);
+            return {};
+        }
+        QByteArray& bytes = std::get<QByteArray>(encrypted);
+        RequireKeyMarkForWrite(DataDir, KeySequence.view(), KeyFile);
+        if (const std::optional<QString> newPath = SaveUnderNewName(dialogs_, CurrentFile, bytes))
+            return {CheckedSave::Outcome::SavedElsewhere, {}, *newPath};
+        return {};
+    }
+}
+
+bool TFmain::logInAgain()
+{
+    std::optional<KeyFileContents> stored = ReadKeyFile(KeyFile);
+    if (!stored)
+        throw FileError(QStringLiteral("Die Schlüsseldatei %1 fehlt.").arg(QDir::toNativeSeparators(KeyFile)),
+                        0);
+    WipeOnExit wipeKeySequence(stored->keySequence);
+    TFSecurity dialog(dialogs_, this);
+    dialog.MakeLoginShape();
+    if (dialogs_.runModal(dialog) != QDialog::Accepted)
+        return false;
+    std::optional<QByteArray> typed = dialog.loginPassword();
+    if (!typed)
+        return false;
+    Unlocked unlocked;
+    {
+        WipeOnExit wipeTyped(*typed);
+        unlocked = UnlockKeyFile(*stored, *typed, KeyFile);
+    }
+    stored->pass.wipe();
+    WipeOnExit wipeUnlocked(unlocked.keySequence);
+    if (!MayRun(unlocked.role, Command::SaveDocument)) {
+        ShowError(dialogs_,
+                  unlocked.role == AccessRole::None ? QStringLiteral("Falsches Passwort.")
+                                                    : CommandRefusedMessage());
+        return false;
+    }
+    if (KeyRenewalPending(KeyFile)) {
+        FinishedRenewal finished = FinishKeyRenewal(KeyFile, unlocked.keySequence);
+        WipeSecret(unlocked.keySequence);
+        unlocked.keySequence = std::move(finished.keySequence);
+        ShowNote(dialogs_, KeyRenewalFinishedNote(finished.result));
+    }
+    // Only a key file of this data folder replaces the run's key sequence.
+    CheckKeyMark(DataDir, unlocked.keySequence, KeyFile);
+    KeySequence.assign(unlocked.keySequence);
+    Role = int(unlocked.role);
+    KeyFileFormatRead = stored->format();
+    KeyFileDigestRead = KeyFileDigest(KeyFile).value_or(QByteArray());
+    setStatusText(0, RoleName(AccessRole(Role)));
+    applyRoleVisibility();
+    return true;
+}
+
+}  // namespace zh
