@@ -8,8 +8,9 @@
 # Usage: bench/run_crypto_bench.sh [build-dir]   (default: build/crypto-release)
 # BENCH_MIN_TIME sets the seconds per benchmark (default 0.5), BENCH_REPETITIONS
 # how often each runs (default 5). The repetitions run interleaved in random
-# order and the figures are their medians, so that a busy machine disturbs a
-# ratio less than its figures.
+# order and each figure is the best repetition (the least CPU time): on a busy
+# machine another process only ever adds time, so the minimum is the figure
+# least disturbed, and a ratio of two minima from the same run the fairest.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,7 +33,6 @@ run() {  # name, filter, then environment assignments and extra arguments
   echo "running: $name" >&2
   env "$@" --benchmark_filter="$filter" --benchmark_min_time="$min_time" \
     --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
-    --benchmark_report_aggregates_only=true \
     --benchmark_out="$out/$name.csv" --benchmark_out_format=csv >/dev/null
 }
 
@@ -54,9 +54,9 @@ echo "$hw_note"
 awk -F, '
   FNR == 1 { file = FILENAME; sub(/.*\//, "", file); sub(/\.csv$/, "", file); inrows = 0 }
   /^name,/ { inrows = 1; next }
-  inrows && NF > 5 && $1 ~ /_median"?$/ {
-    name = $1; gsub(/"/, "", name); sub(/^(Zh|OpenSsl)_/, "", name); sub(/_median$/, "", name)
-    mibs[file, name] = $6 / 1048576
+  inrows && NF > 5 && $1 !~ /_(mean|median|stddev|cv)"?$/ && $6 != "" {
+    name = $1; gsub(/"/, "", name); sub(/^(Zh|OpenSsl)_/, "", name)
+    if ($6 / 1048576 > mibs[file, name]) mibs[file, name] = $6 / 1048576
   }
   function get(f, n) { return ((f, n) in mibs) ? mibs[f, n] : 0 }
   function fig(f, n) { return ((f, n) in mibs) ? sprintf("%10.1f", mibs[f, n]) : sprintf("%10s", "-") }
@@ -67,7 +67,7 @@ awk -F, '
       fig("ossl_hw", n), ratio(zt, ot), ratio(zh, oh)
   }
   END {
-    printf "\nThroughput in MiB/s of plain bytes (median CPU time); ratio = ours / OpenSSL, above 1 is faster.\n"
+    printf "\nThroughput in MiB/s of plain bytes (best repetition); ratio = ours / OpenSSL, above 1 is faster.\n"
     printf "%-26s %10s %10s %10s %10s %10s %10s\n", "", "ours", "ours", "OpenSSL", "OpenSSL", "ratio", "ratio"
     printf "%-26s %10s %10s %10s %10s %10s %10s\n", "", "table", "hardware", "table", "AES-NI", "table", "hardware"
     row("AES-192 block", "Aes192Block")

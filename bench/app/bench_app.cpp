@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <utility>
+
 namespace {
 
 using namespace zh;
@@ -102,6 +104,7 @@ void BM_ClickToPainted(benchmark::State& state)
     window->memo()->clear();
     malloc_trim(0);
     const bench::PeakMemory peak;
+    bool firstClick = true;
     for (auto _ : state) {
         try {
             window->TreeClick();
@@ -109,8 +112,11 @@ void BM_ClickToPainted(benchmark::State& state)
             // refused as too large: the window shows its message instead
         }
         window->memo()->viewport()->repaint();
+        // The peak of the click into the emptied memo; later clicks also
+        // free the document shown before, and the heap may keep that.
+        if (std::exchange(firstClick, false))
+            peak.report(state);
     }
-    peak.report(state);
     state.counters["file_MiB"] = fileBytes / (1024.0 * 1024.0);
     state.counters["shown"] = window->memo()->document()->isEmpty() ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 
 #include "access/roles.h"
 #include "app/document_watch.h"
+#include "app/memo_fill.h"
 #include "crypto/document.h"
 #include "documents/conflict_copies.h"
 #include "documents/document_names.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -174,7 +176,7 @@ bool TFmain::ShowDocument(const QString& name)
 void TFmain::DecryptIntoMemo(const QString& path)
 {
     // The stamp of exactly these bytes is what a save checks the file against.
-    const StampedBytes read = [&] {
+    StampedBytes read = [&] {
         try {
             return ReadStampedFile(path, qint64(kMaxMemoStoredBytes));
         } catch (const FileReadError& error) {
@@ -190,10 +192,11 @@ void TFmain::DecryptIntoMemo(const QString& path)
     const DocumentText plain =
         DecryptDocument(std::string_view(bytes.constData(), std::size_t(bytes.size())),
                         std::string_view(KeySequence.constData(), std::size_t(KeySequence.size())));
+    read.bytes = QByteArray();  // only the stamp is needed from here on, and the memo needs the room
     if (const std::optional<QString> refusal = TooLargeForMemo(plain, path))
         throw FileError(*refusal, 0);
-    // One call fills the memo; it also leaves nothing to undo.
-    fillMemo(MemoTextFromDocument(plain));
+    const QScopedValueRollback filling(fillingMemo_, true);
+    FillMemo(*Memo, plain);
     shownStamp_ = read.stamp;
     if (watch_)
         watch_->showDocument(path, read.stamp);

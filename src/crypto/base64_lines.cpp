@@ -46,24 +46,27 @@ std::size_t DecodeBase64Lines(std::string_view text, std::size_t at, DocumentTex
             o[1] = static_cast<std::uint8_t>(v >> 8);
             o[2] = static_cast<std::uint8_t>(v);
         }
+        // Where the groups stopped, a well-formed line either ends or has its
+        // padded last group. That group is decoded before it is known to be
+        // one, and kept or not without a branch, since files mix both endings
+        // at random. Room is left for the two bytes: the text before i
+        // decoded to at most 3 bytes for each 4 characters, and 4 remain.
+        if (i + 4 <= size) {
+            const std::uint8_t v0 = Value(in + i), v1 = Value(in + i + 1), v2 = Value(in + i + 2);
+            const bool lastGroup = i + 4 == size || IsBreak(in[i + 4]);
+            const bool padded =
+                lastGroup & ((v0 | v1) < 64) & (in[i + 3] == '=') & ((v2 < 64) | (in[i + 2] == '='));
+            o[0] = static_cast<std::uint8_t>((v0 << 2) | (v1 >> 4));
+            o[1] = static_cast<std::uint8_t>((v1 << 4) | (v2 >> 2));
+            o += std::size_t(padded) * (1 + std::size_t(v2 < 64));
+            i += 4 * std::size_t(padded);
+        }
         if (i < size && !IsBreak(in[i])) {
-            const bool lastGroup = i + 4 == size || (i + 4 < size && IsBreak(in[i + 4]));
-            const std::uint8_t v0 = lastGroup ? Value(in + i) : base64::kKeep;
-            const std::uint8_t v1 = lastGroup ? Value(in + i + 1) : base64::kKeep;
-            const std::uint8_t v2 = lastGroup ? Value(in + i + 2) : base64::kKeep;
-            if ((v0 | v1) < 64 && in[i + 3] == '=' && (v2 < 64 || in[i + 2] == '=')) {
-                // The padded last group, as the encoder ends a line.
-                *o++ = static_cast<std::uint8_t>((v0 << 2) | (v1 >> 4));
-                if (v2 < 64)
-                    *o++ = static_cast<std::uint8_t>((v1 << 4) | (v2 >> 2));
-                i += 4;
-            } else {
-                // Anything else (a character outside the alphabet, "=" within
-                // the line, a partial last group): the whole line again, as the
-                // lenient decoder of one line reads it.
-                i = lines::FindLineBreak(in, i, size);
-                o = lineOut + DecodeBase64Bytes(in + lineStart, lineOut, i - lineStart);
-            }
+            // Anything else (a character outside the alphabet, "=" within the
+            // line, a partial last group): the whole line again, as the
+            // lenient decoder of one line reads it.
+            i = lines::FindLineBreak(in, i, size);
+            o = lineOut + DecodeBase64Bytes(in + lineStart, lineOut, i - lineStart);
         }
         out.addWrittenLine(std::size_t(o - lineOut));
         if (i < size)

@@ -15,7 +15,6 @@ namespace {
 
 using lines::CountCutLines;
 using lines::CutAtZero;
-using lines::EndsWithLineBreak;
 using lines::ForEachCutLine;
 
 constexpr std::string_view kLineBreak = "\r\n";
@@ -116,7 +115,8 @@ DocumentText DecryptDocument(std::string_view fileBytes, std::string_view keySeq
     // A stored line holds at least 4 characters for every 3 bytes it decodes
     // to; what is reserved but never written costs no memory.
     result.reserve(CountCutLines(fileBytes), fileBytes.size() / 4 * 3);
-    result.endsWithLineBreak = EndsWithLineBreak(fileBytes);
+    // Cut already: its last byte tells, without a second search for a zero byte.
+    result.endsWithLineBreak = !fileBytes.empty() && (fileBytes.back() == '\r' || fileBytes.back() == '\n');
     DocumentCipher key(keySequence);
     // The lines are decoded in runs, and each run is decrypted while its
     // bytes are in the cache: the stream runs on across lines anyway.

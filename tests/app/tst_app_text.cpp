@@ -1,11 +1,18 @@
 // The widget-free text rules of the windows: document names and tab captions,
-// the error box's full stop, and the memo text with its stand-ins.
+// the error box's full stop, and the memo text with its stand-ins; and the
+// memo filled in pieces holding that same text.
 
+#include "app/memo_fill.h"
 #include "documents/document_names.h"
 #include "documents/memo_text.h"
 #include "ui/dialogs.h"
 
+#include <QPlainTextEdit>
 #include <QTest>
+
+#include <random>
+
+Q_DECLARE_METATYPE(zh::DocumentText)
 
 using namespace zh;
 
@@ -20,6 +27,8 @@ private slots:
     void memoLineBreaks_data();
     void memoLineBreaks();
     void memoRefusesCharacter();
+    void memoFilledInPieces_data();
+    void memoFilledInPieces();
 };
 
 void AppTextTest::captions_data()
@@ -130,5 +139,44 @@ void AppTextTest::memoRefusesCharacter()
     QVERIFY(UnstorableCharacterMessage(refused).contains(QStringLiteral("(U+1F600) in Zeile 2")));
 }
 
-QTEST_APPLESS_MAIN(AppTextTest)
+QTEST_MAIN(AppTextTest)
 #include "tst_app_text.moc"
+
+void AppTextTest::memoFilledInPieces_data()
+{
+    QTest::addColumn<DocumentText>("document");
+    QTest::newRow("empty") << DocumentText();
+    QTest::newRow("one empty line") << DocumentText({""}, true);
+    QTest::newRow("no final break") << DocumentText({"a", "", "b"});
+    QTest::newRow("stand-ins") << DocumentText({std::string_view("\0\r\n\x80\xe4", 5), "\r"}, true);
+    // Many pieces: lines of every byte, empty ones, and one as long as a line may be.
+    std::mt19937 rng(7);
+    DocumentText large;
+    for (int i = 0; i < 9000; ++i) {
+        std::string line(i == 4000 ? kMaxMemoLineBytes : rng() % 90, '\0');
+        for (char& c : line)
+            c = char(rng());
+        large.appendLine(line);
+    }
+    large.endsWithLineBreak = true;
+    QTest::newRow("many pieces") << large;
+}
+
+void AppTextTest::memoFilledInPieces()
+{
+    QFETCH(DocumentText, document);
+    QPlainTextEdit memo;
+    memo.setPlainText(QStringLiteral("vorher"));
+    memo.appendPlainText(QStringLiteral("getippt"));  // something to undo
+    memo.moveCursor(QTextCursor::End);
+    FillMemo(memo, document);
+    // The raw text, as toPlainText() would turn a no-break space into a space.
+    QCOMPARE(memo.document()->toRawText(),
+             MemoTextFromDocument(document).replace(QLatin1Char('\n'), QChar::ParagraphSeparator));
+    QCOMPARE(memo.document()->blockCount(),
+             qMax(1, int(document.lineCount() + (document.endsWithLineBreak ? 1 : 0))));
+    QVERIFY(!memo.document()->isUndoAvailable());
+    QVERIFY(memo.document()->isUndoRedoEnabled());
+    QVERIFY(!memo.document()->isModified());
+    QCOMPARE(memo.textCursor().position(), 0);
+}
