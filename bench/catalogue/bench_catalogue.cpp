@@ -3,6 +3,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_edits.h"
+#include "catalogue_as_read.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,8 +60,11 @@ void BM_ReadCatalogue(benchmark::State& state)
 void BM_SaveOneEntry(benchmark::State& state)
 {
     const QString path = CatalogueWith(int(state.range(0)));
-    for (auto _ : state)
-        zh::SaveEntry(path, 'M', 7, "geändert", "neu.vl");
+    zh::RecordAsRead read = zh::test::RecordNow(path, 'M', 7);
+    for (auto _ : state) {
+        zh::SaveEntryIfUnchanged(path, 'M', 7, read, "geändert", "neu.vl");
+        read = {"geändert", "neu.vl"};
+    }
     state.SetComplexityN(state.range(0) * 26);
 }
 

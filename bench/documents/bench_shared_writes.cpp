@@ -11,6 +11,7 @@
 
 #include "catalogue/catalogue_edits.h"
 #include "catalogue/catalogue_keys.h"
+#include "catalogue_as_read.h"
 #include "documents/checked_replace.h"
 #include "documents/edit_lock.h"
 #include "platform/atomic_file.h"
@@ -112,8 +113,11 @@ void BM_CatalogueChangePlain(benchmark::State& state)
 void BM_CatalogueChangeLocked(benchmark::State& state)
 {
     const QString path = CatalogueWith(int(state.range(0)));
-    for (auto _ : state)
-        zh::SaveEntry(path, 'M', 0, "Geaendert", "dokument0.vl");
+    zh::RecordAsRead read = zh::test::RecordNow(path, 'M', 0);
+    for (auto _ : state) {
+        zh::SaveEntryIfUnchanged(path, 'M', 0, read, "Geaendert", "dokument0.vl");
+        read = {"Geaendert", "dokument0.vl"};
+    }
 }
 
 // A new entry, numbered under the lock; each round deletes it again, so the
@@ -122,8 +126,8 @@ void BM_CatalogueAddAndDeleteLocked(benchmark::State& state)
 {
     const QString path = CatalogueWith(int(state.range(0)));
     for (auto _ : state) {
-        const std::optional<int> number = zh::AddEntry(path, 'M', "Neu", "neu.vl");
-        zh::DeleteEntry(path, 'M', *number);
+        const std::optional<int> number = zh::test::AddEntryNow(path, 'M', "Neu", "neu.vl");
+        zh::DeleteEntryIfUnchanged(path, 'M', *number, {"Neu", "neu.vl"});
     }
 }
 

@@ -170,67 +170,6 @@ int NewEntryNumber(const QString& cataloguePath, char section)
     return FirstFreeNumber(IniFile::load(cataloguePath, kCatalogueReadLimit), section);
 }
 
-std::optional<int> AddEntry(const QString& cataloguePath, char section, QByteArrayView caption,
-                            QByteArrayView file)
-{
-    if (caption.isEmpty())
-        return std::nullopt;
-    RequireSingleLine(caption);
-    RequireSingleLine(file);
-    int number = 0;
-    ChangeLocked(cataloguePath, [&](IniFile& ini) {
-        number = WriteNewEntry(ini, section, caption, file);
-        return true;
-    }, [&](const IniFile& changed, const IniFile& written) {
-        return SameEntry(changed, written, section, number);
-    });
-    return number;
-}
-
-EntrySave SaveEntry(const QString& cataloguePath, char section, int number, QByteArrayView caption,
-                    QByteArrayView file)
-{
-    if (caption.isEmpty())
-        return EntrySave::RefusedEmptyCaption;
-    RequireSingleLine(caption);
-    RequireSingleLine(file);
-    ChangeLocked(cataloguePath, [&](IniFile& ini) {
-        WriteEntry(ini, section, number, caption, file);
-        return true;
-    }, [&](const IniFile& changed, const IniFile& written) {
-        return SameEntry(changed, written, section, number);
-    });
-    return EntrySave::Saved;
-}
-
-void SaveHeading(const QString& cataloguePath, char section, QByteArrayView caption)
-{
-    RequireSingleLine(caption);
-    ChangeLocked(cataloguePath, [&](IniFile& ini) {
-        WriteHeading(ini, section, caption);
-        return true;
-    }, [&](const IniFile& changed, const IniFile& written) { return SameHeading(changed, written, section); });
-}
-
-void DeleteHeading(const QString& cataloguePath, char section)
-{
-    ChangeLocked(cataloguePath, [&](IniFile& ini) {
-        ini.eraseSection(SectionName(section));
-        return true;
-    }, [&](const IniFile& changed, const IniFile& written) { return SameHeading(changed, written, section); });
-}
-
-void DeleteEntry(const QString& cataloguePath, char section, int number)
-{
-    int moved = 0;
-    ChangeLocked(cataloguePath, [&](IniFile& ini) {
-        moved = RemoveEntry(ini, section, number);
-        return true;
-    }, [&](const IniFile& changed, const IniFile& written) {
-        return SameEntry(changed, written, section, number) && SameEntry(changed, written, section, moved);
-    });
-}
-
 CheckedChange SaveEntryIfUnchanged(const QString& cataloguePath, char section, int number,
                                    const RecordAsRead& read, QByteArrayView caption, QByteArrayView file)
 {

@@ -24,36 +24,8 @@ std::optional<char> AddHeading(const QString& cataloguePath, QByteArrayView capt
 
 // The number a new entry of `section` would get now: the first n with
 // neither a key <n>b nor a key <n>d. Only a proposal to show: another editor
-// may take it before the entry is saved, which AddEntry allows for.
+// may take it before the entry is saved, which AddEntryIfHeadingUnchanged allows for.
 int NewEntryNumber(const QString& cataloguePath, char section);
-
-// Adds a new entry to `section` under the first free number at the moment of
-// saving (as NewEntryNumber counts) and returns that number; two editors
-// adding at once get different numbers. An empty caption is refused (nothing).
-std::optional<int> AddEntry(const QString& cataloguePath, char section, QByteArrayView caption,
-                            QByteArrayView file);
-
-enum class EntrySave {
-    Saved,
-    RefusedEmptyCaption
-};
-
-// Writes <n>d, then <n>b. An empty caption is refused, since it would end
-// the heading's entries and hide this entry and every later one.
-EntrySave SaveEntry(const QString& cataloguePath, char section, int number, QByteArrayView caption,
-                    QByteArrayView file);
-
-// Writes the caption as "root", replacing the heading's Root line in place.
-void SaveHeading(const QString& cataloguePath, char section, QByteArrayView caption);
-
-// Erases the heading's whole section, its entries included.
-void DeleteHeading(const QString& cataloguePath, char section);
-
-// Deletes entry `number` and keeps the numbers without gaps: the heading's
-// last entry L (the run of captions after `number` that are present and not
-// "*") moves its <L>b and <L>d into the gap, and <L>b and <L>d are deleted.
-// The <n>p keys stay where they are.
-void DeleteEntry(const QString& cataloguePath, char section, int number);
 
 // What the editor read of a heading (its caption) or an entry (caption and
 // document) when it filled its fields.
@@ -68,10 +40,18 @@ enum class CheckedChange {
     ChangedMeanwhile,  // the heading or entry no longer holds what was read: nothing written
 };
 
-// The changes above, made only while the heading, or the entry at its section
+// The changes, each made only while the heading, or the entry at its section
 // and number, still holds what the editor read: another editor may have
 // changed it, or a deletion renumbered the entries. Checked under the lock,
-// in the same load as the change.
+// in the same load as the change. An empty caption is refused, since it would
+// end the heading's entries and hide this entry and every later one.
+//
+// Saving an entry writes <n>d, then <n>b. Saving a heading writes the caption
+// as "root", replacing its Root line in place. Deleting a heading erases its
+// whole section, its entries included. Deleting entry `number` keeps the
+// numbers without gaps: the heading's last entry L (the run of captions after
+// `number` that are present and not "*") moves its <L>b and <L>d into the
+// gap, and <L>b and <L>d are deleted; the <n>p keys stay where they are.
 CheckedChange SaveEntryIfUnchanged(const QString& cataloguePath, char section, int number,
                                    const RecordAsRead& read, QByteArrayView caption, QByteArrayView file);
 CheckedChange SaveHeadingIfUnchanged(const QString& cataloguePath, char section, const RecordAsRead& read,
@@ -79,9 +59,11 @@ CheckedChange SaveHeadingIfUnchanged(const QString& cataloguePath, char section,
 CheckedChange DeleteHeadingIfUnchanged(const QString& cataloguePath, char section, const RecordAsRead& read);
 CheckedChange DeleteEntryIfUnchanged(const QString& cataloguePath, char section, int number,
                                      const RecordAsRead& read);
-// AddEntry, made only while the heading still holds what was read: a heading
-// erased meanwhile would otherwise get an entry that no tree shows. Sets
-// `number` to the new entry's number when it is Done.
+// Adds a new entry under the first free number at the moment of saving (as
+// NewEntryNumber counts), so that two editors adding at once get different
+// numbers; only while the heading still holds what was read: a heading erased
+// meanwhile would otherwise get an entry that no tree shows. Sets `number` to
+// the new entry's number when it is Done.
 CheckedChange AddEntryIfHeadingUnchanged(const QString& cataloguePath, char section,
                                          const RecordAsRead& heading, QByteArrayView caption,
                                          QByteArrayView file, int& number);

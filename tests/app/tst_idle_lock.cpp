@@ -3,6 +3,7 @@
 // password of the run's role, read anew from the key file.
 
 #include "app_fixture.h"
+#include "editor_controls.h"
 
 #include "access/key_file.h"
 #include "access/protected_key_file.h"
@@ -369,18 +370,18 @@ void IdleLockTest::catalogueEditorKeepsTypedFields()
     app.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
         auto& editor = static_cast<Tfedit&>(dialog);
         editor.show();
-        editor.Name->setText(QStringLiteral("Sparkonto"));
-        editor.pfad->setText(QStringLiteral("spar.vl"));
+        ControlsOf(editor).Name->setText(QStringLiteral("Sparkonto"));
+        ControlsOf(editor).pfad->setText(QStringLiteral("spar.vl"));
         app.clock.advance(5min);
         const auto* cover = editor.findChild<QWidget*>(QStringLiteral("LockCover"));
         if (!window.locked() || !editor.isVisible() || !cover || !cover->isVisible())
             return int(QDialog::Rejected);
-        QTest::keyClicks(editor.Name, QStringLiteral("x"));
+        QTest::keyClicks(ControlsOf(editor).Name, QStringLiteral("x"));
         app.scriptLogin(kAuthorPassword);
         ClickUnlock(editor);
         checked = !window.locked() && editor.isVisible() &&
-            editor.Name->text() == QStringLiteral("Sparkonto") &&
-            editor.pfad->text() == QStringLiteral("spar.vl");
+            ControlsOf(editor).Name->text() == QStringLiteral("Sparkonto") &&
+            ControlsOf(editor).pfad->text() == QStringLiteral("spar.vl");
         editor.hide();
         return int(QDialog::Rejected);
     });

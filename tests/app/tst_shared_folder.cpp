@@ -3,6 +3,7 @@
 // window shows what others change in the shown document and the catalogue.
 
 #include "app_fixture.h"
+#include "catalogue_as_read.h"
 
 #include "app/checked_save.h"
 #include "app/document_commands.h"
@@ -323,14 +324,14 @@ void SharedFolderTest::treeFollowsCatalogueChangedElsewhere()
     QSignalSpy changed(watch, &DocumentWatch::catalogueChanged);
 
     // Another editor adds an entry before Mail's heading: the watcher tells at once.
-    QVERIFY(AddEntry(app.path(QStringLiteral("content.txt")), 'B', "Bank online", "online.vl"));
+    QVERIFY(AddEntryNow(app.path(QStringLiteral("content.txt")), 'B', "Bank online", "online.vl"));
     QVERIFY(changed.wait());
     QVERIFY(app.node(QStringLiteral("Bank online")));
     QCOMPARE(window.tree()->selectedItems(), QList<QTreeWidgetItem*>{app.node(QStringLiteral("Mail"))});
     QCOMPARE(window.tabCaptions(), QStringList{QStringLiteral("mail")});
 
     // Again, after the watched file was replaced: it is watched anew.
-    QVERIFY(AddEntry(app.path(QStringLiteral("content.txt")), 'B', "Forum", "forum.vl"));
+    QVERIFY(AddEntryNow(app.path(QStringLiteral("content.txt")), 'B', "Forum", "forum.vl"));
     QVERIFY(changed.wait());
     QVERIFY(app.node(QStringLiteral("Forum")));
     QCOMPARE(window.tree()->selectedItems(), QList<QTreeWidgetItem*>{app.node(QStringLiteral("Mail"))});

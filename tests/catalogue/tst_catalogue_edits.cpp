@@ -1,12 +1,15 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_edits.h"
+#include "catalogue_as_read.h"
 #include "catalogue_fixture.h"
 #include "platform/file_error.h"
 
 #include <QTest>
 
 using namespace zh;
+using zh::test::AddEntryNow;
 using zh::test::CrLf;
+using zh::test::RecordNow;
 
 class CatalogueEditsTest : public QObject {
     Q_OBJECT
@@ -144,15 +147,19 @@ void CatalogueEditsTest::saveEntry()
     QFETCH(QByteArray, after);
 
     const QString path = fixture(before);
-    const EntrySave result = SaveEntry(path, 'A', number, caption, file);
-    QCOMPARE(result, after.isEmpty() ? EntrySave::RefusedEmptyCaption : EntrySave::Saved);
+    // An entry that is not there yet is added, as the editor adds one.
+    int added = -1;
+    const CheckedChange result = before.contains("0b=")
+        ? SaveEntryIfUnchanged(path, 'A', number, RecordNow(path, 'A', number), caption, file)
+        : AddEntryIfHeadingUnchanged(path, 'A', RecordNow(path, 'A'), caption, file, added);
+    QCOMPARE(result, after.isEmpty() ? CheckedChange::RefusedEmptyCaption : CheckedChange::Done);
     QCOMPARE(test::ReadBytes(path), CrLf(after.isEmpty() ? before : after));
 }
 
 void CatalogueEditsTest::saveHeadingReplacesRootInPlace()
 {
     const QString path = fixture("; Kopf\n[A]\nRoot=alt\n0b=e\n[B]\nRoot=b\n");
-    SaveHeading(path, 'A', "neu");
+    QCOMPARE(SaveHeadingIfUnchanged(path, 'A', RecordNow(path, 'A'), "neu"), CheckedChange::Done);
     QCOMPARE(test::ReadBytes(path), CrLf("; Kopf\n[A]\nroot=neu\n0b=e\n[B]\nRoot=b\n"));
     QCOMPARE(test::Render(ReadCatalogue(path)), QString("B:b{} A:neu{0:e}"));
 }
@@ -160,7 +167,7 @@ void CatalogueEditsTest::saveHeadingReplacesRootInPlace()
 void CatalogueEditsTest::deleteHeadingHidesTheHeadingsAfterIt()
 {
     const QString path = fixture("[A]\nRoot=a\n[B]\nRoot=b\n0b=x\n0d=x.vl\n0p=p\n[C]\nRoot=c\n");
-    DeleteHeading(path, 'B');
+    QCOMPARE(DeleteHeadingIfUnchanged(path, 'B', RecordNow(path, 'B')), CheckedChange::Done);
     QCOMPARE(test::ReadBytes(path), CrLf("[A]\nRoot=a\n[C]\nRoot=c\n"));
     QCOMPARE(test::Render(ReadCatalogue(path)), QString("A:a{}"));
 }
@@ -195,7 +202,7 @@ void CatalogueEditsTest::deleteEntry()
     QFETCH(QByteArray, after);
 
     const QString path = fixture(before);
-    DeleteEntry(path, 'A', number);
+    QCOMPARE(DeleteEntryIfUnchanged(path, 'A', number, RecordNow(path, 'A', number)), CheckedChange::Done);
     QCOMPARE(test::ReadBytes(path), CrLf(after));
 }
 
@@ -205,10 +212,10 @@ void CatalogueEditsTest::addEntryTakesTheNumberFreeAtTheSave()
 {
     const QString path = fixture("[A]\nRoot=H\n0b=a\n0d=a.vl\n");
     QCOMPARE(NewEntryNumber(path, 'A'), 1);
-    SaveEntry(path, 'A', 1, "fremd", "fremd.vl");
-    QCOMPARE(AddEntry(path, 'A', "meins", "meins.vl"), std::optional<int>(2));
+    QCOMPARE(AddEntryNow(path, 'A', "fremd", "fremd.vl"), std::optional<int>(1));
+    QCOMPARE(AddEntryNow(path, 'A', "meins", "meins.vl"), std::optional<int>(2));
     QCOMPARE(test::Render(ReadCatalogue(path)), QString("A:H{0:a>a.vl,1:fremd>fremd.vl,2:meins>meins.vl}"));
-    QCOMPARE(AddEntry(path, 'A', "", "leer.vl"), std::nullopt);
+    QCOMPARE(AddEntryNow(path, 'A', "", "leer.vl"), std::nullopt);
 }
 
 void CatalogueEditsTest::checkedChanges_data()
@@ -279,8 +286,9 @@ void CatalogueEditsTest::lineBreaksAreRefused()
     const QByteArray before = "[A]\nRoot=H\n0b=e\n0d=d\n";
     const QString path = fixture(before);
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, AddHeading(path, "x\r\n[A]\r\nRoot=y"));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, SaveHeading(path, 'A', "x\n"));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, SaveEntry(path, 'A', 0, "e", "d\r"));
+    const RecordAsRead entry{"e", "d"};
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, SaveHeadingIfUnchanged(path, 'A', {"H", {}}, "x\n"));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, SaveEntryIfUnchanged(path, 'A', 0, entry, "e", "d\r"));
     QCOMPARE(test::ReadBytes(path), CrLf(before));
 }
 
@@ -290,7 +298,7 @@ void CatalogueEditsTest::failedWriteRaisesFileError()
     const QString blocker = fixture("[A]\nRoot=H\n");
     const QString path = blocker + QStringLiteral("/content.txt");
     QVERIFY_THROWS_EXCEPTION(FileError, AddHeading(path, "x"));
-    QVERIFY_THROWS_EXCEPTION(FileError, SaveEntry(path, 'A', 0, "x", "x.vl"));
+    QVERIFY_THROWS_EXCEPTION(FileError, SaveHeadingIfUnchanged(path, 'A', {"H", {}}, "x"));
     QCOMPARE(test::ReadBytes(blocker), CrLf("[A]\nRoot=H\n"));
 }
 

@@ -21,6 +21,7 @@
 // error) on an error.
 
 #include "catalogue/catalogue_edits.h"
+#include "catalogue_as_read.h"
 #include "documents/checked_replace.h"
 #include "documents/document_backups.h"
 #include "platform/busy_mark.h"
@@ -80,7 +81,7 @@ void Add(const QString& catalogue, int count, const QByteArray& tag)
 {
     for (int i = 0; i < count; ++i) {
         const QByteArray caption = tag + ' ' + QByteArray::number(i);
-        const std::optional<int> number = AddEntry(catalogue, 'A', caption, caption + ".vl");
+        const std::optional<int> number = test::AddEntryNow(catalogue, 'A', caption, caption + ".vl");
         std::printf("%d\n", number.value_or(-1));
     }
 }

@@ -1,4 +1,5 @@
 #include "editor_fixture.h"
+#include "editor_controls.h"
 
 #include "crypto/document.h"
 
@@ -72,7 +73,7 @@ Tfedit& EditorFixture::open(int role)
 
 QTreeWidgetItem* EditorFixture::node(const QString& caption) const
 {
-    for (QTreeWidgetItemIterator it(editor_->Tree); *it; ++it)
+    for (QTreeWidgetItemIterator it(ControlsOf(*editor_).Tree); *it; ++it)
         if ((*it)->text(0) == caption)
             return *it;
     return nullptr;
@@ -82,15 +83,15 @@ void EditorFixture::click(const QString& caption)
 {
     QTreeWidgetItem* item = node(caption);
     QVERIFY2(item, qPrintable(caption));
-    editor_->Tree->setCurrentItem(item);
+    ControlsOf(*editor_).Tree->setCurrentItem(item);
     editor_->TreeClick();
 }
 
 QString EditorFixture::tree() const
 {
     QStringList headings;
-    for (int i = 0; i < editor_->Tree->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* heading = editor_->Tree->topLevelItem(i);
+    for (int i = 0; i < ControlsOf(*editor_).Tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* heading = ControlsOf(*editor_).Tree->topLevelItem(i);
         QStringList entries;
         for (int j = 0; j < heading->childCount(); ++j)
             entries << heading->child(j)->text(0);
@@ -102,7 +103,9 @@ QString EditorFixture::tree() const
 QString EditorFixture::fields() const
 {
     const Tfedit& e = *editor_;
-    return QStringList{e.section->text(), e.id->text(), e.Name->text(), e.pfad->text()}.join('|');
+    return QStringList{ControlsOf(e).section->text(), ControlsOf(e).id->text(), ControlsOf(e).Name->text(),
+                       ControlsOf(e).pfad->text()}
+        .join('|');
 }
 
 }  // namespace zh::test

@@ -1,6 +1,8 @@
 // The catalogue editor window: its start, its size, edit mode, and the
 // operations on headings and entries with their questions and refusals.
 
+#include "catalogue_as_read.h"
+#include "editor_controls.h"
 #include "editor_fixture.h"
 
 #include "app_fixture.h"
@@ -106,11 +108,11 @@ void CatalogueEditorTest::opensOnTheSecondNode()
     QCOMPARE(e.windowTitle(), QStringLiteral("Zettelhort konfigurieren"));
     QCOMPARE(f.tree(), QStringLiteral("Banken(Girokonto,Karten) Internet(Mail)"));
     QCOMPARE(f.fields(), QStringLiteral("A|0|Girokonto|giro.vl"));
-    QCOMPARE(e.pfad->toolTip(), QStringLiteral("giro.vl"));
-    QCOMPARE(Texts(e.ToolBar1->actions(), &QAction::text),
+    QCOMPARE(ControlsOf(e).pfad->toolTip(), QStringLiteral("giro.vl"));
+    QCOMPARE(Texts(ControlsOf(e).ToolBar1->actions(), &QAction::text),
              QStringList({"Knoten", "Eintrag", "Löschen", "Bearbeiten", "Eintrag", "Passwort"}));
     QCOMPARE(
-        Texts(e.ToolBar1->actions(), &QAction::toolTip),
+        Texts(ControlsOf(e).ToolBar1->actions(), &QAction::toolTip),
         QStringList({"Erstellt einen neuen Knoten", "Erstellt einen neuen Eintrag", "Eintrag löschen",
                      "Ermöglicht die Bearbeitung zu", "Speichert den Eintrag", "Ändert die Passwörter"}));
     // Every control is found by its name.
@@ -124,9 +126,11 @@ void CatalogueEditorTest::opensOnTheSecondNode()
 
     // Edit mode off; section and id start disabled; delFile ticked.
     QVERIFY(!e.editMode());
-    for (QWidget* w : std::initializer_list<QWidget*>{e.Name, e.pfad, e.BToeffnen, e.btneu, e.section, e.id})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ControlsOf(e).Name, ControlsOf(e).pfad, ControlsOf(e).BToeffnen,
+                                         ControlsOf(e).btneu, ControlsOf(e).section, ControlsOf(e).id})
         QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
-    QVERIFY(e.delFile->isChecked());
+    QVERIFY(ControlsOf(e).delFile->isChecked());
     QVERIFY(f.dialogs.messages.isEmpty());
 }
 
@@ -163,9 +167,9 @@ void CatalogueEditorTest::sizeFollowsWidthAndNodes()
 
     QCOMPARE(e.width(), windowWidth);
     QCOMPARE(e.height(), windowHeight);
-    QCOMPARE(e.Tree->width(), treeWidth);
-    QCOMPARE(e.ed->x(), treeWidth + 10);
-    QCOMPARE(e.lHinweis->x(), treeWidth + 10);
+    QCOMPARE(ControlsOf(e).Tree->width(), treeWidth);
+    QCOMPARE(ControlsOf(e).ed->x(), treeWidth + 10);
+    QCOMPARE(ControlsOf(e).lHinweis->x(), treeWidth + 10);
 }
 
 void CatalogueEditorTest::passwordButtonForAdministratorOnly_data()
@@ -182,9 +186,9 @@ void CatalogueEditorTest::passwordButtonForAdministratorOnly()
     QFETCH(bool, visible);
     EditorFixture f;
     Tfedit& e = f.open(role);
-    QCOMPARE(e.PWchange->isVisible(), visible);
+    QCOMPARE(ControlsOf(e).PWchange->isVisible(), visible);
     // The window leaves room for every tool button, so none hides behind an overflow button.
-    QVERIFY(e.width() >= e.ToolBar1->sizeHint().width());
+    QVERIFY(e.width() >= ControlsOf(e).ToolBar1->sizeHint().width());
 }
 
 void CatalogueEditorTest::passwordChangeRereadsTheKeySequence()
@@ -208,7 +212,7 @@ void CatalogueEditorTest::passwordChangeRereadsTheKeySequence()
         security.Button1->click();
         return security.result();
     });
-    e.PWchange->trigger();
+    ControlsOf(e).PWchange->trigger();
 
     QCOMPARE(owner, &e);
     QCOMPARE(readShown, QStringLiteral("lesen"));
@@ -254,7 +258,7 @@ void CatalogueEditorTest::addHeading()
 
     Answer(f.dialogs, answers);
     for (qsizetype i = 0; i < std::max<qsizetype>(answers.size(), 1); ++i)
-        e.Zweigplus->trigger();
+        ControlsOf(e).Zweigplus->trigger();
 
     QCOMPARE(f.dialogs.inputs.first().caption, QStringLiteral("Neue Überschrift eingeben"));
     QCOMPARE(f.dialogs.inputs.first().prompt, QStringLiteral("Beschriftung:"));
@@ -274,7 +278,7 @@ void CatalogueEditorTest::twentySeventhHeadingRefused()
     Tfedit& e = f.open();
 
     Answer(f.dialogs, {"Zuviel"});
-    e.Zweigplus->trigger();
+    ControlsOf(e).Zweigplus->trigger();
     QCOMPARE(MessageTexts(f.dialogs), QStringList{TooManyHeadingsMessage()});
     QCOMPARE(f.catalogue(), full);
 }
@@ -302,11 +306,11 @@ void CatalogueEditorTest::newEntryNumber()
     Tfedit& e = f.open();
     f.click(QStringLiteral("H"));
 
-    e.Eintragplus->trigger();
+    ControlsOf(e).Eintragplus->trigger();
     QCOMPARE(f.fields(), QStringLiteral("A|%1||").arg(expectedId));
     QVERIFY(e.editMode());
-    QVERIFY(!e.section->isEnabled());
-    QVERIFY(!e.id->isEnabled());
+    QVERIFY(!ControlsOf(e).section->isEnabled());
+    QVERIFY(!ControlsOf(e).id->isEnabled());
     QCOMPARE(f.catalogue(), catalogue);  // nothing is written before the save
 }
 
@@ -317,7 +321,7 @@ void CatalogueEditorTest::newEntryNeedsHeading()
     Tfedit& e = f.open();
     f.click(QStringLiteral("Mail"));
 
-    e.Eintragplus->trigger();
+    ControlsOf(e).Eintragplus->trigger();
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Zettelhort"));
     QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Wählen Sie erst einen Zweig aus!"));
@@ -331,31 +335,32 @@ void CatalogueEditorTest::editModeSwitch()
     f.writeCatalogue(kTwoHeadings);
     Tfedit& e = f.open();
     auto enabledControls = [&e] {
-        return QList<bool>{e.Name->isEnabled(), e.pfad->isEnabled(), e.BToeffnen->isEnabled(),
-                           e.btneu->isEnabled(), e.tbedit->isChecked()};
+        return QList<bool>{ControlsOf(e).Name->isEnabled(), ControlsOf(e).pfad->isEnabled(),
+                           ControlsOf(e).BToeffnen->isEnabled(), ControlsOf(e).btneu->isEnabled(),
+                           ControlsOf(e).tbedit->isChecked()};
     };
     const QList<bool> on{true, true, true, true, true};
     const QList<bool> off{false, false, false, false, false};
 
-    e.tbedit->trigger();
+    ControlsOf(e).tbedit->trigger();
     QCOMPARE(enabledControls(), on);
-    e.tbedit->trigger();
+    ControlsOf(e).tbedit->trigger();
     QCOMPARE(enabledControls(), off);
 
     // A new entry switches it on and the save off, whatever the state before.
     f.click(QStringLiteral("Banken"));
-    e.tbedit->trigger();
-    e.Eintragplus->trigger();
+    ControlsOf(e).tbedit->trigger();
+    ControlsOf(e).Eintragplus->trigger();
     QCOMPARE(enabledControls(), on);
-    e.Name->setText(QStringLiteral("Depot"));
-    e.EintragSpeichern->trigger();
+    ControlsOf(e).Name->setText(QStringLiteral("Depot"));
+    ControlsOf(e).EintragSpeichern->trigger();
     QCOMPARE(enabledControls(), off);
-    e.EintragSpeichern->trigger();
+    ControlsOf(e).EintragSpeichern->trigger();
     QCOMPARE(enabledControls(), off);
 
     // The file field's tooltip follows its text.
-    e.pfad->setText(QStringLiteral("karte*"));
-    QCOMPARE(e.pfad->toolTip(), QStringLiteral("karte*"));
+    ControlsOf(e).pfad->setText(QStringLiteral("karte*"));
+    QCOMPARE(ControlsOf(e).pfad->toolTip(), QStringLiteral("karte*"));
 }
 
 void CatalogueEditorTest::saveEntry()
@@ -366,16 +371,16 @@ void CatalogueEditorTest::saveEntry()
 
     // A new entry under Banken.
     f.click(QStringLiteral("Banken"));
-    e.Eintragplus->trigger();
-    e.Name->setText(QStringLiteral("Depot"));
-    e.pfad->setText(QStringLiteral("depot.vl"));
-    e.EintragSpeichern->trigger();
+    ControlsOf(e).Eintragplus->trigger();
+    ControlsOf(e).Name->setText(QStringLiteral("Depot"));
+    ControlsOf(e).pfad->setText(QStringLiteral("depot.vl"));
+    ControlsOf(e).EintragSpeichern->trigger();
     // A changed entry: its keys are replaced where they stand.
     f.click(QStringLiteral("Mail"));
-    e.tbedit->trigger();
-    e.Name->setText(QStringLiteral("Post"));
-    e.pfad->setText(QStringLiteral("post*"));
-    e.EintragSpeichern->trigger();
+    ControlsOf(e).tbedit->trigger();
+    ControlsOf(e).Name->setText(QStringLiteral("Post"));
+    ControlsOf(e).pfad->setText(QStringLiteral("post*"));
+    ControlsOf(e).EintragSpeichern->trigger();
 
     QCOMPARE(f.catalogue(),
              QByteArray("[Config]\nWidth=200\n"
@@ -384,10 +389,10 @@ void CatalogueEditorTest::saveEntry()
                         "[B]\nRoot=Internet\n0b=Post\n0d=post*\n[C]\nRoot=Zuletzt\n"));
     QCOMPARE(f.tree(), QStringLiteral("Banken(Depot,Girokonto,Karten) Internet(Post) Zuletzt()"));
     QCOMPARE(f.fields(), QStringLiteral("B|0|Post|post*"));
-    QVERIFY(e.section->isEnabled());
-    QVERIFY(e.id->isEnabled());
+    QVERIFY(ControlsOf(e).section->isEnabled());
+    QVERIFY(ControlsOf(e).id->isEnabled());
     QVERIFY(!e.editMode());
-    QVERIFY(e.Tree->selectedItems().isEmpty());
+    QVERIFY(ControlsOf(e).Tree->selectedItems().isEmpty());
     QCOMPARE(e.height(), 7 * 18 + 75);  // the window grew with the new node
 }
 
@@ -397,9 +402,9 @@ void CatalogueEditorTest::saveHeadingReplacesRoot()
     f.writeCatalogue(kTwoHeadings);
     Tfedit& e = f.open();
     f.click(QStringLiteral("Banken"));
-    e.tbedit->trigger();
-    e.Name->setText(QStringLiteral("Geld"));
-    e.EintragSpeichern->trigger();
+    ControlsOf(e).tbedit->trigger();
+    ControlsOf(e).Name->setText(QStringLiteral("Geld"));
+    ControlsOf(e).EintragSpeichern->trigger();
 
     QCOMPARE(f.catalogue(),
              QByteArray("[Config]\nWidth=200\n"
@@ -439,10 +444,10 @@ void CatalogueEditorTest::saveRefusals()
     f.writeCatalogue(kTwoHeadings);
     Tfedit& e = f.open();
     f.click(QStringLiteral("Mail"));
-    e.tbedit->trigger();
+    ControlsOf(e).tbedit->trigger();
     e.findChild<QLineEdit*>(field)->setText(text);
 
-    e.EintragSpeichern->trigger();
+    ControlsOf(e).EintragSpeichern->trigger();
     QCOMPARE(MessageTexts(f.dialogs), QStringList{message});
     QCOMPARE(f.catalogue(), kTwoHeadings);
     QVERIFY(e.editMode());  // the user corrects the text and saves again
@@ -476,7 +481,7 @@ void CatalogueEditorTest::deleteEntryMovesLastIntoGap()
     Tfedit& e = f.open();
     f.click(entry);
 
-    e.EintragMinus->trigger();
+    ControlsOf(e).EintragMinus->trigger();
     QCOMPARE(MessageTexts(f.dialogs),
              QStringList{"Wollen Sie den Eintrag \"" + entry + "\" wirklich löschen?"});
     QCOMPARE(f.catalogue(), after);
@@ -491,7 +496,7 @@ void CatalogueEditorTest::deleteHeading()
     Tfedit& e = f.open();
     f.click(QStringLiteral("Internet"));
 
-    e.EintragMinus->trigger();
+    ControlsOf(e).EintragMinus->trigger();
     QCOMPARE(f.catalogue(),
              QByteArray("[Config]\nWidth=200\n"
                         "[A]\nRoot=Banken\n0b=Girokonto\n0d=giro.vl\n1b=Karten\n1d=karte*\n"
@@ -528,14 +533,14 @@ void CatalogueEditorTest::deleteAnsweredNo()
     Tfedit& e = f.open();
     f.click(node);
     // The question quotes what the field holds now, not the clicked caption.
-    e.tbedit->trigger();
-    e.Name->setText(typed);
+    ControlsOf(e).tbedit->trigger();
+    ControlsOf(e).Name->setText(typed);
     // Changed behind the editor's back: only a reading shows it.
     const QByteArray changed = kTwoHeadings + "[C]\nRoot=Neu\n";
     f.writeCatalogue(changed);
 
     f.dialogs.messageAnswers.push_back(1);  // &Nein
-    e.EintragMinus->trigger();
+    ControlsOf(e).EintragMinus->trigger();
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Bestätigung"));
     QCOMPARE(f.dialogs.messages[0].text, question);
@@ -563,23 +568,23 @@ void CatalogueEditorTest::fieldsNamingNothingChangeNothing()
     Tfedit& e = f.open();
     if (!deleted.isEmpty()) {
         f.click(deleted);
-        e.EintragMinus->trigger();
+        ControlsOf(e).EintragMinus->trigger();
         f.dialogs.messages.clear();
     }
     QCOMPARE(f.fields(), QStringLiteral("|||"));
-    QVERIFY(e.Tree->selectedItems().isEmpty());
+    QVERIFY(ControlsOf(e).Tree->selectedItems().isEmpty());
     const QByteArray before = f.catalogue();
 
-    e.tbedit->trigger();
-    e.Name->setText(QStringLiteral("Irgendwas"));
-    e.EintragSpeichern->trigger();
-    e.EintragMinus->trigger();
+    ControlsOf(e).tbedit->trigger();
+    ControlsOf(e).Name->setText(QStringLiteral("Irgendwas"));
+    ControlsOf(e).EintragSpeichern->trigger();
+    ControlsOf(e).EintragMinus->trigger();
     // Nor does an import or a new document: nothing is asked, written or erased.
     f.writeFile(QStringLiteral("bank.txt"), "geheim\n");
     f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("bank.txt")));
     f.dialogs.textAnswers.push_back(QStringLiteral("neu"));
-    e.BToeffnen->click();
-    e.btneu->click();
+    ControlsOf(e).BToeffnen->click();
+    ControlsOf(e).btneu->click();
     QVERIFY(f.dialogs.fileRequests.isEmpty());
     QVERIFY(f.dialogs.inputs.isEmpty());
     QCOMPARE(f.readFile(QStringLiteral("bank.txt")), QByteArray("geheim\n"));
@@ -588,7 +593,7 @@ void CatalogueEditorTest::fieldsNamingNothingChangeNothing()
     QCOMPARE(f.catalogue(), before);
     QVERIFY(f.dialogs.messages.isEmpty());
 
-    e.Eintragplus->trigger();
+    ControlsOf(e).Eintragplus->trigger();
     QCOMPARE(MessageTexts(f.dialogs), QStringList{"Wählen Sie erst einen Zweig aus!"});
 }
 
@@ -612,18 +617,18 @@ void CatalogueEditorTest::onlyLeftClickFillsFields()
     QVERIFY(QTest::qWaitForWindowExposed(&e));
     const QString opened = f.fields();
 
-    const QRect mail = e.Tree->visualItemRect(f.node(QStringLiteral("Mail")));
-    QTest::mouseClick(e.Tree->viewport(), button, {}, mail.center());
+    const QRect mail = ControlsOf(e).Tree->visualItemRect(f.node(QStringLiteral("Mail")));
+    QTest::mouseClick(ControlsOf(e).Tree->viewport(), button, {}, mail.center());
     if (button != Qt::MiddleButton)
-        QCOMPARE(e.Tree->currentItem()->text(0), QStringLiteral("Mail"));
+        QCOMPARE(ControlsOf(e).Tree->currentItem()->text(0), QStringLiteral("Mail"));
     QCOMPARE(f.fields(), fills ? QStringLiteral("B|0|Mail|mail.vl") : opened);
 
     // Moving the selection with the keyboard leaves the fields as they are.
     const QString before = f.fields();
-    e.Tree->setCurrentItem(f.node(QStringLiteral("Mail")));
-    e.Tree->setFocus();
-    QTest::keyClick(e.Tree, Qt::Key_Up);
-    QCOMPARE(e.Tree->currentItem()->text(0), QStringLiteral("Internet"));
+    ControlsOf(e).Tree->setCurrentItem(f.node(QStringLiteral("Mail")));
+    ControlsOf(e).Tree->setFocus();
+    QTest::keyClick(ControlsOf(e).Tree, Qt::Key_Up);
+    QCOMPARE(ControlsOf(e).Tree->currentItem()->text(0), QStringLiteral("Internet"));
     QCOMPARE(f.fields(), before);
 }
 
@@ -634,15 +639,15 @@ void CatalogueEditorTest::escapeKeepsWindowAndTypedText()
     Tfedit& e = f.open();
     e.show();
     QVERIFY(QTest::qWaitForWindowExposed(&e));
-    e.tbedit->trigger();
-    e.Name->setFocus();
-    e.Name->end(false);
+    ControlsOf(e).tbedit->trigger();
+    ControlsOf(e).Name->setFocus();
+    ControlsOf(e).Name->end(false);
 
-    QTest::keyClicks(e.Name, QStringLiteral(" alt"));
-    QTest::keyClick(e.Name, Qt::Key_Escape);
+    QTest::keyClicks(ControlsOf(e).Name, QStringLiteral(" alt"));
+    QTest::keyClick(ControlsOf(e).Name, Qt::Key_Escape);
     QTest::keyClick(&e, Qt::Key_Escape);
     QVERIFY(e.isVisible());
-    QCOMPARE(e.Name->text(), QStringLiteral("Girokonto alt"));
+    QCOMPARE(ControlsOf(e).Name->text(), QStringLiteral("Girokonto alt"));
     // The title bar still closes it.
     QVERIFY(e.close());
     QVERIFY(!e.isVisible());
@@ -656,10 +661,10 @@ void CatalogueEditorTest::focusOrder()
     e.show();
     e.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&e));
-    e.tbedit->trigger();
+    ControlsOf(e).tbedit->trigger();
 
     // The tree, the tool bar, the group box.
-    e.Tree->setFocus();
+    ControlsOf(e).Tree->setFocus();
     QStringList order;
     for (int i = 0; i < 12; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -670,11 +675,11 @@ void CatalogueEditorTest::focusOrder()
                           "PWchange", "Name", "pfad", "BToeffnen", "btneu", "delFile", "Tree"}));
 
     // A new entry puts the focus where its caption is typed.
-    e.tbedit->trigger();
+    ControlsOf(e).tbedit->trigger();
     f.click(QStringLiteral("Banken"));
-    e.Tree->setFocus();
-    e.Eintragplus->trigger();
-    QCOMPARE(QApplication::focusWidget(), e.Name);
+    ControlsOf(e).Tree->setFocus();
+    ControlsOf(e).Eintragplus->trigger();
+    QCOMPARE(QApplication::focusWidget(), ControlsOf(e).Name);
 }
 
 void CatalogueEditorTest::fileHintOutsideEditMode()
@@ -684,11 +689,11 @@ void CatalogueEditorTest::fileHintOutsideEditMode()
     Tfedit& e = f.open();
     e.show();
     QVERIFY(QTest::qWaitForWindowExposed(&e));
-    QVERIFY(!e.pfad->isEnabled());
+    QVERIFY(!ControlsOf(e).pfad->isEnabled());
 
     // A disabled field gets no mouse moves, so the application asks the window
     // for the tooltip at the field's place.
-    const QPoint over = e.pfad->mapTo(&e, e.pfad->rect().center());
+    const QPoint over = ControlsOf(e).pfad->mapTo(&e, ControlsOf(e).pfad->rect().center());
     QHelpEvent help(QEvent::ToolTip, over, e.mapToGlobal(over));
     QApplication::sendEvent(&e, &help);
     QCOMPARE(QToolTip::text(), QStringLiteral("giro.vl"));
@@ -710,17 +715,17 @@ void CatalogueEditorTest::oneBackupForEachOpening()
     QVERIFY(backups().isEmpty());  // opening alone changes nothing
 
     Answer(f.dialogs, {"Neu", "Noch eine"});
-    e.Zweigplus->trigger();
-    e.Zweigplus->trigger();
+    ControlsOf(e).Zweigplus->trigger();
+    ControlsOf(e).Zweigplus->trigger();
     f.click(QStringLiteral("Mail"));
     f.dialogs.messageAnswers.push_back(0);  // Ja
-    e.EintragMinus->trigger();
+    ControlsOf(e).EintragMinus->trigger();
     QCOMPARE(backups(), QList<QByteArray>{opened});
 
     const QByteArray second = f.readFile(QStringLiteral("content.txt"));
     Tfedit& next = f.open();
     Answer(f.dialogs, {"Dritte"});
-    next.Zweigplus->trigger();
+    ControlsOf(next).Zweigplus->trigger();
     QCOMPARE(backups(), QList<QByteArray>({opened, second}));
 }
 
@@ -732,7 +737,7 @@ void CatalogueEditorTest::writeFailureShowsErrorBox()
     Tfedit& e = f.open();
 
     Answer(f.dialogs, {"Neu"});
-    e.Zweigplus->trigger();
+    ControlsOf(e).Zweigplus->trigger();
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Zettelhort"));
     QCOMPARE(f.dialogs.messages[0].icon, MessageIcon::Error);
@@ -749,10 +754,10 @@ void CatalogueEditorTest::lowerRoleRefused()
     f.click(QStringLiteral("Banken"));
 
     Answer(f.dialogs, {"Neu"});
-    e.Zweigplus->trigger();
-    e.Eintragplus->trigger();
-    e.EintragMinus->trigger();
-    e.PWchange->trigger();
+    ControlsOf(e).Zweigplus->trigger();
+    ControlsOf(e).Eintragplus->trigger();
+    ControlsOf(e).EintragMinus->trigger();
+    ControlsOf(e).PWchange->trigger();
     QCOMPARE(f.dialogs.inputs.size(), 0);
     QCOMPARE(f.dialogs.modalCount, 0);
     QCOMPARE(f.dialogs.messages.size(), 4);
@@ -812,24 +817,34 @@ void CatalogueEditorTest::fieldsChangedElsewhere()
     const bool onHeading = operation == Operation::SaveNewEntry || operation == Operation::SaveHeading;
     f.click(onHeading ? QStringLiteral("H") : QStringLiteral("E3"));
     if (operation == Operation::SaveNewEntry)
-        e.Eintragplus->trigger();
+        ControlsOf(e).Eintragplus->trigger();
     else
-        e.tbedit->trigger();
+        ControlsOf(e).tbedit->trigger();
 
+    const QString path = f.cataloguePath();
     switch (elsewhere) {
     case Elsewhere::Nothing: break;
-    case Elsewhere::DeleteEntryOne: DeleteEntry(f.cataloguePath(), 'A', 1); break;
-    case Elsewhere::AddEntry: SaveEntry(f.cataloguePath(), 'A', 4, "Fremd", "fremd.vl"); break;
-    case Elsewhere::RenameHeading: SaveHeading(f.cataloguePath(), 'A', "Anders"); break;
-    case Elsewhere::ChangeEntryThreeFile: SaveEntry(f.cataloguePath(), 'A', 3, "E3", "anders.vl"); break;
+    case Elsewhere::DeleteEntryOne:
+        QCOMPARE(DeleteEntryIfUnchanged(path, 'A', 1, RecordNow(path, 'A', 1)), CheckedChange::Done);
+        break;
+    case Elsewhere::AddEntry:
+        QCOMPARE(AddEntryNow(path, 'A', "Fremd", "fremd.vl"), std::optional<int>(4));
+        break;
+    case Elsewhere::RenameHeading:
+        QCOMPARE(SaveHeadingIfUnchanged(path, 'A', RecordNow(path, 'A'), "Anders"), CheckedChange::Done);
+        break;
+    case Elsewhere::ChangeEntryThreeFile:
+        QCOMPARE(SaveEntryIfUnchanged(path, 'A', 3, RecordNow(path, 'A', 3), "E3", "anders.vl"),
+                 CheckedChange::Done);
+        break;
     }
     const QByteArray before = f.catalogue();
 
     if (operation == Operation::DeleteEntryThree) {
-        e.EintragMinus->trigger();  // Ja to the question
+        ControlsOf(e).EintragMinus->trigger();  // Ja to the question
     } else {
-        e.Name->setText(QStringLiteral("Neu"));
-        e.EintragSpeichern->trigger();
+        ControlsOf(e).Name->setText(QStringLiteral("Neu"));
+        ControlsOf(e).EintragSpeichern->trigger();
     }
 
     const QString refusal = ChangedMeanwhileMessage();
@@ -845,7 +860,7 @@ void CatalogueEditorTest::fieldsChangedElsewhere()
     if (operation == Operation::SaveNewEntry && !refused) {
         // Behind the last entry, without a gap and over no other entry.
         const int number = elsewhere == Elsewhere::AddEntry ? 5 : elsewhere == Elsewhere::Nothing ? 4 : 3;
-        QCOMPARE(e.id->text(), QString::number(number));
+        QCOMPARE(ControlsOf(e).id->text(), QString::number(number));
         QVERIFY(f.catalogue().contains(QByteArray::number(number) + "b=Neu\n"));
         QCOMPARE(f.tree().count(QStringLiteral("Fremd")), elsewhere == Elsewhere::AddEntry ? 1 : 0);
     }

@@ -4,6 +4,7 @@
 // a contrast of at least 4.5 to its background under a dark and a high-contrast palette.
 
 #include "app_fixture.h"
+#include "editor_controls.h"
 #include "editor_fixture.h"
 
 #include "access/roles.h"
@@ -168,12 +169,12 @@ void DesktopAccessTest::enterOrSpaceFillsEditorFields()
     fixture.writeCatalogue(kTwoHeadings);
     Tfedit& editor = fixture.open();
     const QString before = fixture.fields();
-    editor.Tree->setCurrentItem(fixture.node(QStringLiteral("Mail")));
+    ControlsOf(editor).Tree->setCurrentItem(fixture.node(QStringLiteral("Mail")));
     QCOMPARE(fixture.fields(), before);  // the arrow keys and selecting leave the fields
-    QTest::keyClick(editor.Tree, Qt::Key_Return);
+    QTest::keyClick(ControlsOf(editor).Tree, Qt::Key_Return);
     QCOMPARE(fixture.fields(), QStringLiteral("B|0|Mail|mail.vl"));
-    editor.Tree->setCurrentItem(fixture.node(QStringLiteral("Girokonto")));
-    QTest::keyClick(editor.Tree, Qt::Key_Space);
+    ControlsOf(editor).Tree->setCurrentItem(fixture.node(QStringLiteral("Girokonto")));
+    QTest::keyClick(ControlsOf(editor).Tree, Qt::Key_Space);
     QCOMPARE(fixture.fields(), QStringLiteral("A|0|Girokonto|giro.vl"));
     QCOMPARE(editor.result(), 0);
 }
@@ -195,8 +196,8 @@ void DesktopAccessTest::everyControlIsNamed()
     fixture.writeCatalogue(kTwoHeadings);
     Tfedit& editor = fixture.open(int(AccessRole::Administrator));  // every command shown
     QCOMPARE(Unnamed(&editor), QStringList());
-    QCOMPARE(AccessibleName(editor.Name), QStringLiteral("Beschreibung"));
-    QCOMPARE(AccessibleName(editor.pfad), QStringLiteral("Datei"));
+    QCOMPARE(AccessibleName(ControlsOf(editor).Name), QStringLiteral("Beschreibung"));
+    QCOMPARE(AccessibleName(ControlsOf(editor).pfad), QStringLiteral("Datei"));
 
     ScriptedDialogs dialogs;
     TFSecurity passwords(dialogs);
@@ -217,7 +218,7 @@ void DesktopAccessTest::tabOrder()
     const QStringList editorOrder{
         "Tree", "Zweigplus", "Eintragplus", "EintragMinus", "tbedit", "EintragSpeichern", "PWchange", "Name",
         "pfad", "BToeffnen", "btneu",       "section",      "id",     "delFile"};
-    QCOMPARE(TabWalk(editor.Tree), editorOrder);
+    QCOMPARE(TabWalk(ControlsOf(editor).Tree), editorOrder);
 
     ScriptedDialogs dialogs;
     TFSecurity passwords(dialogs);

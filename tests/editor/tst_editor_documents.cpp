@@ -1,6 +1,7 @@
 // The editor's documents: a plain file imported into an encrypted document,
 // and a new empty document, each recorded in the entry the fields show.
 
+#include "editor_controls.h"
 #include "editor_fixture.h"
 
 #include "app_fixture.h"
@@ -27,7 +28,7 @@ Tfedit& OpenOnMail(EditorFixture& f)
     f.writeCatalogue(kTwoHeadings);
     Tfedit& e = f.open();
     f.click(QStringLiteral("Mail"));
-    e.tbedit->trigger();
+    ControlsOf(e).tbedit->trigger();
     return e;
 }
 
@@ -84,15 +85,15 @@ void EditorDocumentsTest::import()
     const QString plain = QStringLiteral("import/") + source;
     f.writeFile(plain, "Konto 4711\r\nPIN 1234\r\n");
     f.writeFile(QStringLiteral("mail.vl"), "alt");
-    e.delFile->setChecked(erase);
+    ControlsOf(e).delFile->setChecked(erase);
 
     f.dialogs.fileAnswers.push_back(f.path(plain));
-    e.BToeffnen->click();
+    ControlsOf(e).BToeffnen->click();
 
     QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(MessageTexts(f.dialogs).join('\n')));
     QCOMPARE(f.decrypt(document), QByteArray("Konto 4711\r\nPIN 1234\r\n"));
     QCOMPARE(f.exists(plain), !erase);
-    QCOMPARE(e.pfad->text(), document);
+    QCOMPARE(ControlsOf(e).pfad->text(), document);
     QVERIFY(f.catalogue().contains(kMailSection + document.toLatin1() + "\n"));
     QCOMPARE(f.readFile(QStringLiteral("mail.vl")), QByteArray("alt"));  // the former document stays
     QVERIFY(!e.editMode());
@@ -140,7 +141,7 @@ void EditorDocumentsTest::importText()
 
     f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("text.txt")));
     f.dialogs.messageAnswers.push_back(answer);
-    e.BToeffnen->click();
+    ControlsOf(e).BToeffnen->click();
 
     if (answer < 0) {
         QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(MessageTexts(f.dialogs).join('\n')));
@@ -159,7 +160,7 @@ void EditorDocumentsTest::importText()
         // Nothing imported: no document, the plain file and the fields as they were.
         QVERIFY(!f.exists(QStringLiteral("text.vl")));
         QCOMPARE(f.readFile(QStringLiteral("text.txt")), fileBytes);
-        QCOMPARE(e.pfad->text(), QStringLiteral("mail.vl"));
+        QCOMPARE(ControlsOf(e).pfad->text(), QStringLiteral("mail.vl"));
         QCOMPARE(f.catalogue(), kTwoHeadings);
         QVERIFY(e.editMode());
         return;
@@ -176,8 +177,8 @@ void EditorDocumentsTest::importDialog()
 
     // A file that need not exist may be chosen: the import then fails in its reading.
     f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("eingang/fehlt.txt")));
-    e.BToeffnen->click();
-    e.BToeffnen->click();
+    ControlsOf(e).BToeffnen->click();
+    ControlsOf(e).BToeffnen->click();
     QCOMPARE(f.dialogs.fileRequests.size(), 2);
     const OpenFileRequest& first = f.dialogs.fileRequests[0];
     QCOMPARE(first.caption, QStringLiteral("Datei öffnen!"));
@@ -194,7 +195,7 @@ void EditorDocumentsTest::importDialog()
 
     // A new editor starts afresh.
     Tfedit& again = OpenOnMail(f);
-    again.BToeffnen->click();
+    ControlsOf(again).BToeffnen->click();
     QCOMPARE(f.dialogs.fileRequests.back().presetFile, QStringLiteral("anlauf.ini"));
 }
 
@@ -216,10 +217,10 @@ void EditorDocumentsTest::importNeverOverwrites()
     Tfedit& e = OpenOnMail(f);
     f.writeFile(QStringLiteral("mail.vl"), "vorhanden");
     f.writeFile(source, source == target ? "vorhanden" : "neu");
-    e.pfad->setText(QStringLiteral("bisher.vl"));
+    ControlsOf(e).pfad->setText(QStringLiteral("bisher.vl"));
 
     f.dialogs.fileAnswers.push_back(f.path(source));
-    e.BToeffnen->click();
+    ControlsOf(e).BToeffnen->click();
 
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Fehler"));
@@ -227,7 +228,7 @@ void EditorDocumentsTest::importNeverOverwrites()
     QCOMPARE(f.dialogs.messages[0].text, "Datei " + Native(f.path(target)) + " existiert schon");
     QCOMPARE(f.readFile(target), QByteArray("vorhanden"));
     QVERIFY(f.exists(source));  // delFile is ticked, yet nothing is erased
-    QCOMPARE(e.pfad->text(), QStringLiteral("bisher.vl"));
+    QCOMPARE(ControlsOf(e).pfad->text(), QStringLiteral("bisher.vl"));
     QCOMPARE(f.catalogue(), kTwoHeadings);
     QVERIFY(e.editMode());
 }
@@ -238,7 +239,7 @@ void EditorDocumentsTest::importOfMissingFileWritesNothing()
     Tfedit& e = OpenOnMail(f);
 
     f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("fehlt.txt")));
-    e.BToeffnen->click();
+    ControlsOf(e).BToeffnen->click();
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Zettelhort"));
     QVERIFY(f.dialogs.messages[0].text.contains(QStringLiteral("fehlt.txt")));
@@ -252,7 +253,7 @@ void EditorDocumentsTest::importOfMissingFileWritesNothing()
                 "d\xc5\xba\n");
     f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("polnisch.txt")));
     f.dialogs.messageAnswers.push_back(0);  // UTF-8
-    e.BToeffnen->click();
+    ControlsOf(e).BToeffnen->click();
     QCOMPARE(MessageTexts(f.dialogs).mid(1),
              QStringList{"Das Zeichen \"Ł\" (U+0141) in Zeile 2 der Datei " +
                          Native(f.path(QStringLiteral("polnisch.txt"))) +
@@ -269,16 +270,16 @@ void EditorDocumentsTest::importWriteFailureKeepsPlainFile()
     f.context.dataDir = f.path(QStringLiteral("datei/"));
     Tfedit& e = OpenOnMail(f);
     f.writeFile(QStringLiteral("bank.txt"), "geheim\n");
-    QVERIFY(e.delFile->isChecked());
+    QVERIFY(ControlsOf(e).delFile->isChecked());
 
     f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("bank.txt")));
-    e.BToeffnen->click();
+    ControlsOf(e).BToeffnen->click();
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].icon, MessageIcon::Error);
     // The document could not be written, so the plain file must stay.
     QCOMPARE(f.readFile(QStringLiteral("bank.txt")), QByteArray("geheim\n"));
     QCOMPARE(f.catalogue(), kTwoHeadings);
-    QCOMPARE(e.pfad->text(), QStringLiteral("bank.vl"));
+    QCOMPARE(ControlsOf(e).pfad->text(), QStringLiteral("bank.vl"));
 }
 
 void EditorDocumentsTest::importWithHeadingInFields()
@@ -287,12 +288,12 @@ void EditorDocumentsTest::importWithHeadingInFields()
     f.writeCatalogue(kTwoHeadings);
     Tfedit& e = f.open();
     f.click(QStringLiteral("Internet"));
-    e.tbedit->trigger();
-    e.Name->setText(QStringLiteral("Netz"));
+    ControlsOf(e).tbedit->trigger();
+    ControlsOf(e).Name->setText(QStringLiteral("Netz"));
     f.writeFile(QStringLiteral("bank.txt"), "x\n");
 
     f.dialogs.fileAnswers.push_back(f.path(QStringLiteral("bank.txt")));
-    e.BToeffnen->click();
+    ControlsOf(e).BToeffnen->click();
     // The document is made and the heading's caption saved; no entry names it.
     QCOMPARE(f.decrypt(QStringLiteral("bank.vl")), QByteArray("x\r\n"));
     QCOMPARE(f.catalogue(), QByteArray(kTwoHeadings).replace("Root=Internet", "root=Netz"));
@@ -319,7 +320,7 @@ void EditorDocumentsTest::newDocument()
     f.writeFile(QStringLiteral("mail.vl"), "alt");
 
     f.dialogs.textAnswers.push_back(typed);
-    e.btneu->click();
+    ControlsOf(e).btneu->click();
 
     QCOMPARE(f.dialogs.inputs.size(), 1);
     QCOMPARE(f.dialogs.inputs[0].caption, QStringLiteral("Neuer Eintrag"));
@@ -328,7 +329,7 @@ void EditorDocumentsTest::newDocument()
     QVERIFY(f.exists(document));
     QCOMPARE(f.readFile(document), QByteArray());
     QCOMPARE(f.readFile(QStringLiteral("mail.vl")), QByteArray("alt"));
-    QCOMPARE(e.pfad->text(), document);
+    QCOMPARE(ControlsOf(e).pfad->text(), document);
     QVERIFY(f.catalogue().contains(kMailSection + document.toLatin1() + "\n"));
     QVERIFY(!e.editMode());
 }
@@ -361,13 +362,13 @@ void EditorDocumentsTest::newDocumentRefused()
     const QStringList before = QDir(f.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     f.dialogs.textAnswers.push_back(typed);
-    e.btneu->click();
+    ControlsOf(e).btneu->click();
 
     QCOMPARE(MessageTexts(f.dialogs), QStringList{message.replace(QStringLiteral("%1"), Native(f.folder()))});
     QCOMPARE(QDir(f.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     QVERIFY(!QFile::exists(f.folder() + QStringLiteral("../weg.vl")));
     QCOMPARE(f.readFile(QStringLiteral("giro.vl")), QByteArray("alt"));
-    QCOMPARE(e.pfad->text(), QStringLiteral("mail.vl"));
+    QCOMPARE(ControlsOf(e).pfad->text(), QStringLiteral("mail.vl"));
     QCOMPARE(f.catalogue(), kTwoHeadings);
 }
 
@@ -377,17 +378,17 @@ void EditorDocumentsTest::newEntryWithDocumentNeedsCaption()
     f.writeCatalogue(kTwoHeadings);
     Tfedit& e = f.open();
     f.click(QStringLiteral("Banken"));
-    e.Eintragplus->trigger();
+    ControlsOf(e).Eintragplus->trigger();
 
     // No caption yet: refused before a document is made that no entry would name.
     f.dialogs.textAnswers.push_back(QStringLiteral("depot"));
-    e.btneu->click();
+    ControlsOf(e).btneu->click();
     QCOMPARE(MessageTexts(f.dialogs), QStringList{EmptyCaptionMessage()});
     QVERIFY(f.dialogs.inputs.isEmpty());
     QVERIFY(!f.exists(QStringLiteral("depot.vl")));
 
-    e.Name->setText(QStringLiteral("Depot"));
-    e.btneu->click();
+    ControlsOf(e).Name->setText(QStringLiteral("Depot"));
+    ControlsOf(e).btneu->click();
     QVERIFY(f.exists(QStringLiteral("depot.vl")));
     QVERIFY(f.catalogue().contains("2d=depot.vl\n2b=Depot\n"));
     QCOMPARE(f.tree(), QStringLiteral("Banken(Depot,Girokonto,Karten) Internet(Mail)"));

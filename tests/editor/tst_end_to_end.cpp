@@ -2,6 +2,7 @@
 // imports a plain file with umlauts into a new entry, edits and saves it; a
 // reader then reads the edited text.
 
+#include "editor_controls.h"
 #include "program_fixture.h"
 
 #include "access/key_file.h"
@@ -28,9 +29,9 @@ namespace {
 
 void ClickEditorNode(Tfedit& editor, const QString& caption)
 {
-    for (QTreeWidgetItemIterator it(editor.Tree); *it; ++it) {
+    for (QTreeWidgetItemIterator it(ControlsOf(editor).Tree); *it; ++it) {
         if ((*it)->text(0) == caption) {
-            editor.Tree->setCurrentItem(*it);
+            ControlsOf(editor).Tree->setCurrentItem(*it);
             editor.TreeClick();
             return;
         }
@@ -91,13 +92,13 @@ void EndToEndTest::importEditAndReadBack()
         f.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
             auto& editor = static_cast<Tfedit&>(dialog);
             f.dialogs.textAnswers.push_back(QStringLiteral("Privat"));
-            editor.Zweigplus->trigger();
+            ControlsOf(editor).Zweigplus->trigger();
             ClickEditorNode(editor, QStringLiteral("Privat"));
-            editor.Eintragplus->trigger();
-            Type(editor.Name, QStringLiteral("Zugänge"));
+            ControlsOf(editor).Eintragplus->trigger();
+            Type(ControlsOf(editor).Name, QStringLiteral("Zugänge"));
             f.dialogs.fileAnswers.push_back(plain);
             f.dialogs.messageAnswers.push_back(0);  // the file is UTF-8
-            editor.BToeffnen->click();
+            ControlsOf(editor).BToeffnen->click();
             return int(QDialog::Rejected);
         });
         ControlOf(*author, "bteditbaum")->trigger();
@@ -149,7 +150,7 @@ void EndToEndTest::vanishedKeyFileIsWrittenWithTheKeySequenceInForce()
             security.Button1->click();
             return security.result();
         });
-        static_cast<Tfedit&>(dialog).PWchange->trigger();
+        ControlsOf(static_cast<Tfedit&>(dialog)).PWchange->trigger();
         return int(QDialog::Rejected);
     });
     ControlOf(*admin, "bteditbaum")->trigger();

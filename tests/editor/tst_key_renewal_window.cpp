@@ -2,6 +2,7 @@
 // field left empty while it is ticked, the plan confirmed before anything
 // changes, and the documents renewed with the run's key sequence.
 
+#include "editor_controls.h"
 #include "editor_fixture.h"
 
 #include "access/key_file.h"
@@ -64,7 +65,7 @@ void KeyRenewalWindowTest::renewsFromThePasswordDialog()
         return security.result();
     });
     f.dialogs.messageAnswers = {0, confirmed ? 0 : 1};  // the error's button, then the plan's question
-    e.PWchange->trigger();
+    ControlsOf(e).PWchange->trigger();
 
     QVERIFY(offered);
     QCOMPARE(refusals, QStringList(QStringLiteral("Passwörter dürfen nicht leer sein!")));

@@ -1,6 +1,7 @@
 // The main window's commands that live beside it: the catalogue editor, the
 // document commands and the folder commands, run as the program wires them.
 
+#include "editor_controls.h"
 #include "program_fixture.h"
 
 #include "app/program_commands.h"
@@ -72,7 +73,7 @@ void WindowCommandsTest::editorOpensAndTreeIsReadAgain()
         if (!seen)
             return int(QDialog::Rejected);
         f.dialogs.textAnswers.push_back(QStringLiteral("Arbeit"));
-        seen->Zweigplus->trigger();
+        ControlsOf(*seen).Zweigplus->trigger();
         return int(QDialog::Rejected);  // closed by its close box
     });
     ControlOf(*program, "bteditbaum")->trigger();
@@ -345,7 +346,7 @@ void WindowCommandsTest::createFolderOpensEditor()
         auto& editor = static_cast<Tfedit&>(dialog);
         editorNodes = editor.nodeCount();
         f.dialogs.textAnswers.push_back(QStringLiteral("Neu"));
-        editor.Zweigplus->trigger();
+        ControlsOf(editor).Zweigplus->trigger();
         editorCatalogue = QString::fromLatin1(f.readFile(QStringLiteral("daten2/content.txt")));
         return int(QDialog::Rejected);
     });

@@ -6,6 +6,7 @@
 // The faults hold for root as well (see fault_injection.h).
 
 #include "app_fixture.h"
+#include "editor_controls.h"
 #include "editor_fixture.h"
 #include "fault_injection.h"
 
@@ -221,8 +222,8 @@ void FaultInjectionTest::failedReplacementLosesNothing()
         WriteKeyFile(f.context.keyFile, pass, f.keySequence.view().toByteArray(), false);
         Tfedit& e = f.open(3);
         f.click(QStringLiteral("Mail"));
-        e.tbedit->trigger();
-        e.Name->setText(QStringLiteral("Post"));
+        ControlsOf(e).tbedit->trigger();
+        ControlsOf(e).Name->setText(QStringLiteral("Post"));
         dialogs = &f.dialogs;
         c.folder = f.folder();
         c.file = QStringLiteral("content.txt");
@@ -232,12 +233,12 @@ void FaultInjectionTest::failedReplacementLosesNothing()
             QCOMPARE(ReadCatalogue(f.cataloguePath()).nodeCount(), 5);
         };
         c.typedIsKept = [&e] {
-            QCOMPARE(e.Name->text(), QStringLiteral("Post"));
+            QCOMPARE(ControlsOf(e).Name->text(), QStringLiteral("Post"));
             QVERIFY(e.editMode());
         };
 
         // Saving the fields again writes them.
-        const auto saveAgain = [&e] { e.EintragSpeichern->trigger(); };
+        const auto saveAgain = [&e] { ControlsOf(e).EintragSpeichern->trigger(); };
         const auto entrySaved = [&f](const QByteArray& document) {
             return [&f, document] {
                 QVERIFY(f.catalogue().contains("[B]\nRoot=Internet\n0b=Post\n0d=" + document + "\n"));
@@ -254,7 +255,7 @@ void FaultInjectionTest::failedReplacementLosesNothing()
             plain.close();
             f.dialogs.fileAnswers.push_back(source);
             c.file = QStringLiteral("bank.vl");
-            c.act = [&e] { e.BToeffnen->click(); };
+            c.act = [&e] { ControlsOf(e).BToeffnen->click(); };
             if (writer == Writer::Import) {
                 c.oldIsReadable = [&f, source, catalogue] {
                     QCOMPARE(f.catalogue(), catalogue);
@@ -285,7 +286,7 @@ void FaultInjectionTest::failedReplacementLosesNothing()
         }
         case Writer::NewDocument:
             f.dialogs.textAnswers.push_back(QStringLiteral("neu"));
-            c.act = [&e] { e.btneu->click(); };
+            c.act = [&e] { ControlsOf(e).btneu->click(); };
             if (step == Step::TempNotCreated)
                 c.file = QStringLiteral("neu.vl");
             // The empty document is made before the catalogue is written; it
@@ -297,7 +298,7 @@ void FaultInjectionTest::failedReplacementLosesNothing()
             } else {
                 c.retry = [&f, &e] {
                     f.dialogs.textAnswers.push_back(QStringLiteral("neu"));
-                    e.btneu->click();
+                    ControlsOf(e).btneu->click();
                 };
             }
             c.retried = entrySaved("neu.vl");
@@ -317,7 +318,7 @@ void FaultInjectionTest::failedReplacementLosesNothing()
                 security.Button1->click();
                 return security.result();
             });
-            c.act = [&e] { e.PWchange->trigger(); };
+            c.act = [&e] { ControlsOf(e).PWchange->trigger(); };
             c.oldIsReadable = [&f, keySequence] {
                 const std::optional<KeyFileContents> read = ReadKeyFile(f.context.keyFile);
                 QVERIFY(read);
@@ -376,7 +377,6 @@ void FaultInjectionTest::failedReplacementLosesNothing()
         c.retried();
     }
 }
-
 
 // A mount that refuses to create an existing busy mark with EPERM, as sshfs
 // does while its cache does not know the mark yet, must make a writer wait

@@ -7,6 +7,7 @@
 
 #include "app_fixture.h"
 #include "cli_home.h"
+#include "editor_controls.h"
 #include "editor_fixture.h"
 #include "fault_injection.h"
 
@@ -130,13 +131,13 @@ void ReadFaultsTest::windowAndEditor()
         if (reader == Reader::Catalogue) {
             // An editor operation after the catalogue could not be read.
             f.dialogs.textAnswers.push_back(QStringLiteral("Neu"));
-            e.Zweigplus->trigger();
+            ControlsOf(e).Zweigplus->trigger();
         } else {
             f.click(QStringLiteral("Mail"));
-            e.tbedit->trigger();
-            e.delFile->setChecked(true);
+            ControlsOf(e).tbedit->trigger();
+            ControlsOf(e).delFile->setChecked(true);
             f.dialogs.fileAnswers.push_back(source);
-            e.BToeffnen->click();
+            ControlsOf(e).BToeffnen->click();
         }
         QVERIFY(injected->hits() > 0);
         injected.reset();  // the checks read the files whole

@@ -142,7 +142,7 @@ void ReadOnlyTargetsTest::refusedAndLeftAlone()
         try {
             switch (writer) {
             case Writer::DocumentSave: WriteFileAtomically(path, "neu"); break;
-            case Writer::CatalogueEdit: SaveHeading(path, 'A', "Konten"); break;
+            case Writer::CatalogueEdit: SaveHeadingIfUnchanged(path, 'A', {"Banken", {}}, "Konten"); break;
             case Writer::SettingsAtClose: WriteFileNamesAtBottom(path, true); break;
             case Writer::KeyFile:
                 pass.slot(1) = "neu";
@@ -150,7 +150,8 @@ void ReadOnlyTargetsTest::refusedAndLeftAlone()
                 break;
             }
         } catch (const FileError& error) {
-            QVERIFY2(!refusal.isEmpty(), qPrintable(QStringLiteral("refused though writable: ") + error.text()));
+            QVERIFY2(!refusal.isEmpty(),
+                     qPrintable(QStringLiteral("refused though writable: ") + error.text()));
             QCOMPARE(error.text(), expected);
             return;
         }

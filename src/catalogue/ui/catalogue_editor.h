@@ -96,7 +96,15 @@ public:
     int nodeCount() const { return nodeCount_; }
     static const Tdaten* RecordOf(const QTreeWidgetItem* node);
 
-    // Controls, named as the window's design names them (also their objectName).
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Controls, named as the window's design names them; tests find them by that
+    // objectName.
     QToolBar* ToolBar1 = nullptr;
     QAction* Zweigplus = nullptr;
     QAction* Eintragplus = nullptr;
@@ -118,13 +126,6 @@ public:
     QLabel* lHinweis = nullptr;
     QPlainTextEdit* Memo = nullptr;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     // What the fields name: a heading (no entry number) or an entry of it.
     struct FieldTarget {
         char section = 0;
