@@ -53,7 +53,7 @@ QStringList DocumentsToTest(const QString& dataDir)
             return found;
         found.append(folder.filePath(name));
     }
-    QDirIterator below(dataDir, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+    QDirIterator below(dataDir, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
                        QDirIterator::Subdirectories);
     while (below.hasNext() && found.size() < kMarkTestDocuments) {
         const QDir sub(below.next());
