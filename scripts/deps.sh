@@ -4,11 +4,12 @@
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n librsvg2-bin
-              libsodium-dev)
+              libsodium-dev desktop-file-utils shared-mime-info)
 # libclang-rt-dev follows the default clang (it pulls the versioned runtime), so
 # the list keeps working when a release moves to a newer compiler.
 test_packages=(libssl-dev libbenchmark-dev clang clang-format libclang-rt-dev bindfs fuse3
-               appstream desktop-file-utils man-db shared-mime-info dbus xvfb xauth)
+               appstream man-db dbus xvfb xauth python3-gi gir1.2-glib-2.0 libglib2.0-bin
+               python3-pyatspi at-spi2-core)
 
 wanted=("${run_packages[@]}")
 if [ "${1:-run}" = test ]; then

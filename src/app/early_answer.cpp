@@ -20,8 +20,8 @@ QString ProgramHelp()
                           "es wird zuerst im Datenverzeichnis gesucht, dann als Pfad.\n"
                           "\n"
                           "Optionen:\n"
-                          "  --help     diese Hilfe\n"
-                          "  --version  Version anzeigen\n");
+                          "  -h, --help     diese Hilfe\n"
+                          "  -V, --version  Version anzeigen\n");
 }
 
 }  // namespace
@@ -30,9 +30,10 @@ std::optional<QString> EarlyAnswer(const QStringList& arguments)
 {
     if (arguments.size() != 1 || QFileInfo(arguments.front()).isFile())
         return std::nullopt;
-    if (arguments.front() == u"--version")
+    const QString& option = arguments.front();
+    if (option == u"--version" || option == u"-V")
         return VersionText(QStringLiteral("zettelhort"));
-    if (arguments.front() == u"--help")
+    if (option == u"--help" || option == u"-h")
         return ProgramHelp();
     return std::nullopt;
 }

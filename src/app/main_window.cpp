@@ -9,6 +9,8 @@
 #include "platform/clock.h"
 #include "platform/secret_bytes.h"
 #include "ui/command_icons.h"
+#include "ui/hover_highlight.h"
+#include "ui/spoken_label.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -113,9 +115,10 @@ void TFmain::buildWindow()
     treePalette.setColor(QPalette::Disabled, QPalette::Base, kTreeColour);
     treePalette.setColor(QPalette::Disabled, QPalette::Text, kTreeDisabledTextColour);
     Tree->setPalette(treePalette);
-    Tree->setAccessibleName(QStringLiteral("Übersicht"));
+    Tree->setAccessibleName(QStringLiteral("Überschriften und Einträge"));
     Tree->viewport()->installEventFilter(this);
     Tree->installEventFilter(this);
+    Tree->setItemDelegate(new HoverRowDelegate(Tree));
     // A selection moved by any other means than a click on a pattern entry
     // leaves no pattern to create a document in.
     connect(Tree, &QTreeWidget::itemSelectionChanged, this, [this] { btDateineu->setEnabled(false); });
@@ -129,13 +132,14 @@ void TFmain::buildWindow()
     memoLayout->setSpacing(0);
     ToolBar1 = new QToolBar(MemoBox);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setAccessibleName(QStringLiteral("Werkzeugleiste"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBar1->setIconSize(QSize(16, 16));
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
     memoLayout->addWidget(ToolBar1);
 
-    control = new QTabBar(MemoBox);
+    control = new HoverTabBar(MemoBox);
     control->setObjectName(QStringLiteral("control"));
     control->setExpanding(false);
     control->setUsesScrollButtons(true);
@@ -167,7 +171,7 @@ void TFmain::buildWindow()
     Memo->setFont(memoFont);
     Memo->setTabStopDistance(QFontMetricsF(memoFont).horizontalAdvance(QLatin1Char(' ')) * 8);
     Memo->setContextMenuPolicy(Qt::CustomContextMenu);
-    Memo->setAccessibleName(QStringLiteral("Memo"));
+    Memo->setAccessibleName(QStringLiteral("Text des Dokuments"));
     Memo->installEventFilter(this);
     connect(Memo, &QPlainTextEdit::textChanged, this, &TFmain::MemoChange);
     memoLayout->addWidget(Memo, 1);
@@ -253,6 +257,9 @@ void TFmain::buildCommands()
     btDateineu =
         makeAction(QStringLiteral("btDateineu"), QStringLiteral("Neue Datei"), &TFmain::btDateineuClick);
     btDateineu->setToolTip(QStringLiteral("Neue Datei anlegen"));
+    // The same command in the tool bar and the "Datei" menu, so both show and
+    // allow it alike; the key is one no other command uses.
+    btDateineu->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     btDateineu->setIcon(icon(CommandPicture::NewDocument));
     btDateineu->setVisible(false);
     btDateineu->setEnabled(false);
@@ -295,7 +302,7 @@ void TFmain::buildCommands()
     Datei1 = bar->addMenu(QStringLiteral("&Datei"));
     Datei1->setObjectName(QStringLiteral("Datei1"));
     Datei1->setToolTipsVisible(true);  // the hint of "&Verzeichnis wechseln" names the data folder
-    Datei1->addActions({btdir, btverzneu, bteditbaum, btsuchen, btsperren, mnResolve,
+    Datei1->addActions({btdir, btverzneu, btDateineu, bteditbaum, btsuchen, btsperren, mnResolve,
                         Separator(this, QStringLiteral("N1")), Beenden1});
     Memo1 = bar->addMenu(QStringLiteral("&Text"));
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -354,7 +361,7 @@ QString TFmain::statusText(int panel) const
 
 void TFmain::setStatusText(int panel, const QString& text)
 {
-    StatusPanels[panel]->setText(text);
+    SetSpokenText(StatusPanels[panel], text);
 }
 
 void TFmain::setEditCommandsEnabled(bool enabled)

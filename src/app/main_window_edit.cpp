@@ -43,6 +43,7 @@ void TFmain::bteditClick()
     setSaveCommandsEnabled(true);
     setEditCommandsEnabled(false);
     Memo->setReadOnly(false);
+    Memo->setFocus(Qt::OtherFocusReason);  // typing goes into the text at once
     setStatusText(1, QStringLiteral("Bearbeitung"));
 }
 

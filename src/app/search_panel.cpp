@@ -10,6 +10,7 @@
 #include "platform/cp1252.h"
 #include "platform/secret_bytes.h"
 #include "ui/dialogs.h"
+#include "ui/spoken_label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -218,7 +219,7 @@ void SearchPanel::forget()
 {
     stop();
     clearFound();
-    summary_->clear();
+    SetSpokenText(summary_, QString());
     progress_->setValue(0);
 }
 
@@ -291,7 +292,7 @@ void SearchPanel::startSearch()
     job_ = std::move(job);
     connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
     progress_->setValue(0);
-    summary_->setText(QStringLiteral("Suche läuft …"));
+    SetSpokenText(summary_, QStringLiteral("Suche läuft …"));
     search_->setEnabled(false);
     cancel_->setEnabled(true);
     thread_->start();
@@ -353,7 +354,7 @@ void SearchPanel::finished()
         progress_->setValue(100);
     if (summary.skipped > 0)
         text += QStringLiteral("; ") + SkippedDocumentsMessage(summary.skipped);
-    summary_->setText(text);
+    SetSpokenText(summary_, text);
     if (!job->error.isEmpty())
         ShowApplicationError(window_.dialogs(), job->error);
 }
@@ -385,7 +386,8 @@ void SearchPanel::showFound(int row)
     const FoundLine found = found_[std::size_t(row)];
     QTreeWidgetItem* node = nodeOf(found);
     if (!node) {
-        summary_->setText(
+        SetSpokenText(
+            summary_,
             QStringLiteral("Der Eintrag \"%1\" steht nicht mehr in der Übersicht").arg(found.entryCaption));
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "app/clipboard_guard.h"
 
+#include <QEvent>
 #include <QMimeData>
 
 namespace zh {
@@ -12,6 +13,14 @@ QMimeData* SecretMemo::createMimeDataFromSelection() const
     if (data)
         data->setData(QLatin1String(kPasswordManagerHintFormat), QByteArray(kPasswordManagerHintSecret));
     return data;
+}
+
+void SecretMemo::changeEvent(QEvent* event)
+{
+    // setReadOnly(true) leaves only mouse selection; the text stays unchangeable either way.
+    if (event->type() == QEvent::ReadOnlyChange && isReadOnly())
+        setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    QPlainTextEdit::changeEvent(event);
 }
 
 }  // namespace zh

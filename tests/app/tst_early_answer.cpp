@@ -53,6 +53,8 @@ void EarlyAnswerTest::answers_data()
     QTest::addColumn<QString>("answerStart");  // empty: the program starts as usual
     QTest::newRow("version") << QStringList{"--version"} << "zettelhort " ZH_VERSION "\n";
     QTest::newRow("help") << QStringList{"--help"} << "Aufruf: zettelhort [DOKUMENT]\n";
+    QTest::newRow("short version") << QStringList{"-V"} << "zettelhort " ZH_VERSION "\n";
+    QTest::newRow("short help") << QStringList{"-h"} << "Aufruf: zettelhort [DOKUMENT]\n";
     QTest::newRow("other option") << QStringList{"-v"} << "";
     QTest::newRow("no argument") << QStringList{} << "";
     QTest::newRow("two arguments") << QStringList{"--version", "--help"} << "";
@@ -88,9 +90,13 @@ void EarlyAnswerTest::programAnswersWithoutDisplay()
     QFile document(folder.filePath(QStringLiteral("--version")));
     QVERIFY(document.open(QIODevice::WriteOnly));
     document.close();
-    const ProgramRun shown = RunWithoutDisplay({QStringLiteral("--version")}, folder.path());
-    QVERIFY(shown.exitCode != 0);
-    QVERIFY2(!shown.out.contains(ZH_VERSION), shown.out.constData());
+    // The same for the short form.
+    QVERIFY(QFile(folder.filePath(QStringLiteral("-V"))).open(QIODevice::WriteOnly));
+    for (const QString& option : {QStringLiteral("--version"), QStringLiteral("-V")}) {
+        const ProgramRun shown = RunWithoutDisplay({option}, folder.path());
+        QVERIFY(shown.exitCode != 0);
+        QVERIFY2(!shown.out.contains(ZH_VERSION), shown.out.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(EarlyAnswerTest)

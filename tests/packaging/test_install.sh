@@ -3,8 +3,11 @@
 # folder whose name needs escaping in a desktop entry ("Tom & Jerry 100%"), with
 # the entries, the metainfo, the document type, the icons, the man pages and the
 # completion of zettelhort-cli checked by the desktop's own tools.
+# The entries are loaded by GLib as well, the man pages found by man, and the
+# packed .tar.gz unpacked and registered where it lies.
 # Usage: test_install.sh SOURCE_DIR BUILD_DIR BUILD_TYPE
 set -euo pipefail
+source_dir=$1
 register="$1/packaging/register-desktop-entry.sh"
 build=$2
 build_type=$3
@@ -19,6 +22,21 @@ validate_entry() {
   local report
   report=$(desktop-file-validate "$1" 2>&1) || true
   [ -z "$report" ] || fail "desktop-file-validate $1: $report"
+}
+
+# What a GNOME desktop sees: GLib loads the entry, or refuses it.
+glib_loads() {
+  /usr/bin/python3 - "$1" <<'PY'
+import sys
+import gi
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio
+try:
+    info = Gio.DesktopAppInfo.new_from_filename(sys.argv[1])
+except TypeError:
+    info = None
+sys.exit(0 if info is not None else 1)
+PY
 }
 
 # --- the entry's escaping, for names that need each rule
@@ -42,7 +60,7 @@ break" "$work/broken.desktop" 2>/dev/null && fail "entry for a name with a line 
 # --- install into the folder and look at what is there
 folder="$work/Tom & Jerry 100%"
 cmake --install "$build" --prefix "$folder" >/dev/null
-for file in zettelhort zettelhort-cli zettelhort.1 zettelhort-cli.1 zettelhort.desktop zettelhort.metainfo.xml \
+for file in zettelhort zettelhort-cli zettelhort.1 zettelhort-cli.1 zettelhort.desktop zettelhort.metainfo.xml README.md \
             zettelhort-mime.xml zettelhort-cli.bash-completion register-desktop-entry.sh \
             icons/hicolor/scalable/apps/zettelhort.svg; do
   [ -e "$folder/$file" ] || fail "not installed: $file"
@@ -66,12 +84,38 @@ data=$XDG_DATA_HOME
 registered="$data/applications/de.zettelhort.zettelhort.desktop"
 validate_entry "$registered"
 grep -qxF 'Icon=zettelhort' "$registered" || fail "registered entry: $(grep '^Icon=' "$registered")"
-grep -qxF "Exec=\"$folder%/zettelhort\" %f" "$registered" || fail "registered Exec: $(grep '^Exec=' "$registered")"
+# The folder name holds a %: the entry starts the program through the launcher link.
+launcher="$data/zettelhort/bin/zettelhort"
+grep -qxF "Exec=\"$launcher\" %f" "$registered" || fail "registered Exec: $(grep '^Exec=' "$registered")"
+grep -qxF "TryExec=$launcher" "$registered" || fail "registered TryExec: $(grep '^TryExec=' "$registered")"
+[ "$(readlink "$launcher")" = "$folder/zettelhort" ] || fail "launcher link: $(readlink "$launcher")"
+grep -qxF 'StartupWMClass=Zettelhort' "$registered" || fail "no StartupWMClass matching the window"
+glib_loads "$registered" || fail "GLib refuses the registered entry"
+glib_loads "$folder/zettelhort.desktop" || fail "GLib refuses the entry beside the program"
 grep -qF 'application/x-zettelhort-document=de.zettelhort.zettelhort.desktop' \
   "$data/applications/mimeinfo.cache" || fail "the entry does not open the document type"
 grep -qF 'application/x-zettelhort-document:*.vl' "$data/mime/globs2" || fail "*.vl is no document type"
 [ -e "$data/icons/hicolor/48x48/apps/zettelhort.png" ] || fail "icon not in the user's theme"
 grep -q 'Icon=.*Tom & Jerry 100%/icons' "$folder/zettelhort.desktop" || fail "folder entry not rewritten"
+
+# --- the man pages, found by man in the user's folder
+for page in zettelhort zettelhort-cli; do
+  [ "$page" = zettelhort-cli ] && [ ! -e "$folder/zettelhort-cli.1" ] && continue
+  found=$(MANPATH="$data/man" man -w "$page" 2>&1) || fail "man -w $page: $found"
+  [ "$found" = "$data/man/man1/$page.1" ] || fail "man -w $page found $found"
+done
+[ "$build_type" != Release ] || [ -e "$folder/zettelhort-cli.1" ] || fail "no man page of zettelhort-cli"
+# Every option the settings know is described in the window's page.
+options=$(grep -o 'read[A-Za-z]*("[A-Za-z]*", "[A-Za-z]*"' "$source_dir/src/platform/settings.cpp" \
+          | sed 's/.*, "\(.*\)"/\1/' | sort -u)
+[ -n "$options" ] || fail "no options found in settings.cpp"
+for option in $options; do
+  grep -qxF ".B $option" "$folder/zettelhort.1" || fail "zettelhort.1 does not describe the option $option"
+done
+grep -qxF '.B Sicherung' "$folder/zettelhort.1" || fail "zettelhort.1 does not name the folder Sicherung"
+for heading in '.SH BEZEICHNUNG' '.SH ÜBERSICHT' '.SH BESCHREIBUNG' '.SH OPTIONEN' '.SH DATEIEN'; do
+  grep -qxF "$heading" "$folder/zettelhort.1" || fail "zettelhort.1 lacks $heading"
+done
 
 # --- completion of zettelhort-cli: the program on the PATH, called from another folder
 completion="$data/bash-completion/completions/zettelhort-cli"
@@ -136,6 +180,28 @@ if command -v man >/dev/null; then
   grep -q '^ÜBERSICHT' <<<"$page" || fail "man page lacks its German SYNOPSIS"
 else
   fail "man is missing (package man-db)"
+fi
+
+# --- the packed folder: README inside, no entry for the packager's folder; the
+# register script writes the entry for wherever it is unpacked.
+if [ "$build_type" = Release ]; then
+  (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/pack" >/dev/null 2>&1) \
+    || fail "cpack failed"
+  tarball=$(find "$work/pack" -maxdepth 1 -name '*.tar.gz' | head -n 1)
+  if [ -n "$tarball" ]; then
+    listing=$(tar -tzf "$tarball")
+    grep -q '^[^/]*/README.md$' <<<"$listing" || fail "README.md not in the package"
+    grep -q '^[^/]*/zettelhort$' <<<"$listing" || fail "the program not in the package"
+    ! grep -q 'zettelhort.desktop$' <<<"$listing" || fail "the package holds a desktop entry"
+    mkdir -p "$work/unpacked" && tar -xzf "$tarball" -C "$work/unpacked"
+    unpacked=$(find "$work/unpacked" -mindepth 1 -maxdepth 1 -type d)
+    XDG_DATA_HOME="$work/home2" "$unpacked/register-desktop-entry.sh" >/dev/null
+    grep -qxF "Exec=\"$unpacked/zettelhort\" %f" "$unpacked/zettelhort.desktop" \
+      || fail "unpacked entry: $(grep '^Exec=' "$unpacked/zettelhort.desktop")"
+    ! grep -rq _CPack_Packages "$work/home2/applications" || fail "an entry points at the packager's folder"
+  else
+    fail "cpack made no .tar.gz"
+  fi
 fi
 
 [ $failures -eq 0 ] && echo "all checks passed"

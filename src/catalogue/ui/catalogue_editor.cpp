@@ -299,6 +299,8 @@ void Tfedit::buildToolBar()
         connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         ToolBar1->addAction(action);
         ToolBar1->widgetForAction(action)->setObjectName(name);
+        // Named by the hint: two buttons share the caption "Eintrag".
+        ToolBar1->widgetForAction(action)->setAccessibleName(hint);
         return action;
     };
     auto separator = [this](const QString& name) { ToolBar1->addSeparator()->setObjectName(name); };
