@@ -4,7 +4,7 @@
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n librsvg2-bin
-              libsodium-dev)
+              libsodium-dev libzxcvbn-dev)
 # libclang-rt-dev follows the default clang (it pulls the versioned runtime), so
 # the list keeps working when a release moves to a newer compiler.
 test_packages=(libssl-dev libbenchmark-dev clang libclang-rt-dev bindfs fuse3

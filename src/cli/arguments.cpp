@@ -8,7 +8,7 @@ namespace zh::cli {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, CliCommand>, 15> kCommands{{
+constexpr std::array<std::pair<const char*, CliCommand>, 16> kCommands{{
     {"init", CliCommand::Init},
     {"tree", CliCommand::Tree},
     {"show", CliCommand::Show},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<const char*, CliCommand>, 15> kCommands{{
     {"heading", CliCommand::Heading},
     {"resolve", CliCommand::Resolve},
     {"rekey", CliCommand::Rekey},
+    {"generate", CliCommand::Generate},
 }};
 
 constexpr std::array<std::pair<const char*, CatalogueAction>, 3> kActions{{
@@ -128,6 +129,7 @@ Arguments ParseArguments(const QStringList& arguments)
     bool sawKeepOriginal = false;
     bool sawDigest = false;
     bool sawDigestOnly = false;
+    bool sawNoLookalikes = false;
     QString firstError;  // reported once the command is known, with its usage
 
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -182,6 +184,8 @@ Arguments ParseArguments(const QStringList& arguments)
             sawDigest = true;
         else if (argument == u"--digest-only")
             sawDigestOnly = true;
+        else if (argument == u"--no-lookalikes")
+            sawNoLookalikes = true;
         else if (!TakeValueOption(QStringLiteral("--program-dir"), arguments, i, result.programDir,
                                   result.command) &&
                  !TakeValueOption(QStringLiteral("--data-dir"), arguments, i, result.dataDir,
@@ -190,6 +194,12 @@ Arguments ParseArguments(const QStringList& arguments)
                                   result.command, "einen SHA-1-Wert") &&
                  !TakeValueOption(QStringLiteral("--caption"), arguments, i, result.expectedCaption,
                                   result.command, "die bisherige Beschreibung") &&
+                 !TakeValueOption(QStringLiteral("--length"), arguments, i, result.length, result.command,
+                                  "eine Zahl") &&
+                 !TakeValueOption(QStringLiteral("--words"), arguments, i, result.words, result.command,
+                                  "eine Zahl") &&
+                 !TakeValueOption(QStringLiteral("--count"), arguments, i, result.count, result.command,
+                                  "eine Zahl") &&
                  firstError.isEmpty())
             firstError = QStringLiteral("Unbekannte Option: %1").arg(argument);
     }
@@ -207,7 +217,7 @@ Arguments ParseArguments(const QStringList& arguments)
     const bool entryCheck = result.command == CliCommand::Entry && result.action != CatalogueAction::Add;
     const bool removesHeading =
         result.command == CliCommand::Heading && result.action == CatalogueAction::Remove;
-    const std::array<std::tuple<bool, bool, const char*>, 10> onlyFor{{
+    const std::array<std::tuple<bool, bool, const char*>, 14> onlyFor{{
         {sawKeepCopy, result.command == CliCommand::Resolve, "--keep-copy"},
         {sawKeepOriginal, result.command == CliCommand::Resolve, "--keep-original"},
         {sawNumbers, result.command == CliCommand::Tree, "--numbers"},
@@ -218,6 +228,10 @@ Arguments ParseArguments(const QStringList& arguments)
         {sawDigestOnly, result.command == CliCommand::Show, "--digest-only"},
         {!result.expectDigest.isEmpty(), result.command == CliCommand::Write, "--expect-digest"},
         {!result.expectedCaption.isEmpty(), entryCheck, "--caption"},
+        {!result.length.isEmpty(), result.command == CliCommand::Generate, "--length"},
+        {!result.words.isEmpty(), result.command == CliCommand::Generate, "--words"},
+        {!result.count.isEmpty(), result.command == CliCommand::Generate, "--count"},
+        {sawNoLookalikes, result.command == CliCommand::Generate, "--no-lookalikes"},
     }};
     for (const auto& [seen, allowed, option] : onlyFor) {
         if (seen && !allowed)
@@ -255,6 +269,7 @@ Arguments ParseArguments(const QStringList& arguments)
     result.keepOriginal = sawKeepOriginal;
     result.digest = sawDigest;
     result.digestOnly = sawDigestOnly;
+    result.noLookalikes = sawNoLookalikes;
     result.operands = positional;
     return result;
 }

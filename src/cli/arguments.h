@@ -26,7 +26,8 @@ enum class CliCommand {
     Entry,
     Heading,
     Resolve,
-    Rekey
+    Rekey,
+    Generate
 };
 
 // What the two-level commands entry and heading do.
@@ -56,6 +57,11 @@ struct Arguments {
     QString expectDigest;          // write --expect-digest: empty when not given
     QString expectedCaption;       // entry rename/remove --caption
     CatalogueAction action = CatalogueAction::None;  // entry, heading
+    // generate: the numbers as typed (checked by the command), empty when not given.
+    QString length;
+    QString words;
+    QString count;
+    bool noLookalikes = false;
     QStringList operands;
 };
 

@@ -31,6 +31,8 @@ void RunEntry(CommandContext& context);
 void RunHeading(CommandContext& context);
 void RunResolve(CommandContext& context);
 void RunRekey(CommandContext& context);
+// Reads no file and asks no password.
+void RunGenerate(const Arguments& arguments);
 // True when something was found.
 bool RunSearch(CommandContext& context);
 

@@ -50,6 +50,10 @@ int Run(const QStringList& argumentList)
         return ExitCode::Done;
     }
 
+    if (arguments.command == CliCommand::Generate) {
+        RunGenerate(arguments);  // no login: nothing secret is read
+        return ExitCode::Done;
+    }
     CommandContext context{arguments, FindLocations(arguments), PasswordInput(arguments.passwordStdin)};
     zh::RemoveLeftovers(context.where.programFolder, context.where.dataDir);
     switch (arguments.command) {
@@ -67,6 +71,7 @@ int Run(const QStringList& argumentList)
     case CliCommand::Heading: RunHeading(context); break;
     case CliCommand::Resolve: RunResolve(context); break;
     case CliCommand::Rekey: RunRekey(context); break;
+    case CliCommand::Generate: break;
     case CliCommand::Search: return RunSearch(context) ? ExitCode::Done : ExitCode::NothingFound;
     case CliCommand::None: break;
     }

@@ -164,6 +164,15 @@ const char* Body(CliCommand command)
                "werden gelöscht. Die neue Schlüsseldatei muss danach in jeden Programmordner\n"
                "kopiert werden, der dieses Datenverzeichnis benutzt.\n"
                "Mit --password-stdin: vier Zeilen wie bei passwd. Rolle: Administrator.\n";
+    case CliCommand::Generate:
+        return "Aufruf: zettelhort-cli generate [--length N] [--words N] [--no-lookalikes] [--count N]\n"
+               "\n"
+               "Gibt neue Passwörter aus, eines je Zeile, mit Groß- und Kleinbuchstaben, Ziffern\n"
+               "und Sonderzeichen (jede Gruppe mindestens einmal); --length N Zeichen (4 bis\n"
+               "128, sonst 20). --no-lookalikes lässt 0 O 1 l I weg. --words N gibt statt dessen\n"
+               "eine Passphrase aus N Wörtern (1 bis 20) der deutschen Wortliste aus, durch \"-\"\n"
+               "getrennt. --count N: so viele (1 bis 1000, sonst 1). Die Entropie steht auf der\n"
+               "Standardfehlerausgabe. Ohne Anmeldung: es wird nichts Geheimes gelesen.\n";
     case CliCommand::None: break;
     }
     return "Aufruf: zettelhort-cli [OPTIONEN] BEFEHL [ARGUMENTE]\n"
@@ -184,6 +193,7 @@ const char* Body(CliCommand command)
            "  backups [NAME]        Sicherungen auflisten\n"
            "  restore SICHERUNG     eine Datei aus ihrer Sicherung wiederherstellen\n"
            "  rekey                 Schlüssel erneuern, alle Dokumente neu verschlüsseln\n"
+           "  generate              neue Passwörter oder Passphrasen erzeugen\n"
            "\n"
            "zettelhort-cli BEFEHL --help zeigt die Hilfe zum Befehl.\n";
 }
