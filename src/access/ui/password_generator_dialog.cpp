@@ -59,6 +59,7 @@ PasswordGeneratorDialog::PasswordGeneratorDialog(QWidget* owner) : QDialog(owner
 
     output = Named(new QLineEdit(this), "output");
     output->setReadOnly(true);
+    output->setAccessibleName(QStringLiteral("Erzeugtes Passwort"));
     output->setMinimumWidth(320);
     QFont fixed = output->font();
     fixed.setFamily(QStringLiteral("monospace"));
