@@ -4,7 +4,7 @@
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n librsvg2-bin
-              libsodium-dev desktop-file-utils shared-mime-info)
+              libsodium-dev libzxcvbn-dev desktop-file-utils shared-mime-info)
 # libclang-rt-dev follows the default clang (it pulls the versioned runtime), so
 # the list keeps working when a release moves to a newer compiler.
 test_packages=(libssl-dev libbenchmark-dev clang clang-format libclang-rt-dev bindfs fuse3

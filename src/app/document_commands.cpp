@@ -3,6 +3,7 @@
 #include "access/roles.h"
 #include "app/main_window.h"
 #include "app/program_commands.h"
+#include "documents/document_backups.h"
 #include "documents/document_files.h"
 #include "documents/document_names.h"
 #include "documents/key_mark.h"
@@ -89,8 +90,10 @@ void DeleteDocument(TFmain& window)
     const QString name = window.selectedTabCaption();
     if (!AskYesNo(window.dialogs(), QStringLiteral("Wollen Sie wirklich die Datei \"%1\" löschen").arg(name)))
         return;
-    if (QFile::remove(DocumentPath(window, name)))  // a failure is not reported
-        window.shownFileRemovedHere(DocumentPath(window, name));
+    // A failure to remove is not reported; one to keep the copy is, and nothing is removed then.
+    const QString path = DocumentPath(window, name);
+    if (DeleteDocumentKeepingBackup(path, BackupPolicy{window.backupsKept(), {}}))
+        window.shownFileRemovedHere(path);
     window.TreeClick();
 }
 

@@ -281,6 +281,9 @@ void TFmain::buildCommands()
         makeAction(QStringLiteral("ausderZwischenablage1"),
                    QStringLiteral("&aus der Zwischenablage einfügen"), &TFmain::ausderZwischenablage1Click);
     ausderZwischenablage1->setIcon(icon(CommandPicture::Paste));
+    mnPasswortErzeugen = makeAction(QStringLiteral("mnPasswortErzeugen"),
+                                    QStringLiteral("Passwort &erzeugen…"), &TFmain::mnPasswortErzeugenClick);
+    mnPasswortErzeugen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 
     mnRename =
         makeAction(QStringLiteral("mnRename"), QStringLiteral("&Datei umbenennen"), &TFmain::mnRenameClick);
@@ -306,7 +309,7 @@ void TFmain::buildCommands()
                         Separator(this, QStringLiteral("N1")), Beenden1});
     Memo1 = bar->addMenu(QStringLiteral("&Text"));
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->addActions({btedit, btsave, Separator(this, QStringLiteral("N2")), btcopy});
+    Memo1->addActions({btedit, btsave, Separator(this, QStringLiteral("N2")), btcopy, mnPasswortErzeugen});
     N4 = bar->addMenu(QStringLiteral("&?"));
     N4->setObjectName(QStringLiteral("N4"));
     N4->addAction(ber1);
@@ -316,7 +319,8 @@ void TFmain::buildCommands()
 
     MenuMemo = new QMenu(this);
     MenuMemo->setObjectName(QStringLiteral("MenuMemo"));
-    MenuMemo->addActions({EingabeRckgngig1, indieZwischenablagekopieren1, ausderZwischenablage1});
+    MenuMemo->addActions(
+        {EingabeRckgngig1, indieZwischenablagekopieren1, ausderZwischenablage1, mnPasswortErzeugen});
     connect(Memo, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { MenuMemo->popup(Memo->mapToGlobal(at)); });
 
@@ -374,6 +378,7 @@ void TFmain::setSaveCommandsEnabled(bool enabled)
 {
     btsave->setEnabled(enabled);
     btsave1->setEnabled(enabled);
+    mnPasswortErzeugen->setEnabled(enabled);  // it inserts into the text being edited
 }
 
 int TFmain::ColorDepth() const

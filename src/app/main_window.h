@@ -137,6 +137,7 @@ public:
     void btcopyClick();
     void EingabeRckgngig1Click();
     void ausderZwischenablage1Click();
+    void mnPasswortErzeugenClick();  // "Passwort erzeugen…": inserts at the cursor while editing
     void bteditbaumClick();
     void btDateineuClick();
     void mnRenameClick();
@@ -315,6 +316,7 @@ private:
     QAction* EingabeRckgngig1 = nullptr;
     QAction* indieZwischenablagekopieren1 = nullptr;
     QAction* ausderZwischenablage1 = nullptr;
+    QAction* mnPasswortErzeugen = nullptr;  // enabled while editing
     QAction* mnRename = nullptr;
     QAction* MnDelete = nullptr;
     QAction* mnResolve = nullptr;  // enabled while a conflict copy is shown

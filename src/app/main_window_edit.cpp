@@ -3,11 +3,13 @@
 #include "app/main_window.h"
 
 #include "access/roles.h"
+#include "access/ui/password_generator_dialog.h"
 #include "app/checked_save.h"
 #include "app/clipboard_guard.h"
 #include "crypto/document.h"
 #include "documents/key_mark.h"
 #include "documents/memo_text.h"
+#include "platform/secret_bytes.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -155,6 +157,22 @@ void TFmain::ausderZwischenablage1Click()
 {
     if (!Memo->isReadOnly())
         Memo->paste();
+}
+
+void TFmain::mnPasswortErzeugenClick()
+{
+    if (!allowed(mnPasswortErzeugen) || Memo->isReadOnly() || locked_)
+        return;
+    PasswordGeneratorDialog dialog(this);
+    if (dialogs_.runModal(dialog) != QDialog::Accepted)
+        return;
+    QString password = dialog.password();
+    // Typed in, as it were: one step for the undo, a change for MemoChange.
+    QTextCursor cursor = Memo->textCursor();
+    cursor.insertText(password);
+    Memo->setTextCursor(cursor);
+    WipeSecret(password);
+    Memo->setFocus();
 }
 
 }  // namespace zh

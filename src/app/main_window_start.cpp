@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 
+#include "access/first_start.h"
 #include "access/key_file.h"
 #include "access/roles.h"
 #include "access/secure_memory.h"
@@ -16,11 +17,11 @@
 #include "documents/key_mark.h"
 #include "documents/key_renewal.h"
 #include "documents/leftovers.h"
+#include "platform/backups.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/secret_bytes.h"
 #include "platform/settings.h"
-#include "platform/backups.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -165,7 +166,8 @@ void TFmain::FirstStart()
 {
     try {
         // No login read a key file in this run: the first start makes one.
-        pwchangeclick(dialogs_, KeyFile, KeySequence, std::nullopt, KeyFileDigestRead, this);
+        pwchangeclick(dialogs_, KeyFile, KeySequence, std::nullopt, KeyFileDigestRead, this, {},
+                      FirstStartFindingsNote(DataDir, KeyFile));
     } catch (const std::exception& error) {
         ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
     }

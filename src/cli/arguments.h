@@ -39,6 +39,11 @@ struct Arguments {
     QString expectDigest;          // write --expect-digest: empty when not given
     QString expectedCaption;       // entry rename/remove --caption
     CatalogueAction action = CatalogueAction::None;  // entry, heading
+    // generate: the numbers as typed (checked by the command), empty when not given.
+    QString length;
+    QString words;
+    QString count;
+    bool noLookalikes = false;
     QStringList operands;
 };
 

@@ -86,11 +86,16 @@ void RunBackups(CommandContext& context)
     QString text;
     for (const QString& folder : BackupFolders(context.where)) {
         CheckBackupFolderReadable(folder);
-        for (const Backup& backup : ListBackups(folder, name))
-            text += QStringLiteral("%1  %2  %3\n")
+        for (const Backup& backup : ListBackups(folder, name)) {
+            text += QStringLiteral("%1  %2  %3")
                         .arg(backup.original,
                              backup.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                              QFileInfo(backup.path).fileName());
+            // A file that is gone (deleted) can be written anew by restore.
+            if (!QFileInfo::exists(RestoreTargetOf(backup)))
+                text += QStringLiteral("  (gelöscht)");
+            text += u'\n';
+        }
     }
     WriteOut(text.toUtf8());
 }

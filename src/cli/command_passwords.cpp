@@ -10,6 +10,7 @@
 
 #include "access/key_file_backups.h"
 #include "access/password_change.h"
+#include "access/password_strength.h"
 
 #include <QDir>
 
@@ -23,9 +24,25 @@ void TellRemovedBackups(const QStringList& removed)
         WriteErr(PlainKeyFileBackupsRemovedMessage(removed) + QStringLiteral(".\n"));
 }
 
+namespace {
+
+// One line a password, then what the figures mean. No line holds ": ", which
+// ends a prompt on the terminal.
+void TellStrength(const std::array<QString, 3>& typed, KeyFileFormat format)
+{
+    static const char* const kRoles[] = {"Lesen", "Autor", "Admin"};
+    QString lines;
+    for (std::size_t i = 0; i < typed.size(); ++i)
+        lines += QStringLiteral("Stärke %1 – %2\n")
+                     .arg(QLatin1String(kRoles[i]), StrengthLine(PasswordStrengthBits(typed[i], format)));
+    WriteErr(lines + StrengthNote(format) + u'\n');
+}
+
+}  // namespace
+
 // Asks the read, author and administrator passwords, in this order, and
 // refuses what the key file cannot hold before anything is written.
-Tpass AskNewPasswords(PasswordInput& input)
+Tpass AskNewPasswords(PasswordInput& input, KeyFileFormat format)
 {
     static const char* const kPrompts[] = {"Lesen:", "Autor:", "Admin:"};
     std::array<QString, 3> typed;
@@ -44,6 +61,8 @@ Tpass AskNewPasswords(PasswordInput& input)
         typed[i] = std::move(*text);
     }
     TypedPasswords encoded = EncodeNewPasswords(typed[0], typed[1], typed[2]);
+    if (!encoded.problem)
+        TellStrength(typed, format);
     wipeTyped();
     if (encoded.problem)
         throw CliError(ExitCode::Error, *encoded.problem);
@@ -98,10 +117,12 @@ void RunInit(CommandContext& context)
                        QStringLiteral("Die Schlüsseldatei %1 gibt es schon; neue Passwörter setzt "
                                       "\"zettelhort-cli passwd\".")
                            .arg(QDir::toNativeSeparators(keyFile)));
-    Tpass pass = AskNewPasswords(context.passwords);
+    const KeyFileFormat format =
+        context.arguments.protectedFormat ? KeyFileFormat::Protected : KeyFileFormat::Plain;
+    Tpass pass = AskNewPasswords(context.passwords, format);
     PasswordChangeStart start;
     start.renew = true;
-    start.format = context.arguments.protectedFormat ? KeyFileFormat::Protected : KeyFileFormat::Plain;
+    start.format = format;
     StorePasswords(keyFile, pass, start);
 }
 
@@ -109,7 +130,7 @@ void RunPasswd(CommandContext& context)
 {
     const std::unique_ptr<Login> login =
         LogIn(context.where.keyFile, context.passwords, Command::ChangePasswords);
-    Tpass pass = AskNewPasswords(context.passwords);
+    Tpass pass = AskNewPasswords(context.passwords, login->stored().format());
     // The key sequence stays, so every document stays readable; so does the format.
     StorePasswords(context.where.keyFile, pass, KeepingTheKeySequence(*login, login->stored().format()));
 }
@@ -140,7 +161,7 @@ void RunUnprotect(CommandContext& context)
     const std::unique_ptr<Login> login = LogIn(keyFile, context.passwords, Command::ChangePasswords);
     RefuseFormat(keyFile, login->stored().format(), KeyFileFormat::Plain);
     // The slots hold no passwords: the three to store are asked as passwd asks them.
-    Tpass pass = AskNewPasswords(context.passwords);
+    Tpass pass = AskNewPasswords(context.passwords, KeyFileFormat::Plain);
     if (!context.arguments.yes &&
         !context.passwords.confirm(
             QStringLiteral("Die Schlüsseldatei wird ungeschützt geschrieben: Wer sie lesen kann, kennt dann "

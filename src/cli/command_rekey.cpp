@@ -33,7 +33,7 @@ void RunRekey(CommandContext& context)
                                       "braucht es die Option --yes."));
     const std::unique_ptr<Login> login = LogInToDataFolder(where, context.passwords, Command::ChangePasswords);
     // All three anew: a kept slot would still open to the old key sequence.
-    Tpass pass = AskNewPasswords(context.passwords);
+    Tpass pass = AskNewPasswords(context.passwords, login->stored().format());
 
     const KeyRenewalPlan plan =
         PlanKeyRenewal(where.keyFile, where.dataDir, where.catalogueFile, login->keySequence());

@@ -35,7 +35,7 @@ const std::array<OptionRow, 6> kCommonOptions{{
     {"--version", nullptr, nullptr, "Version anzeigen", &Arguments::version, nullptr},
 }};
 
-const std::array<OptionRow, 11> kCommandOptions{{
+const std::array<OptionRow, 15> kCommandOptions{{
     {"--protected", nullptr, nullptr, "die Schlüsseldatei gleich geschützt schreiben",
      &Arguments::protectedFormat, nullptr},
     {"--numbers", nullptr, nullptr, "Buchstaben der Überschriften und Nummern der Einträge zeigen",
@@ -57,6 +57,11 @@ const std::array<OptionRow, 11> kCommandOptions{{
      nullptr},
     {"--keep-original", nullptr, nullptr, "die Fassung des Originals behalten", &Arguments::keepOriginal,
      nullptr},
+    {"--length", "N", "eine Zahl", "so viele Zeichen (4 bis 128, sonst 20)", nullptr, &Arguments::length},
+    {"--words", "N", "eine Zahl", "eine Passphrase aus N Wörtern (1 bis 20)", nullptr, &Arguments::words},
+    {"--no-lookalikes", nullptr, nullptr, "ohne die ähnlichen Zeichen 0 O 1 l I", &Arguments::noLookalikes,
+     nullptr},
+    {"--count", "N", "eine Zahl", "so viele Passwörter (1 bis 1000, sonst 1)", nullptr, &Arguments::count},
 }};
 
 const std::array<ActionRow, 3> kEntryActions{{
@@ -72,7 +77,7 @@ const std::array<ActionRow, 3> kHeadingActions{{
 }};
 
 // In the order of the overview.
-const std::array<CommandRow, 15> kCommands{{
+const std::array<CommandRow, 16> kCommands{{
     {"init",
      "Schlüsseldatei anlegen, die drei Passwörter setzen",
      "",
@@ -270,6 +275,21 @@ const std::array<CommandRow, 15> kCommands{{
      "Mit --password-stdin: vier Zeilen wie bei passwd.\n",
      Done<RunRekey>,
      {}},
+    {"generate",
+     "neue Passwörter oder Passphrasen erzeugen",
+     "",
+     "[--length N] [--words N] [--no-lookalikes] [--count N]",
+     AccessRole::None,
+     nullptr,
+     "Gibt neue Passwörter aus, eines je Zeile, mit Groß- und Kleinbuchstaben, Ziffern\n"
+     "und Sonderzeichen (jede Gruppe mindestens einmal); --length N Zeichen (4 bis\n"
+     "128, sonst 20). --no-lookalikes lässt 0 O 1 l I weg. --words N gibt statt dessen\n"
+     "eine Passphrase aus N Wörtern (1 bis 20) der deutschen Wortliste aus, durch \"-\"\n"
+     "getrennt. --count N: so viele (1 bis 1000, sonst 1). Die Entropie steht auf der\n"
+     "Standardfehlerausgabe. Ohne Anmeldung: es wird nichts Geheimes gelesen.\n",
+     nullptr,
+     {},
+     RunGenerate},
 }};
 
 struct OperandRule {

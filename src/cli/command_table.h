@@ -49,6 +49,9 @@ struct CommandRow {
     const char* help;      // what the command does, German
     CommandHandler handler;
     std::span<const ActionRow> actions;  // empty: the command has none
+    // Set for a command that needs no program folder: it runs instead of
+    // `handler`, before anything of the folder is read or cleaned up.
+    int (*standalone)(const Arguments& arguments) = nullptr;
 };
 
 std::span<const CommandRow> CommandTable();

@@ -77,6 +77,8 @@ int Run(const QStringList& argumentList)
         return ExitCode::Done;
     }
 
+    if (arguments.command->standalone)
+        return arguments.command->standalone(arguments);
     CommandContext context{arguments, FindLocations(arguments), PasswordInput(arguments.passwordStdin)};
     zh::RemoveLeftovers(context.where.programFolder, context.where.dataDir);
     return arguments.command->handler(context);

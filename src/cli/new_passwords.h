@@ -8,6 +8,8 @@ namespace zh::cli {
 
 // Asks the read, author and administrator passwords, in this order, and
 // refuses what the key file cannot hold before anything is written (CliError).
-Tpass AskNewPasswords(PasswordInput& input);
+// Then tells on standard error how strong each is for a key file of `format`
+// (access/password_strength.h), warning without refusing.
+Tpass AskNewPasswords(PasswordInput& input, KeyFileFormat format);
 
 }  // namespace zh::cli

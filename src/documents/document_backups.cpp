@@ -5,11 +5,23 @@
 #include "platform/read_back.h"
 #include "platform/read_file.h"
 
+#include <QFile>
+
 namespace zh {
 
 void ReplaceDocument(const QString& path, const QByteArray& bytes, const BackupPolicy& policy)
 {
     ReplaceKeepingBackup(path, bytes, kDocumentReadLimit, policy);
+}
+
+bool DeleteDocumentKeepingBackup(const QString& path, const BackupPolicy& policy)
+{
+    const ExclusiveLock lock(FolderLockPath(path), kShortLockWait, path);
+    PendingBackup backup = BackupBeforeReplace(path, kDocumentReadLimit, policy);
+    if (!QFile::remove(path))
+        return false;
+    backup.keep();
+    return true;
 }
 
 BackupOnce CatalogueBackupSession(const QString& catalogueFile, const BackupPolicy& policy)

@@ -16,6 +16,12 @@ namespace zh {
 // made, the document is not replaced: FileError (BackupFailedMessage).
 void ReplaceDocument(const QString& path, const QByteArray& bytes, const BackupPolicy& policy);
 
+// Deletes the document at `path` after a backup of it, as a save keeps one,
+// under the short lock of its folder. False when it could not be removed
+// (its new backup goes again). Throws FileError (BackupFailedMessage) when
+// the backup cannot be made: the document then stays.
+bool DeleteDocumentKeepingBackup(const QString& path, const BackupPolicy& policy);
+
 // The catalogue editor's one backup of the catalogue for each opening.
 BackupOnce CatalogueBackupSession(const QString& catalogueFile, const BackupPolicy& policy);
 

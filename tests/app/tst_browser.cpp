@@ -513,10 +513,13 @@ void BrowserTest::aboutBox()
     QCOMPARE(box.icon, MessageIcon::Information);
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
     const QStringList lines = box.text.split(QStringLiteral("\r\n"));
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.size(), 5);
     QCOMPARE(lines[0], QStringLiteral("Version: 1.1.0.1 "));
     QCOMPARE(lines[1], QStringLiteral("(Zettelhort)"));
     QVERIFY(!lines[2].isEmpty());
+    // The credit the word list's licence asks for.
+    QVERIFY(lines[4].startsWith(QStringLiteral("Lizenzhinweise:")) &&
+            lines[4].contains(QStringLiteral("CC BY 3.0")));
 }
 
 void BrowserTest::closeWritesTabOption()

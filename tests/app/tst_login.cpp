@@ -5,6 +5,7 @@
 #include "../platform/test_files.h"
 #include "access/key_file.h"
 #include "access/password_change.h"
+#include "access/password_generator.h"
 #include "access/protected_key_file.h"
 #include "access/ui/security_dialog.h"
 #include "access/unlock.h"
@@ -94,6 +95,7 @@ private slots:
     void occupiedKeyFilePathIsNoFirstStart();
     void firstStartWritesKeyFileAndEnds();
     void firstStartCancelledWritesNothing();
+    void firstStartSafeguards();
     void passwordDialogRefusals_data();
     void passwordDialogRefusals();
     void passwordChangeKeepsKeySequence();
@@ -259,6 +261,52 @@ void LoginTest::firstStartWritesKeyFileAndEnds()
     QCOMPARE(stored->pass.slot(3), QByteArray("admin\x80"));
     QCOMPARE(stored->keySequence.size(), 64);
     QCOMPARE(window.keySequence().toByteArray(), stored->keySequence);
+}
+
+void LoginTest::firstStartSafeguards()
+{
+    // Documents of an earlier key sequence lie in the folder: the dialog says a
+    // new one will not open them, shows each password's strength and can show
+    // what was typed; a weak password is warned about, not refused.
+    AppFixture app;
+    app.writeCatalogue();
+    app.writeDocument(QStringLiteral("giro.vl"), "Konto");
+    const QString strong = GeneratePassword(PasswordRules{});
+    QString note, strengthNote, readStrength, authorStrength, shownText;
+    bool maskedFirst = false, shownAfter = false;
+    app.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
+        auto& security = static_cast<TFSecurity&>(dialog);
+        security.show();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(&security)); }();
+        note = security.note->isVisible() ? security.note->text() : QString();
+        strengthNote = security.strengthNote->text();
+        QTest::keyClicks(security.pwLesen, QStringLiteral("1"));
+        QTest::keyClicks(security.pwAutor, strong);
+        QTest::keyClicks(security.pwAdmin, QStringLiteral("admin"));
+        readStrength = security.strengthLesen->text();
+        authorStrength = security.strengthAutor->text();
+        maskedFirst = security.pwAutor->displayText() == QString(strong.size(), u'*');
+        QTest::mouseClick(security.showPasswords, Qt::LeftButton, {},
+                          QPoint(8, security.showPasswords->height() / 2));
+        shownAfter = security.pwAutor->displayText() == strong;
+        QTest::mouseClick(security.Button1, Qt::LeftButton);
+        return security.result();
+    });
+    app.start();
+    QVERIFY2(note.startsWith(QStringLiteral("Hier liegen schon 1 Dokument(e).")), qPrintable(note));
+    QVERIFY(note.contains(QStringLiteral("zettelhort-cli restore")));
+    QVERIFY2(strengthNote.startsWith(QStringLiteral("Ungeschützte Schlüsseldatei")),
+             qPrintable(strengthNote));
+    QVERIFY2(readStrength.startsWith(QStringLiteral("sehr schwach (")) &&
+                 readStrength.endsWith(QStringLiteral("leicht zu erraten")),
+             qPrintable(readStrength));
+    QVERIFY2(authorStrength.startsWith(QStringLiteral("sehr stark (")), qPrintable(authorStrength));
+    QVERIFY(maskedFirst);
+    QVERIFY(shownAfter);
+    const auto stored = ReadKeyFile(app.path(QStringLiteral("zettelhort.ovl")));
+    QVERIFY(stored.has_value());
+    QCOMPARE(stored->pass.slot(1), QByteArray("1"));
+    QCOMPARE(stored->pass.slot(2), strong.toLatin1());
 }
 
 void LoginTest::firstStartCancelledWritesNothing()

@@ -45,6 +45,7 @@ class CliBackupsTest : public QObject {
 
 private slots:
     void listAndRestoreDocuments();
+    void deletedDocumentListedAndRestored();
     void restoreRefusesWhatIsNoBackupOfTheseFiles();
     void keyFileNeedsTheAdministratorAndProtectRemovesPlainCopies();
     void protectRunAgainRemovesWhatAKilledProtectLeft();
@@ -94,6 +95,35 @@ void CliBackupsTest::listAndRestoreDocuments()
     const CliRun byPath = home.runAs(2, {QStringLiteral("restore"), after.back().path});
     QVERIFY2(byPath.exitCode == 0, byPath.err.constData());
     QCOMPARE(home.readFile(QStringLiteral("giro.vl")), QByteArray("dritte"));
+}
+
+void CliBackupsTest::deletedDocumentListedAndRestored()
+{
+    CliHome home;
+    QVERIFY(home.init());
+    const QByteArray stored("c3RvcmVk\r\nAAEC\r\n");
+    home.writeFile(QStringLiteral("giro.vl"), stored);
+    home.writeFile(QStringLiteral("mail.vl"), "bleibt");
+    zh::ReplaceDocument(home.path(QStringLiteral("mail.vl")), "neu", zh::BackupPolicy{});
+    // "Datei löschen" keeps the copy first.
+    QVERIFY(zh::DeleteDocumentKeepingBackup(home.path(QStringLiteral("giro.vl")), zh::BackupPolicy{}));
+    QVERIFY(!QFile::exists(home.path(QStringLiteral("giro.vl"))));
+
+    const QStringList lines = Lines(home.runAs(1, {QStringLiteral("backups")}).out);
+    QCOMPARE(lines.size(), 2);
+    const std::vector<zh::Backup> giro = BackupsOf(home, QStringLiteral("giro.vl"));
+    QCOMPARE(giro.size(), std::size_t(1));
+    QCOMPARE(lines[0],
+             QStringLiteral("giro.vl  %1  %2  (gelöscht)")
+                 .arg(giro[0].time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                      NameOf(giro[0])));
+    QVERIFY2(!lines[1].endsWith(QStringLiteral("(gelöscht)")), qPrintable(lines[1]));
+
+    const CliRun restored = home.runAs(2, {QStringLiteral("restore"), NameOf(giro[0])});
+    QVERIFY2(restored.exitCode == 0, restored.err.constData());
+    QCOMPARE(home.readFile(QStringLiteral("giro.vl")), stored);
+    QVERIFY(!Lines(home.runAs(1, {QStringLiteral("backups"), QStringLiteral("giro")}).out)[0].endsWith(
+        QStringLiteral("(gelöscht)")));
 }
 
 void CliBackupsTest::restoreRefusesWhatIsNoBackupOfTheseFiles()

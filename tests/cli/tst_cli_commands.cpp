@@ -163,7 +163,11 @@ void CliCommandsTest::roles()
     const CliRun run = home.runAs(role, arguments, moreInput);
     QCOMPARE(run.exitCode, exitCode);
     if (exitCode == 0) {
-        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        // Nothing on standard error but, for new passwords, how strong they are.
+        const QByteArray strengthLines =
+            arguments.front() == QStringLiteral("passwd") ? QByteArray("Stärke Lesen – ") : QByteArray();
+        QVERIFY2(strengthLines.isEmpty() ? run.err.isEmpty() : run.err.startsWith(strengthLines),
+                 run.err.constData());
         return;
     }
     QVERIFY(run.out.isEmpty());

@@ -222,7 +222,8 @@ void DesktopAccessTest::tabOrder()
 
     ScriptedDialogs dialogs;
     TFSecurity passwords(dialogs);
-    const QStringList passwordOrder{"Button1", "Button2", "pwLesen", "pwAutor", "pwAdmin", "newkey"};
+    const QStringList passwordOrder{"Button1", "Button2",       "pwLesen", "pwAutor",
+                                    "pwAdmin", "showPasswords", "newkey"};
     QCOMPARE(TabWalk(passwords.Button1), passwordOrder);
     TFSecurity login(dialogs);
     login.MakeLoginShape();

@@ -6,6 +6,7 @@
 
 #include "app/program_commands.h"
 #include "catalogue/ui/catalogue_editor.h"
+#include "platform/backups.h"
 
 #include <QAction>
 #include <QDir>
@@ -47,6 +48,7 @@ private slots:
     void rename();
     void deleteDocument_data();
     void deleteDocument();
+    void deleteRefusedWithoutBackup();
     void changeFolder();
     void changeFolderOutsideProgramFolderRefused();
     void createFolderOpensEditor();
@@ -265,17 +267,25 @@ void WindowCommandsTest::rename()
 void WindowCommandsTest::deleteDocument_data()
 {
     QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("no") << 1 << false;
-    QTest::newRow("yes") << 0 << true;
+    QTest::addColumn<int>("backups");
+    QTest::newRow("no") << 1 << QByteArray() << false << 0;
+    QTest::newRow("yes keeps a backup") << 0 << QByteArray() << true << 1;
+    QTest::newRow("yes without backups") << 0 << QByteArray("[Optionen]\r\nSicherungen=0\r\n") << true << 0;
 }
 
 void WindowCommandsTest::deleteDocument()
 {
     QFETCH(int, answer);
+    QFETCH(QByteArray, settings);
     QFETCH(bool, deleted);
+    QFETCH(int, backups);
     AppFixture f;
     f.writeStandardSet();
+    if (!settings.isEmpty())
+        f.writeFile(QStringLiteral("zettelhort.ini"), settings);
+    const QByteArray stored = f.readFile(QStringLiteral("karte2.vl"));
     Program program(f);
     program.click(QStringLiteral("Karten"));
     SelectTab(*program, QStringLiteral("karte2"));
@@ -292,6 +302,37 @@ void WindowCommandsTest::deleteDocument()
     // No leaves the view as it was; Yes builds the tabs again and shows the first.
     QCOMPARE(program->selectedTabCaption(), deleted ? QStringLiteral("karte1") : QStringLiteral("karte2"));
     QCOMPARE(program.memoText(), deleted ? QStringLiteral("Karte eins\n") : shown);
+    // The deleted document stays in Sicherung byte for byte while backups are kept.
+    const std::vector<Backup> kept = ListBackups(f.path(QStringLiteral("Sicherung")));
+    QCOMPARE(int(kept.size()), backups);
+    if (backups > 0) {
+        QCOMPARE(kept[0].original, QStringLiteral("karte2.vl"));
+        QFile copy(kept[0].path);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), stored);
+    }
+}
+
+void WindowCommandsTest::deleteRefusedWithoutBackup()
+{
+    AppFixture f;
+    f.writeStandardSet();
+    // A file where the backup folder would go: no copy can be made.
+    f.writeFile(QStringLiteral("Sicherung"), "kein Ordner");
+    Program program(f);
+    program.click(QStringLiteral("Karten"));
+    SelectTab(*program, QStringLiteral("karte2"));
+
+    f.dialogs.messageAnswers.push_back(0);
+    ControlOf(*program, "MnDelete")->trigger();
+
+    QCOMPARE(f.dialogs.messages.size(), 2);
+    QVERIFY2(f.dialogs.messages[1].text.startsWith(
+                 QStringLiteral("Die Sicherung von %1 kann nicht angelegt werden")
+                     .arg(QDir::toNativeSeparators(f.path(QStringLiteral("karte2.vl"))))),
+             qPrintable(f.dialogs.messages[1].text));
+    QVERIFY(QFile::exists(f.path(QStringLiteral("karte2.vl"))));
+    QCOMPARE(program->tabCaptions(), QStringList({"karte1", "karte2"}));
 }
 
 void WindowCommandsTest::changeFolder()

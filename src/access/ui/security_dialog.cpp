@@ -1,6 +1,7 @@
 #include "access/ui/security_dialog.h"
 
 #include "access/password_change.h"
+#include "access/password_strength.h"
 #include "access/secure_memory.h"
 #include "platform/cp1252.h"
 #include "platform/secret_bytes.h"
@@ -90,6 +91,24 @@ TFSecurity::TFSecurity(Dialogs& dialogs, QWidget* owner) : QDialog(owner), dialo
     rows->addWidget(pwAutor, 1, 1);
     rows->addWidget(Label3, 2, 0);
     rows->addWidget(pwAdmin, 2, 1);
+    strengthLesen = RowLabel(QStringLiteral("strengthLesen"), QString(), GroupBox1);
+    strengthAutor = RowLabel(QStringLiteral("strengthAutor"), QString(), GroupBox1);
+    strengthAdmin = RowLabel(QStringLiteral("strengthAdmin"), QString(), GroupBox1);
+    rows->addWidget(strengthLesen, 0, 2);
+    rows->addWidget(strengthAutor, 1, 2);
+    rows->addWidget(strengthAdmin, 2, 2);
+    rows->setColumnMinimumWidth(2, 230);
+    showPasswords = new QCheckBox(QStringLiteral("Passwörter an&zeigen"), GroupBox1);
+    showPasswords->setObjectName(QStringLiteral("showPasswords"));
+    rows->addWidget(showPasswords, 3, 1, 1, 2);
+    connect(showPasswords, &QCheckBox::toggled, this, [this](bool shown) {
+        for (QLineEdit* field : {pwLesen, pwAutor, pwAdmin})
+            field->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    const std::pair<QLineEdit*, QLabel*> strengthOf[] = {
+        {pwLesen, strengthLesen}, {pwAutor, strengthAutor}, {pwAdmin, strengthAdmin}};
+    for (const auto& [field, label] : strengthOf)
+        connect(field, &QLineEdit::textChanged, this, [this, field, label] { showStrength(field, label); });
 
     newkey = new QCheckBox(QStringLiteral("Verschlüsselungs-Sequenz neu erzeugen"), this);
     newkey->setObjectName(QStringLiteral("newkey"));
@@ -101,6 +120,9 @@ TFSecurity::TFSecurity(Dialogs& dialogs, QWidget* owner) : QDialog(owner), dialo
     note = new QLabel(this);
     note->setObjectName(QStringLiteral("note"));
     note->hide();
+    strengthNote = new QLabel(StrengthNote(format_), this);
+    strengthNote->setObjectName(QStringLiteral("strengthNote"));
+    strengthNote->setWordWrap(true);
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(Button1);
@@ -115,13 +137,15 @@ TFSecurity::TFSecurity(Dialogs& dialogs, QWidget* owner) : QDialog(owner), dialo
     layout->addWidget(newkey, 0, Qt::AlignLeft);
     layout->addWidget(renewKey, 0, Qt::AlignLeft);
     layout->addWidget(note);
+    layout->addWidget(strengthNote);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, pwLesen);
     setTabOrder(pwLesen, pwAutor);
     setTabOrder(pwAutor, pwAdmin);
-    setTabOrder(pwAdmin, newkey);
+    setTabOrder(pwAdmin, showPasswords);
+    setTabOrder(showPasswords, newkey);
     setTabOrder(newkey, renewKey);
     Button1->setFocus();
 }
@@ -130,6 +154,8 @@ void TFSecurity::FormCreate(const PasswordChangeStart& start)
 {
     newkey->setChecked(start.renew);
     emptyKeepsSlot_ = start.emptyKeepsSlot();
+    format_ = start.format;
+    strengthNote->setText(StrengthNote(format_));
     note->setText(start.fileMissing     ? KeyFileMissingNote()
                       : emptyKeepsSlot_ ? EmptyFieldKeepsSlotNote()
                                         : QString());
@@ -144,7 +170,9 @@ void TFSecurity::MakeLoginShape()
     Label2->setText(QStringLiteral("Passwort:"));
     for (QWidget* hidden :
          {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3), static_cast<QWidget*>(pwLesen),
-          static_cast<QWidget*>(pwAdmin), static_cast<QWidget*>(newkey)})
+          static_cast<QWidget*>(pwAdmin), static_cast<QWidget*>(newkey), static_cast<QWidget*>(strengthLesen),
+          static_cast<QWidget*>(strengthAutor), static_cast<QWidget*>(strengthAdmin),
+          static_cast<QWidget*>(strengthNote), static_cast<QWidget*>(showPasswords)})
         hidden->hide();
     pwAutor->setFocus();
 }
@@ -171,6 +199,19 @@ std::optional<QByteArray> TFSecurity::loginPassword() const
     if (!typed.ok())
         return std::nullopt;
     return std::move(typed.bytes);
+}
+
+void TFSecurity::showStrength(QLineEdit* field, QLabel* label)
+{
+    if (pwLesen->isHidden())
+        return;  // the login judges nothing
+    QString typed = field->text();
+    // An empty field stores nothing new: a protected file's keeps its slot.
+    const double bits = typed.isEmpty() ? 0 : PasswordStrengthBits(typed, format_);
+    label->setText(typed.isEmpty() ? QString() : StrengthLine(bits));
+    label->setStyleSheet(!typed.isEmpty() && bits < kWeakBelowBits ? QStringLiteral("color: #b00000")
+                                                                   : QString());
+    WipeSecret(typed);
 }
 
 void TFSecurity::showEvent(QShowEvent* event)
@@ -205,7 +246,7 @@ void TFSecurity::Button1Click()
 
 bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, LockedSecret& keySequence,
                    std::optional<KeyFileFormat> loginFormat, QByteArray& loginDigest, QWidget* owner,
-                   const KeyRenewal& renew)
+                   const KeyRenewal& renew, const std::optional<QString>& findings)
 {
     TFSecurity dialog(dialogs, owner);
     PasswordChangeStart start = BeginPasswordChange(keyFilePath, keySequence.view(), loginFormat, loginDigest);
@@ -215,6 +256,10 @@ bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, LockedSecret& k
     // password by accident.
     dialog.FormCreate(start);
     start.pass.wipe();
+    if (findings && start.renew) {
+        dialog.note->setText(*findings);
+        dialog.note->show();
+    }
     // A key sequence made just now has no documents to renew.
     dialog.renewKey->setVisible(renew && !start.renew);
     if (dialogs.runModal(dialog) != QDialog::Accepted)

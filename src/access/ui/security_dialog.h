@@ -60,13 +60,24 @@ public:
     // caller can do that. While it is ticked, every field must be filled.
     QCheckBox* renewKey = nullptr;
     QLabel* note = nullptr;  // one line below the fields; hidden when there is nothing to say
+    // Beside each field: how strong its new password is (access/password_strength.h),
+    // and below them what the figures mean for the key file's format.
+    QLabel* strengthLesen = nullptr;
+    QLabel* strengthAutor = nullptr;
+    QLabel* strengthAdmin = nullptr;
+    QLabel* strengthNote = nullptr;
+    // Shows the three fields' text, so that a typo is seen before it locks everyone out.
+    QCheckBox* showPasswords = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void showStrength(QLineEdit* field, QLabel* label);
+
     Dialogs& dialogs_;
     bool emptyKeepsSlot_ = false;
+    KeyFileFormat format_ = KeyFileFormat::Plain;
 };
 
 // The password change: reads the key file anew (a plain one loads
@@ -81,8 +92,10 @@ private:
 // With `renew`, the dialog offers renewKey; ticked, OK hands the three new
 // passwords to `renew` instead of writing them, which returns true when it renewed.
 using KeyRenewal = std::function<bool(const Tpass& pass)>;
+// `findings`: a note for the first start (access/first_start.h), shown below the fields.
 bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, LockedSecret& keySequence,
                    std::optional<KeyFileFormat> loginFormat, QByteArray& loginDigest,
-                   QWidget* owner = nullptr, const KeyRenewal& renew = {});
+                   QWidget* owner = nullptr, const KeyRenewal& renew = {},
+                   const std::optional<QString>& findings = std::nullopt);
 
 }  // namespace zh
