@@ -278,7 +278,7 @@ const std::array<CommandRow, 16> kCommands{{
     {"generate",
      "neue Passwörter oder Passphrasen erzeugen",
      "",
-     "[--length N] [--words N] [--no-lookalikes] [--count N]",
+     "[--length] [--words] [--no-lookalikes] [--count]",
      AccessRole::None,
      nullptr,
      "Gibt neue Passwörter aus, eines je Zeile, mit Groß- und Kleinbuchstaben, Ziffern\n"

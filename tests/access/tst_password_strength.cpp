@@ -57,11 +57,14 @@ void PasswordStrengthTest::weakWarnedStrongNot()
     const QString word = PassphraseWords().at(4000);
     QVERIFY2(EstimatedPasswordBits(word) < 28, qPrintable(word));
     QVERIFY(EstimatedPasswordBits(QStringLiteral("zettelhort")) < 28);
-    // Generated passwords of the default rules are never called weak.
+    // Generated passwords of the default rules are never called weak. The
+    // estimate of a random password drops below its 130 bits where chance
+    // puts a pattern into it ("LXXx" counts as a repeat), so the bound is
+    // the strong class, not the very strong one.
     for (int i = 0; i < 20; ++i) {
         const QString password = GeneratePassword(PasswordRules{});
         const double bits = PasswordStrengthBits(password, KeyFileFormat::Plain);
-        QVERIFY2(bits >= kStrengthLimits[3], qPrintable(password));
+        QVERIFY2(bits >= kStrengthLimits[2], qPrintable(password));
         QVERIFY(!StrengthLine(bits).contains(QStringLiteral("leicht")));
     }
 }
