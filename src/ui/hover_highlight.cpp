@@ -14,10 +14,13 @@ QColor HoverTint(const QPalette& palette)
     return tint;
 }
 
-HoverRowDelegate::HoverRowDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view)
+HoverRowDelegate::HoverRowDelegate(QAbstractItemView* view)
+    : QStyledItemDelegate(view)
+    , view_(view)
+    , viewport_(view->viewport())
 {
     view->setMouseTracking(true);
-    view->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 void HoverRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -32,7 +35,9 @@ void HoverRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 bool HoverRowDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_->viewport()) {
+    // The viewport's own pointer, not the view's: the viewport still sends
+    // events while the view around it is being destroyed.
+    if (watched == viewport_) {
         if (event->type() == QEvent::MouseMove)
             setHovered(view_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
         else if (event->type() == QEvent::Leave)
@@ -47,7 +52,8 @@ void HoverRowDelegate::setHovered(const QModelIndex& index)
     if (row == hovered_)
         return;
     hovered_ = row;
-    view_->viewport()->update();
+    if (viewport_)
+        viewport_->update();
 }
 
 HoverTabBar::HoverTabBar(QWidget* parent) : QTabBar(parent)

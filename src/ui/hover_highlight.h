@@ -3,6 +3,7 @@
 // Both keep which one that is, so it can be asked for as well as seen.
 
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 
@@ -28,6 +29,7 @@ private:
     void setHovered(const QModelIndex& index);
 
     QAbstractItemView* view_;
+    QPointer<QWidget> viewport_;
     QPersistentModelIndex hovered_;
 };
 
