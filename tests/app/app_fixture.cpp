@@ -4,6 +4,8 @@
 #include "access/ui/security_dialog.h"
 #include "crypto/document.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -103,6 +105,21 @@ TFmain& AppFixture::startWithStandardSet(const QByteArray& password)
     writeStandardSet();
     scriptLogin(password);
     return start();
+}
+
+bool AppFixture::showActive()
+{
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    return QTest::qWaitForWindowActive(window_.get());
+}
+
+void AppFixture::startEditing(const QString& typed)
+{
+    ControlOf(*window_, "btedit1")->trigger();
+    window_->memo()->setFocus();
+    window_->memo()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window_->memo(), typed);
 }
 
 TFmain& AppFixture::start(const QStringList& arguments)

@@ -58,6 +58,11 @@ public:
     TFmain& start(const QStringList& arguments = {});
     // The standard set, a login with `password`, and the start: the usual opening of a test.
     TFmain& startWithStandardSet(const QByteArray& password);
+    // Shows the started window and makes it the active one, so that keys and
+    // clicks reach it as on the screen; false when it never became active.
+    [[nodiscard]] bool showActive();
+    // "Bearbeiten", then `typed` at the end of the memo, as a user types it.
+    void startEditing(const QString& typed);
     TFmain& window() { return *window_; }
 
     // Selects the node with this caption and clicks it as the mouse does.

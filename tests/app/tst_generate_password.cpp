@@ -27,12 +27,8 @@ namespace {
 
 TFmain& StartShowing(AppFixture& app)
 {
-    app.writeStandardSet();
-    app.scriptLogin(kAuthorPassword);
-    TFmain& window = app.start();
-    window.show();
-    QApplication::setActiveWindow(&window);
-    [&] { QVERIFY(QTest::qWaitForWindowActive(&window)); }();
+    TFmain& window = app.startWithStandardSet(kAuthorPassword);
+    [&] { QVERIFY(app.showActive()); }();
     return window;
 }
 

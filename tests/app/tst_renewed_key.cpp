@@ -59,14 +59,6 @@ void Activate(TFmain& window)
     QCoreApplication::sendEvent(&window, &activate);
 }
 
-void StartEditing(TFmain& window, const QString& typed)
-{
-    ControlOf(window, "btedit1")->trigger();
-    window.memo()->setFocus();
-    window.memo()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(window.memo(), typed);
-}
-
 }  // namespace
 
 class RenewedKeyTest : public QObject {
@@ -92,13 +84,9 @@ void RenewedKeyTest::saveAfterRenewalElsewhere()
 {
     QFETCH(int, answer);
     AppFixture app;
-    app.writeStandardSet();
-    app.scriptLogin(kAuthorPassword);
-    TFmain& window = app.start();
+    TFmain& window = app.startWithStandardSet(kAuthorPassword);
     QVERIFY(app.started);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(app.showActive());
     app.clickNode(QStringLiteral("Girokonto"));
     QCOMPARE(app.memoText(), kGiroShown);
     const QByteArray oldKey = app.keySequence;
@@ -111,7 +99,7 @@ void RenewedKeyTest::saveAfterRenewalElsewhere()
     QCOMPARE(app.memoText(), kGiroShown);
     QCOMPARE(window.statusText(2), refusal);
 
-    StartEditing(window, QStringLiteral("mein"));
+    app.startEditing(QStringLiteral("mein"));
     app.dialogs.messageAnswers = {answer};
     if (answer == 0) {
         // The old password first: refused, and asked again; then the new one.
@@ -162,13 +150,9 @@ void RenewedKeyTest::ownRenewalShowsTheDocumentAnew()
 {
     AppFixture app;
     app.commands.editCatalogue = OpenCatalogueEditor;
-    app.writeStandardSet();
-    app.scriptLogin(kAdminPassword);
-    TFmain& window = app.start();
+    TFmain& window = app.startWithStandardSet(kAdminPassword);
     QVERIFY(app.started);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(app.showActive());
     app.clickNode(QStringLiteral("Girokonto"));
     const QByteArray oldKey = app.keySequence;
 
@@ -200,7 +184,7 @@ void RenewedKeyTest::ownRenewalShowsTheDocumentAnew()
     app.dialogs.messages.clear();
     QApplication::setActiveWindow(&window);  // back from the progress dialog
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    StartEditing(window, QStringLiteral("neu"));
+    app.startEditing(QStringLiteral("neu"));
     QVERIFY(!window.memo()->isReadOnly());
     QTest::keyClick(window.memo(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(MessageTexts(app.dialogs), QStringList());

@@ -45,18 +45,8 @@ TFmain& StartShowing(AppFixture& app, const QByteArray& settings = {})
         app.writeFile(QStringLiteral("zettelhort.ini"), settings);
     app.scriptLogin(kAuthorPassword);
     TFmain& window = app.start();
-    window.show();
-    QApplication::setActiveWindow(&window);
-    [&] { QVERIFY(QTest::qWaitForWindowActive(&window)); }();
+    [&] { QVERIFY(app.showActive()); }();
     return window;
-}
-
-void StartEditing(TFmain& window, const QString& typed)
-{
-    ControlOf(window, "btedit1")->trigger();
-    window.memo()->setFocus();
-    window.memo()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(window.memo(), typed);
 }
 
 // What another program does: writes the document anew, as a save does.
@@ -117,7 +107,7 @@ void SharedFolderTest::saveOverChangedDocumentAsks()
     const auto chosen = ChangedOnDiskAnswer(answer);
     AppFixture app;
     TFmain& window = StartShowing(app);
-    StartEditing(window, QStringLiteral("mein"));
+    app.startEditing(QStringLiteral("mein"));
     WriteElsewhere(app, QStringLiteral("giro.vl"), kOtherPlain);
     const QByteArray other = app.readFile(QStringLiteral("giro.vl"));
     app.dialogs.messageAnswers.push_back(answer);
@@ -176,7 +166,7 @@ void SharedFolderTest::cancelStopsTheActionThatSaved()
     QFETCH(bool, close);
     AppFixture app;
     TFmain& window = StartShowing(app);
-    StartEditing(window, QStringLiteral("mein"));
+    app.startEditing(QStringLiteral("mein"));
     WriteElsewhere(app, QStringLiteral("giro.vl"), kOtherPlain);
     // "Ja" to saving, "Abbrechen" to the question that follows.
     app.dialogs.messageAnswers = {0, int(ChangedOnDiskAnswer::Cancel)};
@@ -196,7 +186,7 @@ void SharedFolderTest::ownSavesAskNothing()
     AppFixture app;
     TFmain& window = StartShowing(app);
     for (const QString& typed : {QStringLiteral("eins"), QStringLiteral("zwei")}) {
-        StartEditing(window, typed);
+        app.startEditing(typed);
         ControlOf(window, "btsave1")->trigger();
         Activate(window);
     }
@@ -210,7 +200,7 @@ void SharedFolderTest::ownDeletionIsNoOtherVersion()
     AppFixture app;
     app.commands.deleteDocument = DeleteDocument;
     TFmain& window = StartShowing(app);
-    StartEditing(window, QStringLiteral("mein"));
+    app.startEditing(QStringLiteral("mein"));
     // "Ja" to deleting giro, "Ja" to saving the edited text when the entry is shown again.
     app.dialogs.messageAnswers = {0, 0};
     ControlOf(window, "MnDelete")->trigger();
@@ -300,7 +290,7 @@ void SharedFolderTest::lockGoesWhenEditingEnds()
     AppFixture app;
     TFmain& window = StartShowing(app, settings);
     const QString lock = EditLockPath(app.path(QStringLiteral("giro.vl")));
-    StartEditing(window, QStringLiteral("x"));
+    app.startEditing(QStringLiteral("x"));
     QCOMPARE(QFile::exists(lock), settings.isEmpty());
     app.dialogs.messageAnswers.push_back(1);  // "Nein" to saving
     if (end == u"save")
@@ -363,7 +353,7 @@ void SharedFolderTest::changeWhileEditingReported()
 {
     AppFixture app;
     TFmain& window = StartShowing(app);
-    StartEditing(window, QStringLiteral("mein"));
+    app.startEditing(QStringLiteral("mein"));
     auto* watch = window.findChild<DocumentWatch*>();
     QSignalSpy changed(watch, &DocumentWatch::documentChanged);
     WriteElsewhere(app, QStringLiteral("giro.vl"), kOtherPlain);
