@@ -7,9 +7,9 @@
 
 #include "access/key_file.h"
 #include "access/roles.h"
-#include "access/ui/security_dialog.h"
 #include "access/unlock.h"
 #include "app/checked_save.h"
+#include "app/login_unlock.h"
 #include "documents/key_mark.h"
 #include "documents/key_renewal.h"
 #include "platform/secret_bytes.h"
@@ -83,19 +83,10 @@ bool TFmain::logInAgain()
         throw FileError(QStringLiteral("Die Schlüsseldatei %1 fehlt.").arg(QDir::toNativeSeparators(KeyFile)),
                         0);
     WipeOnExit wipeKeySequence(stored->keySequence);
-    TFSecurity dialog(dialogs_, this);
-    dialog.MakeLoginShape();
-    if (dialogs_.runModal(dialog) != QDialog::Accepted)
+    std::optional<Unlocked> answered = UnlockWithLoginDialog(dialogs_, this, *stored, KeyFile);
+    if (!answered)
         return false;
-    std::optional<QByteArray> typed = dialog.loginPassword();
-    if (!typed)
-        return false;
-    Unlocked unlocked;
-    {
-        WipeOnExit wipeTyped(*typed);
-        unlocked = UnlockKeyFile(*stored, *typed, KeyFile);
-    }
-    stored->pass.wipe();
+    Unlocked& unlocked = *answered;
     WipeOnExit wipeUnlocked(unlocked.keySequence);
     if (!MayRun(unlocked.role, Command::SaveDocument)) {
         ShowError(dialogs_,

@@ -10,6 +10,7 @@
 #include "access/unlock.h"
 #include "app/about_box.h"
 #include "app/document_watch.h"
+#include "app/login_unlock.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_conflicts.h"
 #include "catalogue/catalogue_sizing.h"
@@ -123,16 +124,7 @@ void TFmain::Login()
     }
     WipeOnExit wipeKeySequence(stored->keySequence);
 
-    TFSecurity dialog(dialogs_, this);
-    dialog.MakeLoginShape();
-    const bool confirmed = dialogs_.runModal(dialog) == QDialog::Accepted;
-    std::optional<QByteArray> typed = confirmed ? dialog.loginPassword() : std::nullopt;
-    Unlocked unlocked;
-    if (typed) {
-        WipeOnExit wipeTyped(*typed);
-        unlocked = UnlockKeyFile(*stored, *typed, KeyFile);
-    }
-    stored->pass.wipe();
+    Unlocked unlocked = UnlockWithLoginDialog(dialogs_, this, *stored, KeyFile).value_or(Unlocked{});
     Role = int(unlocked.role);
     if (Role == 0) {
         // Abbruch, Esc, or no stored password matched: no message, no second try.
