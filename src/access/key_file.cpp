@@ -1,6 +1,7 @@
 #include "access/key_file.h"
 
 #include "platform/atomic_file.h"
+#include "platform/path_status.h"
 #include "platform/read_file.h"
 #include "platform/secret_bytes.h"
 #include "platform/secure_random.h"
@@ -11,11 +12,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
-
-#ifndef Q_OS_WIN
-#include <sys/stat.h>
-#endif
 
 namespace zh {
 
@@ -156,13 +152,7 @@ void WriteKeyFileBytes(const QString& path, QByteArray& bytes)
 
 bool KeyFileMissing(const QString& path)
 {
-#ifdef Q_OS_WIN
-    const QFileInfo info(path);
-    return !info.exists() && !info.isSymLink();
-#else
-    struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT;
-#endif
+    return NothingAtPath(path);
 }
 
 std::optional<QString> NoKeyFileThereMessage(const QString& path)

@@ -14,18 +14,13 @@
 #include "platform/file_error.h"
 #include "platform/process_protection.h"
 #include "platform/qt_translation.h"
+#include "platform/standard_streams.h"
 #include "platform/version_info.h"
 #include "platform/version_text.h"
 
 #include <QCoreApplication>
 
-#include <cstdio>
 #include <exception>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace {
 
@@ -90,10 +85,7 @@ int main(int argc, char* argv[])
 {
     zh::ProtectProcessMemory();
     // Decrypted text goes straight to the descriptor, with no copy left in a buffer.
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    zh::UseRawStandardOutput();
     QCoreApplication application(argc, argv);
     zh::InstallQtGerman(application);
     try {

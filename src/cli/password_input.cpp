@@ -1,22 +1,12 @@
 #include "cli/password_input.h"
 
 #include "cli/cli_error.h"
-#include "cli/terminal_echo.h"
 #include "platform/secret_bytes.h"
+#include "platform/standard_streams.h"
+#include "platform/terminal_echo.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <optional>
-
-#ifdef _WIN32
-#include <io.h>
-#define ZH_READ _read
-#define ZH_ISATTY _isatty
-#else
-#include <unistd.h>
-#define ZH_READ read
-#define ZH_ISATTY isatty
-#endif
 
 namespace zh::cli {
 
@@ -37,9 +27,7 @@ std::optional<std::string> ReadLine()
     bool tooLong = false;
     for (;;) {
         char byte = 0;
-        const auto got = ZH_READ(0, &byte, 1);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const qint64 got = ReadStandardInputSome(&byte, 1);
         if (got < 0) {
             WipeSecret(line);
             throw CliError(ExitCode::Error, QStringLiteral("Die Standardeingabe kann nicht gelesen werden."));
@@ -76,7 +64,7 @@ void Prompt(const QString& text)
 std::string PasswordInput::ask(const QString& prompt)
 {
     if (!fromStdin_) {
-        if (!ZH_ISATTY(0))
+        if (!StandardInputIsTerminal())
             throw CliError(ExitCode::Error,
                            QStringLiteral("Für die Passwort-Eingabe fehlt ein Terminal; "
                                           "--password-stdin liest sie von der Standardeingabe."));
@@ -96,7 +84,7 @@ std::string PasswordInput::ask(const QString& prompt)
 
 bool PasswordInput::onTerminal() const
 {
-    return ZH_ISATTY(0) != 0;
+    return StandardInputIsTerminal();
 }
 
 bool PasswordInput::confirm(const QString& question)

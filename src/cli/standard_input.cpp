@@ -3,18 +3,10 @@
 #include "cli/cli_error.h"
 #include "crypto/secure_wipe.h"
 #include "platform/read_file.h"
+#include "platform/standard_streams.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#ifdef _WIN32
-#include <io.h>
-#define ZH_READ _read
-#else
-#include <unistd.h>
-#define ZH_READ read
-#endif
 
 namespace zh::cli {
 
@@ -37,10 +29,8 @@ QByteArray ReadStandardInput(qint64 limit)
             SecureWipe(buffer.data(), std::size_t(buffer.size()));
             buffer = std::move(larger);
         }
-        const auto room = unsigned(std::min<qint64>(buffer.size() - used, 1 << 20));
-        const auto got = ZH_READ(0, buffer.data() + used, room);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const qint64 room = std::min<qint64>(buffer.size() - used, 1 << 20);
+        const qint64 got = ReadStandardInputSome(buffer.data() + used, room);
         if (got < 0)
             fail(QStringLiteral("Die Standardeingabe kann nicht gelesen werden."));
         if (got == 0)

@@ -3,13 +3,8 @@
 #include "platform/atomic_file.h"
 #include "platform/exclusive_lock.h"
 #include "platform/file_error.h"
+#include "platform/path_status.h"
 #include "platform/read_back.h"
-
-#include <QFileInfo>
-
-#ifndef Q_OS_WIN
-#include <sys/stat.h>
-#endif
 
 namespace zh {
 namespace {
@@ -36,14 +31,7 @@ DocumentStamp StampBeforeReplace(const QString& path)
 // can have changed the file since.
 DocumentStamp StampOfWritten(const QString& path, const QByteArray& bytes)
 {
-    FileStatus status{bytes.size(), 0};
-#ifdef Q_OS_WIN
-    status.mtimeNs = QFileInfo(path).lastModified().toMSecsSinceEpoch() * 1'000'000;
-#else
-    struct stat written {};
-    if (::stat(QFile::encodeName(path).constData(), &written) == 0)
-        status.mtimeNs = qint64(written.st_mtim.tv_sec) * 1'000'000'000 + written.st_mtim.tv_nsec;
-#endif
+    const FileStatus status{bytes.size(), ModificationTimeNs(path).value_or(0)};
     return StampOfBytes(bytes, status);
 }
 

@@ -4,7 +4,7 @@
 // return, exceptions), and the signals that end or stop the program while a
 // password is being typed (Ctrl+C, Ctrl+\, hang-up, termination, Ctrl+Z).
 
-namespace zh::cli {
+namespace zh {
 
 class EchoOff {
 public:
@@ -14,4 +14,4 @@ public:
     EchoOff& operator=(const EchoOff&) = delete;
 };
 
-}  // namespace zh::cli
+}  // namespace zh

@@ -1,6 +1,6 @@
-#include "cli/terminal_echo.h"
+#include "platform/terminal_echo.h"
 
-#include "cli/cli_error.h"
+#include "platform/file_error.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -12,7 +12,16 @@
 #include <unistd.h>
 #endif
 
-namespace zh::cli {
+namespace zh {
+
+namespace {
+
+SystemError TerminalError()
+{
+    return SystemError(QStringLiteral("Das Terminal lässt sich nicht einstellen."), 0);
+}
+
+}  // namespace
 
 #ifdef _WIN32
 
@@ -33,7 +42,7 @@ EchoOff::EchoOff()
 {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     if (!GetConsoleMode(input, &g_savedMode))
-        throw CliError(ExitCode::Error, QStringLiteral("Das Terminal lässt sich nicht einstellen."));
+        throw TerminalError();
     SetConsoleCtrlHandler(RestoreOnControl, TRUE);
     SetConsoleMode(input, g_savedMode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
 }
@@ -93,7 +102,7 @@ void InstallHandlers()
 EchoOff::EchoOff()
 {
     if (tcgetattr(STDIN_FILENO, &g_saved) != 0)
-        throw CliError(ExitCode::Error, QStringLiteral("Das Terminal lässt sich nicht einstellen."));
+        throw TerminalError();
     g_silent = g_saved;
     g_silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     g_silent.c_lflag |= ECHONL;  // the Enter key still moves to the next line
@@ -104,7 +113,7 @@ EchoOff::EchoOff()
     if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_silent) != 0) {
         for (std::size_t i = 0; i < std::size(kSignals); ++i)
             sigaction(kSignals[i], &g_previous[i], nullptr);
-        throw CliError(ExitCode::Error, QStringLiteral("Das Terminal lässt sich nicht einstellen."));
+        throw TerminalError();
     }
 }
 
@@ -117,4 +126,4 @@ EchoOff::~EchoOff()
 
 #endif
 
-}  // namespace zh::cli
+}  // namespace zh
