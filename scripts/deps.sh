@@ -9,7 +9,7 @@ run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-
 # the list keeps working when a release moves to a newer compiler.
 test_packages=(libssl-dev libbenchmark-dev clang clang-format libclang-rt-dev bindfs fuse3
                appstream man-db dbus xvfb xauth python3-gi gir1.2-glib-2.0 libglib2.0-bin
-               python3-pyatspi at-spi2-core)
+               python3-pyatspi at-spi2-core openbox x11-utils)
 
 wanted=("${run_packages[@]}")
 if [ "${1:-run}" = test ]; then

@@ -6,6 +6,7 @@
 #include "platform/cp1252.h"
 #include "platform/secret_bytes.h"
 #include "ui/dialogs.h"
+#include "ui/tool_window_caption.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -21,7 +22,13 @@ namespace zh {
 
 namespace {
 
+// Places and sizes of the dialog's controls, for the default font; a larger
+// font, and what the dialog shows beyond its three fields, make it larger.
 constexpr int kFieldWidth = 121;
+constexpr QSize kFrameSize{186, 81};
+constexpr QSize kButtonSize{75, 25};
+constexpr int kButtonsTop = 15;
+constexpr int kLoginOuterHeight = 110;
 
 QLineEdit* PasswordField(const QString& name, QWidget* parent)
 {
@@ -56,22 +63,22 @@ TFSecurity::TFSecurity(Dialogs& dialogs, QWidget* owner) : QDialog(owner), dialo
 {
     setObjectName(QStringLiteral("FSecurity"));
     setWindowTitle(QStringLiteral("Passwörter setzen"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
     Button1 = new QPushButton(QStringLiteral("&OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
-    Button1->setMinimumWidth(75);
+    Button1->setMinimumSize(kButtonSize);
     connect(Button1, &QPushButton::clicked, this, &TFSecurity::Button1Click);
     Button2 = new QPushButton(QStringLiteral("Abbruch"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setAutoDefault(false);
-    Button2->setMinimumWidth(75);
+    Button2->setMinimumSize(kButtonSize);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setMinimumSize(kFrameSize);
     Label1 = RowLabel(QStringLiteral("Label1"), QStringLiteral("Lesen:"), GroupBox1);
     Label2 = RowLabel(QStringLiteral("Label2"), QStringLiteral("Autor:"), GroupBox1);
     Label3 = RowLabel(QStringLiteral("Label3"), QStringLiteral("Admin:"), GroupBox1);
@@ -125,20 +132,24 @@ TFSecurity::TFSecurity(Dialogs& dialogs, QWidget* owner) : QDialog(owner), dialo
     strengthNote->setWordWrap(true);
 
     auto* buttons = new QVBoxLayout;
+    buttons->setContentsMargins(0, kButtonsTop, 0, 0);
+    buttons->setSpacing(5);
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     buttons->addStretch(1);
     auto* top = new QHBoxLayout;
     top->addWidget(GroupBox1, 1);
     top->addLayout(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 5, 5, 5);
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(5, 0, 7, 5);
+    layout->setSpacing(0);
     layout->addLayout(top);
     layout->addWidget(newkey, 0, Qt::AlignLeft);
     layout->addWidget(renewKey, 0, Qt::AlignLeft);
     layout->addWidget(note);
     layout->addWidget(strengthNote);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    content_ = layout;
+    caption_ = new ToolWindowCaption(*this, layout);
 
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, pwLesen);
@@ -165,8 +176,9 @@ void TFSecurity::FormCreate(const PasswordChangeStart& start)
 
 void TFSecurity::MakeLoginShape()
 {
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    caption_->setCloseButton(false);
     setWindowTitle(QStringLiteral("Anmeldung"));
+    static_cast<QGridLayout*>(GroupBox1->layout())->setColumnMinimumWidth(2, 0);  // no strength lines
     Label2->setText(QStringLiteral("Passwort:"));
     for (QWidget* hidden :
          {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3), static_cast<QWidget*>(pwLesen),
@@ -217,6 +229,17 @@ void TFSecurity::showStrength(QLineEdit* field, QLabel* label)
 void TFSecurity::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (pwLesen->isHidden()) {
+        // The login's outer height, frame included, unless its font needs more.
+        const int frame = frameGeometry().height() - height();
+        const int missing = kLoginOuterHeight - frame - height();
+        if (missing > 0) {
+            const QMargins margins = content_->contentsMargins();
+            content_->setContentsMargins(margins.left(), margins.top(), margins.right(),
+                                         margins.bottom() + missing);
+            layout()->activate();
+        }
+    }
     // The dialog stands in the middle of the screen, whatever its owner's place.
     if (const QScreen* screen = this->screen()) {
         QRect frame = frameGeometry();
@@ -249,7 +272,8 @@ bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, LockedSecret& k
                    const KeyRenewal& renew, const std::optional<QString>& findings)
 {
     TFSecurity dialog(dialogs, owner);
-    PasswordChangeStart start = BeginPasswordChange(keyFilePath, keySequence.view(), loginFormat, loginDigest);
+    PasswordChangeStart start =
+        BeginPasswordChange(keyFilePath, keySequence.view(), loginFormat, loginDigest);
     WipeOnExit wipeStartKey(start.keySequence);  // the run's copy is the locked one
     AdoptKeySequence(keySequence, start.keySequence);
     // Without a key file the fields start empty, so nobody keeps a read

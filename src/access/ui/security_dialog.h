@@ -17,10 +17,12 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace zh {
 
 class Dialogs;
+class ToolWindowCaption;
 
 class TFSecurity : public QDialog {
     Q_OBJECT
@@ -76,6 +78,8 @@ private:
     void showStrength(QLineEdit* field, QLabel* label);
 
     Dialogs& dialogs_;
+    QVBoxLayout* content_ = nullptr;  // everything below the caption
+    ToolWindowCaption* caption_ = nullptr;
     bool emptyKeepsSlot_ = false;
     KeyFileFormat format_ = KeyFileFormat::Plain;
 };
