@@ -476,8 +476,8 @@ void BrowserTest::shortcutsFollowVisibility()
     AppFixture app;
     app.writeStandardSet();
     int editorOpened = 0, folderCreated = 0, editStarted = 0;
-    app.commands.editCatalogue = [&](TFmain&) { ++editorOpened; };
-    app.commands.createFolder = [&](TFmain&) { ++folderCreated; };
+    app.commands.editCatalogue = [&](CommandView&) { ++editorOpened; };
+    app.commands.createFolder = [&](CommandView&) { ++folderCreated; };
     app.scriptLogin(password);
     TFmain& window = app.start(singleFile ? QStringList{app.path(QStringLiteral("mail.vl"))} : QStringList{});
     QObject::connect(ControlOf(window, "btedit"), &QAction::triggered, [&] { ++editStarted; });
