@@ -25,18 +25,18 @@ bool Confirmed(CommandContext& context, const QString& question)
 
 void RunRekey(CommandContext& context)
 {
-    const Locations& where = context.where;
+    Session& session = context.session;
     // Refused before anything is asked, so that a script learns it at once.
     if (!context.arguments.yes && !context.passwords.onTerminal())
         throw CliError(ExitCode::Usage,
                        QStringLiteral("rekey fragt am Terminal nach einer Bestätigung; ohne Terminal "
                                       "braucht es die Option --yes."));
-    const std::unique_ptr<Login> login = LogInToDataFolder(where, context.passwords, Command::ChangePasswords);
+    const std::unique_ptr<Login> login = LogInToDataFolder(session, context.passwords, Command::ChangePasswords);
     // All three anew: a kept slot would still open to the old key sequence.
     Tpass pass = AskNewPasswords(context.passwords, login->stored().format());
 
     const KeyRenewalPlan plan =
-        PlanKeyRenewal(where.keyFile, where.dataDir, where.catalogueFile, login->keySequence());
+        PlanKeyRenewal(session.KeyFile, session.DataDir, session.CatalogueFile, context.session.KeySequence.view());
     WriteErr(plan.text());
     const bool removeBackups = !plan.asksAboutBackups() || Confirmed(context, RemoveKeyFileBackupsQuestion());
     if (!Confirmed(context, RenewalQuestion())) {
@@ -46,7 +46,7 @@ void RunRekey(CommandContext& context)
 
     RenewedKeyFile renewed;
     try {
-        renewed = MakeRenewedKeyFile(pass, login->stored().format(), where.keyFile);
+        renewed = MakeRenewedKeyFile(pass, login->stored().format(), session.KeyFile);
     } catch (...) {
         pass.wipe();
         throw;
@@ -54,14 +54,14 @@ void RunRekey(CommandContext& context)
     pass.wipe();
     KeyRenewalResult result;
     try {
-        result = RenewKey(plan.request(removeBackups), login->keySequence(), renewed.keySequence, renewed.bytes);
+        result = RenewKey(plan.request(removeBackups), context.session.KeySequence.view(), renewed.keySequence, renewed.bytes);
     } catch (...) {
         renewed.wipe();
         throw;
     }
     renewed.wipe();
 
-    WriteErr(RenewalDoneText(result, plan.survey.unreadable + result.unreadable, where.keyFile));
+    WriteErr(RenewalDoneText(result, plan.survey.unreadable + result.unreadable, session.KeyFile));
 }
 
 }  // namespace zh::cli
