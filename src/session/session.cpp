@@ -4,6 +4,7 @@
 #include "crypto/document.h"
 #include "documents/document_files.h"
 #include "documents/document_names.h"
+#include "documents/entry_documents.h"
 #include "documents/key_mark.h"
 #include "documents/key_renewal.h"
 #include "documents/memo_text.h"
