@@ -88,19 +88,10 @@ public:
     // the window must then not be shown.
     bool FormCreate();
 
-    // The run's state, read by the commands whose windows live elsewhere.
+    // The run's state; the commands whose windows live elsewhere and the
+    // tests read it here.
     Session& session() override { return session_; }
     const Session& session() const { return session_; }
-    const QString& importDir() const { return ImportDir; }
-    const QString& catalogueFile() const { return CatalogueFile; }
-    const QString& dataDir() const { return DataDir; }
-    const QString& keyFile() const { return KeyFile; }
-    QByteArrayView keySequence() const { return KeySequence.view(); }
-    const std::optional<KeyFileFormat>& keyFileFormatRead() const { return KeyFileFormatRead; }
-    QByteArray& keyFileDigestRead() { return KeyFileDigestRead; }
-    int role() const { return Role; }
-    const QString& currentFile() const { return CurrentFile; }
-    int backupsKept() const { return BackupsKept; }
     bool modified() const { return Modified; }
 
     // Switches the run to another data folder: DataDir ends with the
