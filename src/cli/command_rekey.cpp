@@ -6,8 +6,6 @@
 #include "cli/new_passwords.h"
 #include "cli/output.h"
 
-#include "access/renewed_key_file.h"
-#include "catalogue/renewal_scope.h"
 #include "documents/key_renewal.h"
 
 
@@ -35,8 +33,7 @@ void RunRekey(CommandContext& context)
     // All three anew: a kept slot would still open to the old key sequence.
     Tpass pass = AskNewPasswords(context.passwords, login->stored().format());
 
-    const KeyRenewalPlan plan =
-        PlanKeyRenewal(session.KeyFile, session.DataDir, session.CatalogueFile, context.session.KeySequence.view());
+    const KeyRenewalPlan plan = session.planKeyRenewal();
     WriteErr(plan.text());
     const bool removeBackups = !plan.asksAboutBackups() || Confirmed(context, RemoveKeyFileBackupsQuestion());
     if (!Confirmed(context, RenewalQuestion())) {
@@ -44,22 +41,14 @@ void RunRekey(CommandContext& context)
         throw CliError(ExitCode::Error, QStringLiteral("Abgebrochen; Schlüssel und Dokumente bleiben, wie sie sind."));
     }
 
-    RenewedKeyFile renewed;
+    KeyRenewalResult result;
     try {
-        renewed = MakeRenewedKeyFile(pass, login->stored().format(), session.KeyFile);
+        result = session.renewKey(plan.request(removeBackups), pass);
     } catch (...) {
         pass.wipe();
         throw;
     }
     pass.wipe();
-    KeyRenewalResult result;
-    try {
-        result = RenewKey(plan.request(removeBackups), context.session.KeySequence.view(), renewed.keySequence, renewed.bytes);
-    } catch (...) {
-        renewed.wipe();
-        throw;
-    }
-    renewed.wipe();
 
     WriteErr(RenewalDoneText(result, plan.survey.unreadable + result.unreadable, session.KeyFile));
 }

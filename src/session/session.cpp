@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include "access/renewed_key_file.h"
 #include "catalogue/catalogue_search.h"
 #include "crypto/document.h"
 #include "documents/document_files.h"
@@ -154,6 +155,28 @@ void Session::checkKeyMark(const QString& dataDir) const
 void Session::checkKeyMarkForWrite() const
 {
     RequireKeyMarkForWrite(DataDir, KeySequence.view(), KeyFile);
+}
+
+KeyRenewalPlan Session::planKeyRenewal() const
+{
+    return PlanKeyRenewal(KeyFile, DataDir, CatalogueFile, KeySequence.view());
+}
+
+KeyRenewalResult Session::renewKey(const KeyRenewalRequest& request, const Tpass& pass)
+{
+    RenewedKeyFile renewed =
+        MakeRenewedKeyFile(pass, KeyFileFormatRead.value_or(KeyFileFormat::Plain), KeyFile);
+    KeyRenewalResult result;
+    try {
+        result = RenewKey(request, KeySequence.view(), renewed.keySequence, renewed.bytes);
+    } catch (...) {
+        renewed.wipe();
+        throw;
+    }
+    KeySequence.assign(renewed.keySequence);
+    renewed.wipe();
+    KeyFileDigestRead = KeyFileDigest(KeyFile).value_or(QByteArray());
+    return result;
 }
 
 const Catalogue& Session::loadCatalogue()

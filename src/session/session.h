@@ -10,9 +10,11 @@
 #include "access/secure_memory.h"
 #include "access/unlock.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/renewal_scope.h"
 #include "crypto/document_text.h"
 #include "documents/document_search.h"
 #include "documents/document_stamp.h"
+#include "documents/key_renewal.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -112,6 +114,16 @@ public:
     void checkKeyMark() const { checkKeyMark(DataDir); }
     // Before every write into the data folder.
     void checkKeyMarkForWrite() const;
+
+    // --- Renewing the key (documents/key_renewal.h) ---
+    // What a renewal would touch with the run's key sequence: the data
+    // folders, the documents it can and cannot read.
+    KeyRenewalPlan planKeyRenewal() const;
+    // A new key file for `pass` in the format the login read, and every
+    // document of `request` encrypted anew under its key sequence; then the
+    // run holds the new key sequence and the new key file's digest. Throws
+    // FileError when it fails (the journal stays, the next login finishes it).
+    KeyRenewalResult renewKey(const KeyRenewalRequest& request, const Tpass& pass);
 
     // --- Catalogue and documents ---
     // Reads the catalogue into CatalogueRead; its `unreadable` says why one

@@ -1,6 +1,6 @@
 // The run's state and operations without a window: the typed-password rule
 // and the login, the data folder rule, the search's entries, showing and
-// encrypting a document, and the key mark checks.
+// encrypting a document, the key mark checks and the renewal of the key.
 
 #include "access/key_file.h"
 #include "documents/key_mark.h"
@@ -39,6 +39,7 @@ private slots:
     void searchEntriesFollowTheCatalogueAsRead();
     void shownDocumentRoundTrips();
     void keyMarkOfAnotherKeyIsRefused();
+    void renewedKeyIsTheRunsAfterwards();
 
 private:
     QTemporaryDir dir_;
@@ -220,6 +221,33 @@ void SessionTest::keyMarkOfAnotherKeyIsRefused()
     other.KeySequence.assign("andere");
     QVERIFY_THROWS_EXCEPTION(KeyMarkMismatchError, other.checkKeyMark());
     QVERIFY_THROWS_EXCEPTION(KeyMarkMismatchError, other.checkKeyMarkForWrite());
+}
+
+void SessionTest::renewedKeyIsTheRunsAfterwards()
+{
+    Tpass pass;
+    pass.Passwords = {QByteArray("lesen"), QByteArray("autor"), QByteArray("admin")};
+    WriteBytes(session_.KeyFile, PlainKeyFileBytes(pass, "alt"));
+    std::optional<KeyFileContents> stored = session_.readKeyFile();
+    QVERIFY(stored);
+    QString typed = QStringLiteral("admin");
+    Unlocked unlocked = session_.unlock(*stored, typed);
+    session_.takeLogin(unlocked, *stored);
+    const QString path = session_.documentPath(QStringLiteral("giro.vl"));
+    WriteBytes(path, session_.encrypt(DocumentText{{"Konto"}}));
+
+    const KeyRenewalPlan plan = session_.planKeyRenewal();
+    QCOMPARE(plan.survey.readable.size(), 1);
+    Tpass renewed;
+    renewed.Passwords = {QByteArray("neu1"), QByteArray("neu2"), QByteArray("neu3")};
+    session_.renewKey(plan.request(false), renewed);
+
+    QVERIFY(session_.KeySequence.view() != QByteArrayView("alt"));
+    QCOMPARE(session_.KeyFileDigestRead, KeyFileDigest(session_.KeyFile).value_or(QByteArray()));
+    QCOMPARE(session_.showDocument(path).text.line(0), std::string_view("Konto"));
+    std::optional<KeyFileContents> now = session_.readKeyFile();
+    QVERIFY(now);
+    QCOMPARE(now->keySequence, session_.KeySequence.view().toByteArray());
 }
 
 QTEST_GUILESS_MAIN(SessionTest)
