@@ -17,12 +17,6 @@ class Dialogs;
 class Session;
 enum class Command;
 
-// The main window's record on an entry node (heading nodes carry none).
-struct Tdaten {
-    QByteArray file;  // a document name, or a pattern with "*"
-    QByteArray path;
-};
-
 class CommandView {
 public:
     virtual Session& session() = 0;
@@ -30,8 +24,9 @@ public:
     // The window a command's own window opens over.
     virtual QWidget* commandParent() = 0;
     virtual bool singleFileMode() const = 0;
-    // The record of the selected tree node; nothing for a heading or no selection.
-    virtual std::optional<Tdaten> selectedRecord() const = 0;
+    // The document name or pattern of the selected entry; nothing for a
+    // heading or no selection.
+    virtual std::optional<QByteArray> selectedEntryFile() const = 0;
     virtual bool hasSelectedTab() const = 0;
     // The selected tab's caption; empty with no tab.
     virtual QString selectedTabCaption() const = 0;

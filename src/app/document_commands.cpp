@@ -28,10 +28,10 @@ void NewDocumentInPattern(CommandView& window)
     if (window.singleFileMode() || !PermittedFor(window, Command::NewDocument))
         return;
     // Only a pattern entry has a prefix to create a document with.
-    const std::optional<Tdaten> record = window.selectedRecord();
-    if (!record || !record->file.contains('*'))
+    const std::optional<QByteArray> entryFile = window.selectedEntryFile();
+    if (!entryFile || !entryFile->contains('*'))
         return;
-    const QString file = DecodeCp1252(record->file);
+    const QString file = DecodeCp1252(*entryFile);
     const QString prefix = file.left(file.indexOf(u'*'));
     Dialogs& dialogs = window.dialogs();
 

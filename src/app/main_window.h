@@ -73,6 +73,12 @@ struct WindowCommands {
 // anew and save under a new name, end the program, or go back to editing.
 QString RenewedKeyQuestion(const QString& refusal);
 
+// The main window's record on an entry node (heading nodes carry none).
+struct Tdaten {
+    QByteArray file;  // a document name, or a pattern with "*"
+    QByteArray path;
+};
+
 // The record an entry node of the tree carries; nothing for a heading.
 std::optional<Tdaten> RecordOf(const QTreeWidgetItem* node);
 
@@ -155,7 +161,8 @@ public:
     // The three status bar panels: role, mode, messages.
     QString statusText(int panel) const;
     // The record of the selected tree node; nothing for a heading or no selection.
-    std::optional<Tdaten> selectedRecord() const override;
+    std::optional<Tdaten> selectedRecord() const;
+    std::optional<QByteArray> selectedEntryFile() const override;
     bool hasSelectedTab() const override;
     // The selected tab's caption; empty with no tab.
     QString selectedTabCaption() const override;

@@ -34,6 +34,12 @@ std::optional<Tdaten> TFmain::selectedRecord() const
     return RecordOf(selected.front());
 }
 
+std::optional<QByteArray> TFmain::selectedEntryFile() const
+{
+    const std::optional<Tdaten> record = selectedRecord();
+    return record ? std::optional(record->file) : std::nullopt;
+}
+
 QString TFmain::selectedTabCaption() const
 {
     const int index = control->currentIndex();
