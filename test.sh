@@ -14,6 +14,7 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 
 echo "== Layers: every include points down"
 scripts/check-layers.sh
+scripts/check-mutual-includes.sh
 
 echo "== Formatting: every C++ file as .clang-format says"
 scripts/check-format.sh

@@ -14,14 +14,15 @@ declare -A may_use=(
   [documents]="crypto platform"
   [catalogue]="crypto platform documents"
   [access]="crypto platform"
+  [session]="crypto platform documents catalogue access"
   [ui]="crypto platform"
-  [access/ui]="crypto platform access ui"
-  [catalogue/ui]="crypto platform documents catalogue access ui access/ui"
-  [app]="crypto platform documents catalogue access ui access/ui catalogue/ui"
-  [cli]="crypto platform documents catalogue access"
+  [access/ui]="crypto platform access session ui"
+  [catalogue/ui]="crypto platform documents catalogue access session ui access/ui"
+  [app]="crypto platform documents catalogue access session ui access/ui catalogue/ui"
+  [cli]="crypto platform documents catalogue access session"
 )
 # The folders whose files go into the widget-free libraries.
-widget_free="crypto platform documents catalogue access cli"
+widget_free="crypto platform documents catalogue access session cli"
 
 # Where Qt's Widgets headers lie: asked of Qt itself, else looked for. Without
 # them the Widgets check cannot run, and that is a failure, not a pass.

@@ -12,6 +12,7 @@
 #include "crypto/sha1.h"
 #include "documents/document_names.h"
 #include "documents/document_search.h"
+#include "documents/entry_documents.h"
 #include "platform/file_search.h"
 #include "platform/read_file.h"
 

@@ -166,16 +166,6 @@ std::optional<QString> NoKeyFileThereMessage(const QString& path)
     return NotRegularKeyFileMessage(path);
 }
 
-QString PasswordTooLongMessage()
-{
-    return QStringLiteral("Passwörter dürfen höchstens 255 Zeichen lang sein!");
-}
-
-QString KeySequenceTooLongMessage()
-{
-    return QStringLiteral("Die Verschlüsselungs-Sequenz darf höchstens 255 Zeichen lang sein!");
-}
-
 QByteArray NewKeySequence()
 {
     return SecureRandomBytes(kNewKeySequenceLength, 1, 254);
@@ -189,12 +179,6 @@ QByteArray DigestOf(const QByteArray& bytes)
 }
 
 }  // namespace
-
-void Tpass::wipe()
-{
-    for (QByteArray& password : Passwords)
-        WipeSecret(password);
-}
 
 std::optional<KeyFileContents> ReadKeyFile(const QString& path)
 {

@@ -4,8 +4,8 @@
 // bytes; the values are separated by runs of random filler, and each
 // password is masked with a one-byte XOR mask of its own.
 
+#include "access/key_file_values.h"
 #include "access/protected_key_file.h"
-#include "platform/file_error.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,18 +14,6 @@
 #include <optional>
 
 namespace zh {
-
-// The passwords in slots 1 to 3: read, author, administrator. The slot
-// number is the role the password gives at login.
-struct Tpass {
-    std::array<QByteArray, 3> Passwords;
-
-    QByteArray& slot(int i) { return Passwords.at(std::size_t(i - 1)); }
-    const QByteArray& slot(int i) const { return Passwords.at(std::size_t(i - 1)); }
-
-    // Overwrites the passwords this record alone holds, then empties them.
-    void wipe();
-};
 
 // Plain: the key file of old, everything readable. Protected: the key
 // sequence only sealed, once for each password (protected_key_file.h).
@@ -46,22 +34,6 @@ struct KeyFileContents {
 
     KeyFileFormat format() const { return protectedFile ? KeyFileFormat::Protected : KeyFileFormat::Plain; }
 };
-
-// The key file's errors, with the texts the user sees: "Versuch hinter dem
-// Dateiende zu lesen", "Dateizugriff verweigert", "Zu wenig Speicherplatz",
-// "E/A-Fehler <number>", the refusal of a path that is no regular file or of
-// a file too large to be a key file, and the refusal of a value too long to store.
-class KeyFileError : public FileError {
-public:
-    using FileError::FileError;
-};
-
-// A value's length is stored in one byte.
-inline constexpr int kMaxKeyFileValueLength = 255;
-// The refusal of a password longer than kMaxKeyFileValueLength bytes.
-QString PasswordTooLongMessage();
-// The refusal of a key sequence longer than kMaxKeyFileValueLength bytes.
-QString KeySequenceTooLongMessage();
 
 // The length of a renewed key sequence.
 inline constexpr int kNewKeySequenceLength = 64;

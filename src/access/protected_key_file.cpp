@@ -1,6 +1,6 @@
 #include "access/protected_key_file.h"
 
-#include "access/key_file.h"
+#include "access/key_file_values.h"
 
 #include <sodium.h>
 

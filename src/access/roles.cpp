@@ -1,8 +1,5 @@
 #include "access/roles.h"
 
-#include "platform/cp1252.h"
-#include "platform/secret_bytes.h"
-
 namespace zh {
 
 QString RoleName(AccessRole role)
@@ -23,14 +20,6 @@ AccessRole RoleForPassword(QByteArrayView typed, const Tpass& pass)
         if (typed == QByteArrayView(pass.slot(slot)))
             role = AccessRole(slot);
     }
-    return role;
-}
-
-AccessRole RoleForTypedPassword(QStringView typed, const Tpass& pass)
-{
-    Cp1252Encoding encoded = EncodeCp1252(typed);
-    const AccessRole role = encoded.ok() ? RoleForPassword(encoded.bytes, pass) : AccessRole::None;
-    WipeSecret(encoded.bytes);
     return role;
 }
 

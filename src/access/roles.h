@@ -27,8 +27,6 @@ QString RoleName(AccessRole role);
 // order, exactly (bytes, case, length), and a later match wins, so a password
 // stored in two slots gives the higher role. None when nothing matches.
 AccessRole RoleForPassword(QByteArrayView typed, const Tpass& pass);
-// The same for typed text; a character Windows-1252 cannot hold matches nothing.
-AccessRole RoleForTypedPassword(QStringView typed, const Tpass& pass);
 
 enum class Command {
     ReadDocuments,        // browse the tree and show documents

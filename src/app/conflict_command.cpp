@@ -1,16 +1,16 @@
 #include "app/conflict_command.h"
 
 #include "access/roles.h"
-#include "app/main_window.h"
-#include "app/program_commands.h"
+#include "app/command_view.h"
 #include "documents/conflict_copies.h"
 #include "documents/conflict_resolution.h"
 #include "documents/document_names.h"
 #include "documents/edit_lock.h"
 #include "platform/backups.h"
+#include "session/session.h"
+#include "ui/dialogs.h"
 
 #include <QFileInfo>
-#include <QTabBar>
 
 #include <optional>
 #include <variant>
@@ -37,17 +37,9 @@ std::optional<KeptVersion> AskWhichToKeep(Dialogs& dialogs, const ConflictCopy& 
     return std::nullopt;
 }
 
-// Selects the tab of `caption` when the entry still lists it.
-void SelectTab(TFmain& window, const QString& caption)
-{
-    const int index = int(window.tabCaptions().indexOf(caption));
-    if (index >= 0)
-        window.tabs()->setCurrentIndex(index);
-}
-
 }  // namespace
 
-void ResolveShownConflictCopy(TFmain& window)
+void ResolveShownConflictCopy(CommandView& window)
 {
     if (window.singleFileMode() || !PermittedFor(window, Command::SaveDocument))
         return;
@@ -58,7 +50,7 @@ void ResolveShownConflictCopy(TFmain& window)
     const std::optional<KeptVersion> keep = AskWhichToKeep(window.dialogs(), *copy);
     if (!keep)
         return;
-    const QString copyPath = window.dataDir() + copyName;
+    const QString copyPath = window.session().documentPath(copyName);
     const QString original = OriginalOfConflictCopy(copyPath);
     {
         // Held while resolving, so that nobody starts editing the original meanwhile.
@@ -67,7 +59,7 @@ void ResolveShownConflictCopy(TFmain& window)
             ShowError(window.dialogs(), EditLockedMessage(original, *holder));
             return;
         }
-        const BackupPolicy policy{window.backupsKept(), {}};
+        const BackupPolicy policy{window.session().BackupsKept, {}};
         if (ResolveConflictCopy(copyPath, *keep, policy) == ResolveOutcome::ChangedOnDisk) {
             ShowError(window.dialogs(), ConflictChangedMeanwhileMessage(copy->original));
             return;
@@ -75,7 +67,7 @@ void ResolveShownConflictCopy(TFmain& window)
     }
     window.shownFileRemovedHere(copyPath);
     window.TreeClick();
-    SelectTab(window, CaptionOf(copy->original));
+    window.selectTab(CaptionOf(copy->original));
     window.showStatusNote(ConflictResolvedMessage(copy->original, *keep));
 }
 

@@ -6,10 +6,10 @@
 
 namespace zh {
 
-class TFmain;
+class CommandView;
 
 // Asks which version to keep, then resolves the selected tab's conflict copy
 // while holding the original's editing lock, and shows the kept version.
-void ResolveShownConflictCopy(TFmain& window);
+void ResolveShownConflictCopy(CommandView& window);
 
 }  // namespace zh

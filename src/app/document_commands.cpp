@@ -1,47 +1,41 @@
 #include "app/document_commands.h"
 
 #include "access/roles.h"
-#include "app/main_window.h"
-#include "app/program_commands.h"
+#include "app/command_view.h"
 #include "documents/document_backups.h"
 #include "documents/document_files.h"
 #include "documents/document_names.h"
-#include "documents/key_mark.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
+#include "session/session.h"
+#include "ui/dialogs.h"
 
 #include <QFile>
-#include <QTabBar>
 
 namespace zh {
 
 namespace {
 
-bool HasSelectedTab(const TFmain& window)
+QString DocumentPath(CommandView& window, const QString& name)
 {
-    return window.tabs()->currentIndex() >= 0;
-}
-
-QString DocumentPath(const TFmain& window, const QString& name)
-{
-    return window.dataDir() + name + kDocumentExtension;
+    return window.session().documentPath(name + kDocumentExtension);
 }
 
 }  // namespace
 
-void NewDocumentInPattern(TFmain& window)
+void NewDocumentInPattern(CommandView& window)
 {
     if (window.singleFileMode() || !PermittedFor(window, Command::NewDocument))
         return;
     // Only a pattern entry has a prefix to create a document with.
-    const std::optional<Tdaten> record = window.selectedRecord();
-    if (!record || !record->file.contains('*'))
+    const std::optional<QByteArray> entryFile = window.selectedEntryFile();
+    if (!entryFile || !entryFile->contains('*'))
         return;
-    const QString file = DecodeCp1252(record->file);
+    const QString file = DecodeCp1252(*entryFile);
     const QString prefix = file.left(file.indexOf(u'*'));
     Dialogs& dialogs = window.dialogs();
 
-    RequireKeyMarkForWrite(window.dataDir(), window.keySequence(), window.keyFile());
+    window.session().checkKeyMarkForWrite();
     QString name;
     for (;;) {
         const std::optional<QString> answer = dialogs.askText(
@@ -63,9 +57,9 @@ void NewDocumentInPattern(TFmain& window)
     window.TreeClick();
 }
 
-void RenameDocument(TFmain& window)
+void RenameDocument(CommandView& window)
 {
-    if (!PermittedFor(window, Command::RenameDocument) || !HasSelectedTab(window))
+    if (!PermittedFor(window, Command::RenameDocument) || !window.hasSelectedTab())
         return;
     const QString oldName = window.selectedTabCaption();
     const std::optional<QString> answer =
@@ -83,16 +77,16 @@ void RenameDocument(TFmain& window)
     window.TreeClick();
 }
 
-void DeleteDocument(TFmain& window)
+void DeleteDocument(CommandView& window)
 {
-    if (!PermittedFor(window, Command::DeleteDocument) || !HasSelectedTab(window))
+    if (!PermittedFor(window, Command::DeleteDocument) || !window.hasSelectedTab())
         return;
     const QString name = window.selectedTabCaption();
     if (!AskYesNo(window.dialogs(), QStringLiteral("Wollen Sie wirklich die Datei \"%1\" löschen").arg(name)))
         return;
     // A failure to remove is not reported; one to keep the copy is, and nothing is removed then.
     const QString path = DocumentPath(window, name);
-    if (DeleteDocumentKeepingBackup(path, BackupPolicy{window.backupsKept(), {}}))
+    if (DeleteDocumentKeepingBackup(path, BackupPolicy{window.session().BackupsKept, {}}))
         window.shownFileRemovedHere(path);
     window.TreeClick();
 }

@@ -5,14 +5,14 @@
 
 namespace zh {
 
-class TFmain;
+class CommandView;
 
 // "Neue Datei": an empty document in the selected pattern entry, named by
 // the pattern's prefix (its text before the first "*") and a typed name.
-void NewDocumentInPattern(TFmain& window);
+void NewDocumentInPattern(CommandView& window);
 // "&Datei umbenennen": the selected tab's document, never over another file.
-void RenameDocument(TFmain& window);
+void RenameDocument(CommandView& window);
 // "Datei löschen": the selected tab's document, after a question.
-void DeleteDocument(TFmain& window);
+void DeleteDocument(CommandView& window);
 
 }  // namespace zh

@@ -1,23 +1,26 @@
 #include "app/editor_command.h"
 
 #include "access/roles.h"
-#include "app/program_commands.h"
+#include "app/command_view.h"
 #include "catalogue/ui/catalogue_editor.h"
+#include "session/session.h"
+#include "ui/dialogs.h"
 
 namespace zh {
 
-void OpenCatalogueEditor(TFmain& window)
+void OpenCatalogueEditor(CommandView& window)
 {
     if (window.singleFileMode() || !PermittedFor(window, Command::EditCatalogue))
         return;
     {
         // Made for this one run; its password change renews the window's key sequence in place.
+        Session& session = window.session();
         Tfedit fedit(window.dialogs(),
-                     {window.catalogueFile(), window.dataDir(), window.importDir(), window.keyFile(),
-                      window.keyFileFormatRead().value_or(KeyFileFormat::Plain), window.role(),
-                      window.backupsKept(), &window.keyFileDigestRead(),
+                     {session.CatalogueFile, session.DataDir, session.ImportDir, session.KeyFile,
+                      session.KeyFileFormatRead.value_or(KeyFileFormat::Plain), session.Role,
+                      session.BackupsKept, &session.KeyFileDigestRead,
                       [&window](bool running) { window.keyRenewalRunning(running); }},
-                     window.KeySequence, &window);
+                     session.KeySequence, window.commandParent());
         window.dialogs().runModal(fedit);
     }
     // Nothing else is refreshed: the tabs and the memo keep their document.

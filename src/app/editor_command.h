@@ -4,8 +4,8 @@
 
 namespace zh {
 
-class TFmain;
+class CommandView;
 
-void OpenCatalogueEditor(TFmain& window);
+void OpenCatalogueEditor(CommandView& window);
 
 }  // namespace zh

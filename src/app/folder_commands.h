@@ -5,13 +5,13 @@
 
 namespace zh {
 
-class TFmain;
+class CommandView;
 
 // "&Verzeichnis wechseln": a folder inside the program folder becomes the
 // data directory, and the tree shows its catalogue (none gives an empty tree).
-void ChangeDataFolder(TFmain& window);
+void ChangeDataFolder(CommandView& window);
 // "Verzeichnis &erstellen": a new folder directly in the program folder
 // becomes the data directory, and the catalogue editor opens on it.
-void CreateDataFolder(TFmain& window);
+void CreateDataFolder(CommandView& window);
 
 }  // namespace zh

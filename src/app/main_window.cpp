@@ -67,7 +67,7 @@ TFmain::TFmain(Dialogs& dialogs, StartOptions options, WindowCommands commands)
     setWindowTitle(QStringLiteral("Passwort-Verwaltung"));
     buildWindow();
     buildCommands();
-    search_ = new SearchPanel(*this);
+    search_ = new SearchPanel(session_, *this, this);
     // Until a login has given a role, no role-dependent command is reachable.
     applyRoleVisibility();
 }
@@ -449,7 +449,7 @@ void TFmain::fillMemo(const QString& text)
 
 // --- The commands of other windows -----------------------------------------
 
-void TFmain::runWindowCommand(const QAction* command, const std::function<void(TFmain&)>& work)
+void TFmain::runWindowCommand(const QAction* command, const std::function<void(CommandView&)>& work)
 {
     if (!allowed(command) || !work)
         return;

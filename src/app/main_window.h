@@ -6,8 +6,10 @@
 #include "access/key_file.h"
 #include "access/secure_memory.h"
 #include "app/checked_save.h"
+#include "app/command_view.h"
 #include "app/edit_session.h"
-#include "documents/document_stamp.h"
+#include "app/search_view.h"
+#include "session/session.h"
 #include "ui/dialogs.h"
 
 #include <QByteArray>
@@ -57,14 +59,14 @@ struct StartOptions {
 // Commands whose windows live elsewhere (the catalogue editor, the document
 // and folder commands). An unset command does nothing when chosen.
 struct WindowCommands {
-    std::function<void(TFmain&)> editCatalogue;   // "Struktur bearbeiten"
-    std::function<void(TFmain&)> newDocument;     // "Neue Datei"
-    std::function<void(TFmain&)> renameDocument;  // "&Datei umbenennen"
-    std::function<void(TFmain&)> deleteDocument;  // "Datei löschen"
-    std::function<void(TFmain&)> changeFolder;    // "&Verzeichnis wechseln"
-    std::function<void(TFmain&)> createFolder;    // "Verzeichnis &erstellen"
+    std::function<void(CommandView&)> editCatalogue;   // "Struktur bearbeiten"
+    std::function<void(CommandView&)> newDocument;     // "Neue Datei"
+    std::function<void(CommandView&)> renameDocument;  // "&Datei umbenennen"
+    std::function<void(CommandView&)> deleteDocument;  // "Datei löschen"
+    std::function<void(CommandView&)> changeFolder;    // "&Verzeichnis wechseln"
+    std::function<void(CommandView&)> createFolder;    // "Verzeichnis &erstellen"
     // "Konfliktkopie auf&lösen…"
-    std::function<void(TFmain&)> resolveConflictCopy;
+    std::function<void(CommandView&)> resolveConflictCopy;
 };
 
 // The question after a save refused by the key mark (`refusal`): log in
@@ -80,7 +82,7 @@ struct Tdaten {
 // The record an entry node of the tree carries; nothing for a heading.
 std::optional<Tdaten> RecordOf(const QTreeWidgetItem* node);
 
-class TFmain : public QMainWindow {
+class TFmain : public QMainWindow, public SearchView, public CommandView {
     Q_OBJECT
 
 public:
@@ -92,44 +94,35 @@ public:
     // the window must then not be shown.
     bool FormCreate();
 
-    // The run's state, read by the commands whose windows live elsewhere.
-    const QString& importDir() const { return ImportDir; }
-    const QString& catalogueFile() const { return CatalogueFile; }
-    const QString& dataDir() const { return DataDir; }
-    const QString& keyFile() const { return KeyFile; }
-    QByteArrayView keySequence() const { return KeySequence.view(); }
-    const std::optional<KeyFileFormat>& keyFileFormatRead() const { return KeyFileFormatRead; }
-    QByteArray& keyFileDigestRead() { return KeyFileDigestRead; }
-    int role() const { return Role; }
-    const QString& currentFile() const { return CurrentFile; }
-    int backupsKept() const { return BackupsKept; }
+    // The run's state; the commands whose windows live elsewhere and the
+    // tests read it here.
+    Session& session() override { return session_; }
+    const Session& session() const { return session_; }
     bool modified() const { return Modified; }
 
     // Switches the run to another data folder: DataDir ends with the
     // directory separator, the catalogue is "content.txt" in it, and the
     // folder command's hint names it.
-    void useDataFolder(const QString& folder);
+    void useDataFolder(const QString& folder) override;
 
     // Operations other windows call.
     void Login();
-    // Finishes a renewal of the key that a crash cut short (documents/key_renewal.h).
-    void finishKeyRenewal();
-    void LoadTree();
-    void TreeClick();
+    void LoadTree() override;
+    void TreeClick() override;
     void controlChange();
     bool ShowDocument(const QString& name);
     void EndEditing();
     // Offers to save unsaved changes. False when the save was chosen and
     // failed: the caller's action stops there.
-    bool AskToSave();
+    bool AskToSave() override;
     // A command of this window removed the file at `path` (deleted or
     // renamed it): when it is the shown document, a save makes it anew
     // without asking, as nobody else changed it.
-    void shownFileRemovedHere(const QString& path);
+    void shownFileRemovedHere(const QString& path) override;
     // This program renews the key (running) or has renewed it: the live view
     // waits meanwhile, and afterwards the shown document is read anew with
     // the run's key sequence.
-    void keyRenewalRunning(bool running);
+    void keyRenewalRunning(bool running) override;
 
     // Command handlers; each refuses when its command is hidden or disabled.
     void bteditClick();
@@ -155,10 +148,13 @@ public:
     // While locked, the content is hidden and no command reveals or changes text.
     bool locked() const { return locked_; }
     void btsuchenClick();
+    // A line the search window found (main_window_search.cpp).
+    std::optional<QString> showFoundLine(const FoundPlace& found) override;
 
-    Dialogs& dialogs() const { return dialogs_; }
+    Dialogs& dialogs() const override { return dialogs_; }
     QString programFolder() const;
-    bool singleFileMode() const { return singleFileMode_; }
+    bool singleFileMode() const override { return singleFileMode_; }
+    QWidget* commandParent() override { return this; }
     // True once the program has been ended at once.
     bool ended() const { return ended_; }
 
@@ -166,11 +162,15 @@ public:
     QString statusText(int panel) const;
     // The record of the selected tree node; nothing for a heading or no selection.
     std::optional<Tdaten> selectedRecord() const;
+    std::optional<QByteArray> selectedEntryFile() const override;
+    bool hasSelectedTab() const override;
     // The selected tab's caption; empty with no tab.
-    QString selectedTabCaption() const;
+    QString selectedTabCaption() const override;
+    // Selects the tab of `caption` when the shown entry lists it.
+    void selectTab(const QString& caption) override;
     QStringList tabCaptions() const;
     // A note in the status bar's message panel, such as a command's outcome.
-    void showStatusNote(const QString& text) { setStatusText(2, text); }
+    void showStatusNote(const QString& text) override { setStatusText(2, text); }
 
     QTreeWidget* tree() const { return Tree; }
     QTabBar* tabs() const { return control; }
@@ -229,7 +229,7 @@ private:
     // Runs a command; an error it raises is shown in the application's error box.
     void guarded(const std::function<void()>& command);
     // Runs a command of another window's code when its control is visible and enabled.
-    void runWindowCommand(const QAction* command, const std::function<void(TFmain&)>& work);
+    void runWindowCommand(const QAction* command, const std::function<void(CommandView&)>& work);
     static bool allowed(const QAction* command);
     // Locking (main_window_lock.cpp). Covers everything, then asks for the
     // password at once, or with `askNow` false once control is back in the
@@ -239,20 +239,22 @@ private:
     void startTimers(const Settings& settings);
     Clock& clock();
 
-    // The run's state.
-    QString ImportDir;
-    QString CatalogueFile;
-    QString DataDir;  // always ends with the directory separator after start-up
-    QString KeyFile;
-    LockedSecret KeySequence;  // in locked pages of its own for the whole run
+    // The run's state lives in the session; the window keeps its design's
+    // names for it, in the design's order.
+    Session session_;
+    QString& ImportDir = session_.ImportDir;
+    QString& CatalogueFile = session_.CatalogueFile;
+    QString& DataDir = session_.DataDir;  // always ends with the directory separator after start-up
+    QString& KeyFile = session_.KeyFile;
+    LockedSecret& KeySequence = session_.KeySequence;  // in locked pages of its own for the whole run
     // The format of the key file the login read, which a password change
     // writes again; nothing before the login.
-    std::optional<KeyFileFormat> KeyFileFormatRead;
-    QByteArray KeyFileDigestRead;  // of the key file the login read
-    int Role = 0;
-    QString CurrentFile;
-    bool Modified = false;
-    int BackupsKept = 3;  // [Optionen] Sicherungen
+    std::optional<KeyFileFormat>& KeyFileFormatRead = session_.KeyFileFormatRead;
+    QByteArray& KeyFileDigestRead = session_.KeyFileDigestRead;  // of the key file the login read
+    int& Role = session_.Role;
+    QString& CurrentFile = session_.CurrentFile;
+    bool& Modified = session_.Modified;
+    int& BackupsKept = session_.BackupsKept;  // [Optionen] Sicherungen
 
     Dialogs& dialogs_;
     StartOptions options_;
@@ -262,8 +264,7 @@ private:
     QString singleFile_;
     int shownTab_ = -1;  // the tab whose document the memo shows
     bool fillingMemo_ = false;
-    DocumentStamp shownStamp_;  // what the memo's document was read as; a save checks it
-    QString conflictNote_;      // the conflict copies no entry lists; stays in the status line
+    QString conflictNote_;  // the conflict copies no entry lists; stays in the status line
     EditSession editSession_{dialogs_};
     DocumentWatch* watch_ = nullptr;
 
@@ -280,9 +281,6 @@ private:
     QString modeBeforeLock_;
     std::vector<QAction*> disabledByLock_;  // to enable again at the unlock
 
-    // The catalogue editor's password change renews the key sequence in
-    // place, so that it stays in its locked buffer.
-    friend void OpenCatalogueEditor(TFmain& window);
     // Tests reach the run's state through this one seam (tests/support).
     friend struct MainWindowTestAccess;
 

@@ -6,13 +6,11 @@
 #include "access/roles.h"
 #include "app/document_watch.h"
 #include "app/memo_fill.h"
-#include "crypto/document.h"
 #include "documents/conflict_copies.h"
 #include "documents/document_names.h"
 #include "documents/memo_text.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
-#include "platform/read_file.h"
 
 #include <QAction>
 #include <QDir>
@@ -36,10 +34,28 @@ std::optional<Tdaten> TFmain::selectedRecord() const
     return RecordOf(selected.front());
 }
 
+std::optional<QByteArray> TFmain::selectedEntryFile() const
+{
+    const std::optional<Tdaten> record = selectedRecord();
+    return record ? std::optional(record->file) : std::nullopt;
+}
+
 QString TFmain::selectedTabCaption() const
 {
     const int index = control->currentIndex();
     return index < 0 ? QString() : control->tabData(index).toString();
+}
+
+bool TFmain::hasSelectedTab() const
+{
+    return control->currentIndex() >= 0;
+}
+
+void TFmain::selectTab(const QString& caption)
+{
+    const int index = int(tabCaptions().indexOf(caption));
+    if (index >= 0)
+        control->setCurrentIndex(index);
 }
 
 QStringList TFmain::tabCaptions() const
@@ -89,7 +105,7 @@ void TFmain::TreeClick()
     const QString v = DecodeCp1252(record->file);
     if (v.contains(QLatin1Char('*')))
         btDateineu->setEnabled(true);
-    for (const QString& caption : EntryTabCaptions(DataDir, v))
+    for (const QString& caption : session_.entryDocuments(record->file))
         addTab(caption);
     if (control->count() > 0) {
         const QSignalBlocker quiet(control);
@@ -155,7 +171,7 @@ bool TFmain::ShowDocument(const QString& name)
         return false;
     // The message about the data directory stays only when the name itself
     // is no file either.
-    const std::optional<QString> path = FindDocumentFile(DataDir, name);
+    const std::optional<QString> path = session_.findDocument(name);
     if (!path) {
         setStatusText(2, QStringLiteral("Datei \"%1\" existiert nicht").arg(name));
         return false;
@@ -175,29 +191,9 @@ bool TFmain::ShowDocument(const QString& name)
 
 void TFmain::DecryptIntoMemo(const QString& path)
 {
-    // The stamp of exactly these bytes is what a save checks the file against.
-    StampedBytes read = [&] {
-        try {
-            return ReadStampedFile(path, qint64(kMaxMemoStoredBytes));
-        } catch (const FileReadError& error) {
-            const std::optional<QString> refusal = error.failure() == ReadFailure::TooLarge
-                ? TooLargeStoredForMemo(QFileInfo(path).size(), path)
-                : std::nullopt;
-            if (!refusal)
-                throw;
-            throw FileError(*refusal, 0);
-        }
-    }();
-    const QByteArray& bytes = read.bytes;
-    const DocumentText plain =
-        DecryptDocument(std::string_view(bytes.constData(), std::size_t(bytes.size())),
-                        std::string_view(KeySequence.constData(), std::size_t(KeySequence.size())));
-    read.bytes = QByteArray();  // only the stamp is needed from here on, and the memo needs the room
-    if (const std::optional<QString> refusal = TooLargeForMemo(plain, path))
-        throw FileError(*refusal, 0);
+    const ReadDocument read = session_.showDocument(path);
     const QScopedValueRollback filling(fillingMemo_, true);
-    FillMemo(*Memo, plain);
-    shownStamp_ = read.stamp;
+    FillMemo(*Memo, read.text);
     if (watch_)
         watch_->showDocument(path, read.stamp);
 }
@@ -214,7 +210,7 @@ void TFmain::EndEditing()
 void TFmain::enterNoDocumentState()
 {
     editSession_.end();
-    shownStamp_ = {};
+    session_.ShownStamp = {};
     if (watch_)
         watch_->forgetDocument();
     fillMemo(QString());

@@ -6,7 +6,6 @@
 #include "access/ui/password_generator_dialog.h"
 #include "app/checked_save.h"
 #include "app/clipboard_guard.h"
-#include "crypto/document.h"
 #include "documents/key_mark.h"
 #include "documents/memo_text.h"
 #include "platform/secret_bytes.h"
@@ -72,9 +71,9 @@ bool TFmain::btsaveClick()
             return false;
         }
         try {
-            RequireKeyMarkForWrite(DataDir, KeySequence.view(), KeyFile);
-            saved = SaveShownDocument(dialogs_, CurrentFile, shownStamp_, std::get<QByteArray>(encrypted),
-                                      BackupPolicy{BackupsKept, {}});
+            session_.checkKeyMarkForWrite();
+            saved = SaveShownDocument(dialogs_, CurrentFile, session_.ShownStamp,
+                                      std::get<QByteArray>(encrypted), BackupPolicy{BackupsKept, {}});
         } catch (const KeyMarkMismatchError& refused) {
             // The folder's key was renewed since this run's login.
             saved = saveAfterKeyRenewedElsewhere(refused.text());
@@ -105,10 +104,7 @@ std::variant<QByteArray, QString> TFmain::EncryptMemo() const
     auto converted = DocumentFromMemoText(RawMemoText(Memo));
     if (const auto* refused = std::get_if<UnstorableCharacter>(&converted))
         return UnstorableCharacterMessage(*refused);
-    const std::string bytes =
-        EncryptDocument(std::get<DocumentText>(converted),
-                        std::string_view(KeySequence.constData(), std::size_t(KeySequence.size())));
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    return session_.encrypt(std::get<DocumentText>(converted));
 }
 
 bool TFmain::AskToSave()

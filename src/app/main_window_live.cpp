@@ -53,9 +53,9 @@ void TFmain::shownFileRemovedHere(const QString& path)
     if (CurrentFile.isEmpty() ||
         QFileInfo(path).absoluteFilePath() != QFileInfo(CurrentFile).absoluteFilePath())
         return;
-    shownStamp_ = DocumentStamp{};  // no file
+    session_.ShownStamp = DocumentStamp{};  // no file
     if (watch_)
-        watch_->showDocument(CurrentFile, shownStamp_);
+        watch_->showDocument(CurrentFile, session_.ShownStamp);
 }
 
 void TFmain::startLiveView(bool on)
@@ -89,7 +89,7 @@ QString TFmain::keyMarkProblem() const
         const std::optional<StoredKeyMark> stored = ReadKeyMark(DataDir);
         if (stored && stored->renewing)
             return KeyRenewalUnderWayMessage(DataDir);
-        CheckKeyMark(DataDir, KeySequence.view(), KeyFile);
+        session_.checkKeyMark();
     } catch (const FileError& error) {
         return error.text();
     }

@@ -121,16 +121,13 @@ void TFmain::askToUnlock()
         }
         if (dialogs_.runModal(dialog) != QDialog::Accepted)
             return;  // stays locked; the unlock button or "Sperren" asks again
-        std::optional<QByteArray> typed = dialog.loginPassword();
+        QString typed = dialog.typedPassword();
         UnlockResult result = UnlockResult::Refused;
-        if (typed) {
-            WipeOnExit wipeTyped(*typed);
-            try {
-                result = CheckUnlock(KeyFile, *typed, AccessRole(Role), KeySequence.view());
-            } catch (const std::exception& error) {
-                ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
-                return;
-            }
+        try {
+            result = session_.checkUnlock(typed);
+        } catch (const std::exception& error) {
+            ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
+            return;
         }
         if (result == UnlockResult::OtherKeySequence)
             foreignKeyFile_ = true;

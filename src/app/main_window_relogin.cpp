@@ -69,7 +69,7 @@ CheckedSave TFmain::saveAfterKeyRenewedElsewhere(const QString& refusal)
             return {};
         }
         QByteArray& bytes = std::get<QByteArray>(encrypted);
-        RequireKeyMarkForWrite(DataDir, KeySequence.view(), KeyFile);
+        session_.checkKeyMarkForWrite();
         if (const std::optional<QString> newPath = SaveUnderNewName(dialogs_, CurrentFile, bytes))
             return {CheckedSave::Outcome::SavedElsewhere, {}, *newPath};
         return {};
@@ -78,12 +78,12 @@ CheckedSave TFmain::saveAfterKeyRenewedElsewhere(const QString& refusal)
 
 bool TFmain::logInAgain()
 {
-    std::optional<KeyFileContents> stored = ReadKeyFile(KeyFile);
+    std::optional<KeyFileContents> stored = session_.readKeyFile();
     if (!stored)
         throw FileError(QStringLiteral("Die Schlüsseldatei %1 fehlt.").arg(QDir::toNativeSeparators(KeyFile)),
                         0);
     WipeOnExit wipeKeySequence(stored->keySequence);
-    std::optional<Unlocked> answered = UnlockWithLoginDialog(dialogs_, this, *stored, KeyFile);
+    std::optional<Unlocked> answered = UnlockWithLoginDialog(dialogs_, this, session_, *stored);
     if (!answered)
         return false;
     Unlocked& unlocked = *answered;
@@ -94,18 +94,12 @@ bool TFmain::logInAgain()
                                                     : CommandRefusedMessage());
         return false;
     }
-    if (KeyRenewalPending(KeyFile)) {
-        FinishedRenewal finished = FinishKeyRenewal(KeyFile, unlocked.keySequence);
-        WipeSecret(unlocked.keySequence);
-        unlocked.keySequence = std::move(finished.keySequence);
-        ShowNote(dialogs_, KeyRenewalFinishedNote(finished.result));
-    }
+    if (const std::optional<QString> renewed = session_.finishPendingRenewal(unlocked.keySequence))
+        ShowNote(dialogs_, *renewed);
     // Only a key file of this data folder replaces the run's key sequence.
     CheckKeyMark(DataDir, unlocked.keySequence, KeyFile);
-    KeySequence.assign(unlocked.keySequence);
-    Role = int(unlocked.role);
-    KeyFileFormatRead = stored->format();
-    KeyFileDigestRead = KeyFileDigest(KeyFile).value_or(QByteArray());
+    // The digest is read anew: the key file replaced the one of the first login.
+    session_.takeLogin(unlocked, *stored, true);
     setStatusText(0, RoleName(AccessRole(Role)));
     applyRoleVisibility();
     return true;

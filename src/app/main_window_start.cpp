@@ -54,8 +54,7 @@ std::optional<Tdaten> RecordOf(const QTreeWidgetItem* node)
 
 void TFmain::useDataFolder(const QString& folder)
 {
-    DataDir = WithTrailingSeparator(QDir::toNativeSeparators(folder));
-    CatalogueFile = DataDir + QStringLiteral("content.txt");
+    session_.useDataFolder(folder);
     btdir->setToolTip(DataDir);
 }
 
@@ -70,21 +69,18 @@ bool TFmain::FormCreate()
         Modified = false;
         const ProgramPaths paths(options_.programPath);
         const Settings settings = ReadSettings(paths);
-        DataDir = settings.dataDir;
-        ImportDir = settings.importDir;
+        session_.start(paths, settings);
         filenamebottom->setChecked(settings.fileNamesAtBottom);
         editSession_.setLocking(settings.editLocks);
         editSession_.setLostHandler([this](const QString& note) { setStatusText(2, note); });
         startLiveView(settings.liveView);
-        CatalogueFile = settings.catalogueFile;
-        BackupsKept = settings.backupsKept;
         if (!settings.unreadable.isEmpty())
             ShowApplicationError(dialogs_, settings.unreadable);
         RemoveLeftovers(paths.programFolder(), DataDir);
         CreateCatalogueIfMissing(CatalogueFile);
         Login();
         if (!ended_) {
-            CheckKeyMark(DataDir, KeySequence.view(), KeyFile);
+            session_.checkKeyMark();
             startTimers(settings);
         }
     } catch (const std::exception& error) {
@@ -116,42 +112,28 @@ bool TFmain::FormCreate()
 
 void TFmain::Login()
 {
-    KeyFile = ProgramPaths(options_.programPath).keyFile();
-    std::optional<KeyFileContents> stored = ReadKeyFile(KeyFile);
+    std::optional<KeyFileContents> stored = session_.readKeyFile();
     if (!stored) {
         FirstStart();
         return;
     }
     WipeOnExit wipeKeySequence(stored->keySequence);
 
-    Unlocked unlocked = UnlockWithLoginDialog(dialogs_, this, *stored, KeyFile).value_or(Unlocked{});
-    Role = int(unlocked.role);
-    if (Role == 0) {
+    Unlocked unlocked = UnlockWithLoginDialog(dialogs_, this, session_, *stored).value_or(Unlocked{});
+    if (unlocked.role == AccessRole::None) {
         // Abbruch, Esc, or no stored password matched: no message, no second try.
         endProgram();
         return;
     }
-    KeySequence.assign(unlocked.keySequence);
-    WipeSecret(unlocked.keySequence);
-    KeyFileFormatRead = stored->format();
-    KeyFileDigestRead = stored->digest;
-    if (KeyRenewalPending(KeyFile)) {
-        finishKeyRenewal();
-        // A login with the old passwords read the key file the renewal then replaced.
-        KeyFileDigestRead = KeyFileDigest(KeyFile).value_or(QByteArray());
-    }
+    WipeOnExit wipeUnlocked(unlocked.keySequence);
+    // A renewal cut short: finished before anything else, with whichever key file is in place.
+    const std::optional<QString> renewed = session_.finishPendingRenewal(unlocked.keySequence);
+    session_.takeLogin(unlocked, *stored, renewed.has_value());
+    if (renewed)
+        ShowNote(dialogs_, *renewed);
     setStatusText(0, RoleName(AccessRole(Role)));
     applyRoleVisibility();
     btsperren->setEnabled(true);
-}
-
-void TFmain::finishKeyRenewal()
-{
-    // A renewal cut short: finished before anything else, with whichever key file is in place.
-    FinishedRenewal finished = FinishKeyRenewal(KeyFile, KeySequence.view());
-    KeySequence.assign(finished.keySequence);
-    WipeSecret(finished.keySequence);
-    ShowNote(dialogs_, KeyRenewalFinishedNote(finished.result));
 }
 
 void TFmain::FirstStart()
@@ -180,7 +162,7 @@ void TFmain::LoadTree()
 {
     if (watch_)
         watch_->readCatalogue(CatalogueFile);
-    const Catalogue catalogue = ReadCatalogue(CatalogueFile);
+    const Catalogue& catalogue = session_.loadCatalogue();
     if (!catalogue.unreadable.isEmpty())
         ShowApplicationError(dialogs_, catalogue.unreadable);
     treebox->setFixedWidth(std::clamp(MainTreePanelWidth(catalogue.width), 0, QWIDGETSIZE_MAX));

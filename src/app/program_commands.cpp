@@ -1,6 +1,5 @@
 #include "app/program_commands.h"
 
-#include "access/roles.h"
 #include "app/conflict_command.h"
 #include "app/document_commands.h"
 #include "app/editor_command.h"
@@ -19,14 +18,6 @@ WindowCommands ProgramCommands()
     commands.createFolder = CreateDataFolder;
     commands.resolveConflictCopy = ResolveShownConflictCopy;
     return commands;
-}
-
-bool PermittedFor(TFmain& window, Command command)
-{
-    if (MayRun(AccessRole(window.role()), command))
-        return true;
-    ShowError(window.dialogs(), CommandRefusedMessage());
-    return false;
 }
 
 }  // namespace zh

@@ -7,14 +7,7 @@
 
 namespace zh {
 
-enum class Command;
-
 // Every command of this kind, for TFmain's constructor.
 WindowCommands ProgramCommands();
-
-// Whether the window's role may run the command; shows the refusal when not.
-// The window hides what a role may not run; the commands check again, so no
-// other route reaches them.
-bool PermittedFor(TFmain& window, Command command);
 
 }  // namespace zh

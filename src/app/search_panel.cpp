@@ -2,13 +2,13 @@
 
 #include "access/roles.h"
 #include "access/secure_memory.h"
-#include "app/main_window.h"
 #include "documents/conflict_copies.h"
 #include "documents/document_names.h"
 #include "documents/document_search.h"
 #include "documents/memo_text.h"
 #include "platform/cp1252.h"
 #include "platform/secret_bytes.h"
+#include "session/session.h"
 #include "ui/dialogs.h"
 #include "ui/spoken_label.h"
 
@@ -19,11 +19,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTextBlock>
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -36,21 +33,15 @@ namespace zh {
 
 // A found line as the list shows it; `text` is plain text, wiped with the list.
 struct FoundLine {
-    int heading = 0;  // the entry's place in the tree when the search began
-    int entry = 0;
-    QString headingCaption, entryCaption;
-    QByteArray file;
-    QString document;  // empty for a match in the entry's caption
-    std::size_t line = 0;
-    QString text;                        // the line as the memo shows it, cut around the match when long
-    std::size_t offset = 0, length = 0;  // the match in the whole line
+    FoundPlace place;
+    QString entryCaption;
+    QString text;  // the line as the memo shows it, cut around the match when long
 };
 
 // What one search works with and finds. The searching thread alone writes
 // it until it ends; the window's thread reads it after that.
 struct SearchJob {
-    std::vector<SearchEntry> entries;
-    std::vector<std::pair<int, int>> places;  // each entry's heading and entry index in the tree
+    SearchEntries entries;  // from the catalogue as read, with each entry's place in it
     QString dataDir;
     LockedSecret keySequence;  // a copy in pages of its own
     QByteArray text;
@@ -90,15 +81,17 @@ bool IsEnter(const QEvent* event)
 FoundLine FoundLineOf(const SearchJob& job, const SearchHit& hit)
 {
     FoundLine found;
-    std::tie(found.heading, found.entry) = job.places[hit.entry];
-    const SearchEntry& entry = job.entries[hit.entry];
-    found.headingCaption = DecodeCp1252(entry.heading);
+    FoundPlace& place = found.place;
+    std::tie(place.heading, place.entry) = job.entries.places[hit.entry];
+    const SearchEntry& entry = job.entries.entries[hit.entry];
+    place.headingCaption = entry.heading;
+    place.entryCaption = entry.caption;
+    place.file = entry.file;
+    place.document = hit.document;
+    place.line = hit.line;
+    place.offset = hit.offset;
+    place.length = hit.length;
     found.entryCaption = DecodeCp1252(entry.caption);
-    found.file = entry.file;
-    found.document = hit.document;
-    found.line = hit.line;
-    found.offset = hit.offset;
-    found.length = hit.length;
     const std::size_t from =
         hit.text.size() <= kShownChars || hit.offset <= kShownBefore ? 0 : hit.offset - kShownBefore;
     const std::string_view shown = hit.text.substr(from, kShownChars);
@@ -114,7 +107,10 @@ FoundLine FoundLineOf(const SearchJob& job, const SearchHit& hit)
 
 }  // namespace
 
-SearchPanel::SearchPanel(TFmain& window) : QDialog(&window), window_(window)
+SearchPanel::SearchPanel(const Session& session, SearchView& view, QWidget* parent)
+    : QDialog(parent)
+    , session_(session)
+    , view_(view)
 {
     setObjectName(QStringLiteral("Suchen"));
     setWindowTitle(QStringLiteral("Suchen"));
@@ -225,7 +221,7 @@ void SearchPanel::forget()
 
 void SearchPanel::startSearch()
 {
-    if (running() || !MayRun(AccessRole(window_.role()), Command::ReadDocuments))
+    if (running() || !session_.mayRun(Command::ReadDocuments))
         return;
     clearFound();
     const QString typed = text_->text();
@@ -235,25 +231,13 @@ void SearchPanel::startSearch()
     Cp1252Encoding encoded = EncodeCp1252(typed);
     job->text = std::move(encoded.bytes);
     job->matchCase = matchCase_->isChecked();
-    job->dataDir = window_.dataDir();
-    job->keySequence.assign(window_.keySequence());
-    // The entries as the tree shows them now.
-    const QTreeWidget* tree = window_.tree();
-    for (int h = 0; h < tree->topLevelItemCount(); ++h) {
-        const QTreeWidgetItem* heading = tree->topLevelItem(h);
-        for (int e = 0; e < heading->childCount(); ++e) {
-            const QTreeWidgetItem* node = heading->child(e);
-            if (const std::optional<Tdaten> record = RecordOf(node)) {
-                job->entries.push_back(
-                    {EncodeCp1252(heading->text(0)).bytes, EncodeCp1252(node->text(0)).bytes, record->file});
-                job->places.emplace_back(h, e);
-            }
-        }
-    }
+    job->dataDir = session_.DataDir;
+    job->keySequence.assign(session_.KeySequence.view());
+    job->entries = session_.searchEntries();
 
     // A character that Windows-1252 lacks is in no document: nothing to search.
     if (!encoded.ok())
-        job->entries.clear();
+        job->entries = {};
     thread_ = QThread::create([this, job] {
         int shown = -1;
         SearchOptions options;
@@ -269,7 +253,7 @@ void SearchPanel::startSearch()
         };
         try {
             job->summary = SearchDocuments(
-                job->entries, job->dataDir,
+                job->entries.entries, job->dataDir,
                 std::string_view(job->keySequence.constData(), std::size_t(job->keySequence.size())),
                 std::string_view(job->text.constData(), std::size_t(job->text.size())), options,
                 [&](const SearchHit& hit) {
@@ -336,9 +320,9 @@ void SearchPanel::finished()
     QList<QTreeWidgetItem*> rows;
     rows.reserve(qsizetype(found_.size()));
     for (const FoundLine& found : found_)
-        rows.append(new QTreeWidgetItem(QStringList{found.entryCaption, MarkedFileName(found.document),
-                                                    found.line > 0 ? QString::number(found.line) : QString(),
-                                                    found.text}));
+        rows.append(new QTreeWidgetItem(
+            QStringList{found.entryCaption, MarkedFileName(found.place.document),
+                        found.place.line > 0 ? QString::number(found.place.line) : QString(), found.text}));
     results_->addTopLevelItems(rows);
     if (!rows.isEmpty())
         results_->setCurrentItem(rows.front());
@@ -356,7 +340,7 @@ void SearchPanel::finished()
         text += QStringLiteral("; ") + SkippedDocumentsMessage(summary.skipped);
     SetSpokenText(summary_, text);
     if (!job->error.isEmpty())
-        ShowApplicationError(window_.dialogs(), job->error);
+        ShowApplicationError(view_.dialogs(), job->error);
 }
 
 void SearchPanel::clearFound()
@@ -369,59 +353,17 @@ void SearchPanel::clearFound()
     found_.clear();
 }
 
-QTreeWidgetItem* SearchPanel::nodeOf(const FoundLine& found) const
-{
-    QTreeWidgetItem* heading = window_.tree()->topLevelItem(found.heading);
-    QTreeWidgetItem* node = heading ? heading->child(found.entry) : nullptr;
-    if (!node || heading->text(0) != found.headingCaption || node->text(0) != found.entryCaption)
-        return nullptr;
-    const std::optional<Tdaten> record = RecordOf(node);
-    return record && record->file == found.file ? node : nullptr;
-}
-
 void SearchPanel::showFound(int row)
 {
     if (row < 0 || std::size_t(row) >= found_.size())
         return;
-    const FoundLine found = found_[std::size_t(row)];
-    QTreeWidgetItem* node = nodeOf(found);
-    if (!node) {
-        SetSpokenText(
-            summary_,
-            QStringLiteral("Der Eintrag \"%1\" steht nicht mehr in der Übersicht").arg(found.entryCaption));
-        return;
-    }
-    window_.tree()->setCurrentItem(node);
+    const FoundPlace place = found_[std::size_t(row)].place;
     try {
-        window_.TreeClick();
+        if (const std::optional<QString> note = view_.showFoundLine(place))
+            SetSpokenText(summary_, *note);
     } catch (const std::exception& error) {
-        ShowApplicationError(window_.dialogs(), QString::fromUtf8(error.what()));
-        return;
+        ShowApplicationError(view_.dialogs(), QString::fromUtf8(error.what()));
     }
-    if (window_.modified() || found.document.isEmpty())
-        return;  // the save failed and the edited text stays; or the caption matched
-    const QString caption = CaptionOf(found.document);
-    const int tab = int(window_.tabCaptions().indexOf(caption));
-    if (tab < 0)
-        return;
-    if (tab != window_.tabs()->currentIndex())
-        window_.tabs()->setCurrentIndex(tab);  // shows it as a choice of the tab does
-    if (window_.selectedTabCaption() != caption || window_.currentFile().isEmpty())
-        return;
-
-    QPlainTextEdit* memo = window_.memo();
-    const QTextBlock block = memo->document()->findBlockByNumber(int(found.line) - 1);
-    if (!block.isValid())
-        return;
-    // Each byte of a line is one character of the memo, so offsets carry over.
-    const qsizetype length = block.length() - 1;
-    const qsizetype start = std::min(qsizetype(found.offset), length);
-    QTextCursor cursor(block);
-    cursor.setPosition(block.position() + int(start));
-    cursor.setPosition(block.position() + int(std::min(length, start + qsizetype(found.length))),
-                       QTextCursor::KeepAnchor);
-    memo->setTextCursor(cursor);
-    memo->ensureCursorVisible();
 }
 
 }  // namespace zh

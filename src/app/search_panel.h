@@ -5,6 +5,8 @@
 // it found are plain text: they are wiped when the list is cleared, when the
 // window closes and when the search window goes.
 
+#include "app/search_view.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -19,11 +21,10 @@ class QProgressBar;
 class QPushButton;
 class QThread;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace zh {
 
-class TFmain;
+class Session;
 struct FoundLine;
 struct SearchJob;
 
@@ -31,7 +32,8 @@ class SearchPanel : public QDialog {
     Q_OBJECT
 
 public:
-    explicit SearchPanel(TFmain& window);
+    // Searches what the session's catalogue lists; `view` shows what it found.
+    SearchPanel(const Session& session, SearchView& view, QWidget* parent);
     ~SearchPanel() override;
 
     // Shows the search window with its field ready for typing.
@@ -58,10 +60,8 @@ private:
     void finished();
     void setProgress(int percent);
     void clearFound();
-    // The tree node of an entry that was searched, if the tree still holds it.
-    QTreeWidgetItem* nodeOf(const FoundLine& found) const;
-
-    TFmain& window_;
+    const Session& session_;
+    SearchView& view_;
     QLineEdit* text_ = nullptr;
     QCheckBox* matchCase_ = nullptr;
     QPushButton* search_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "documents/conflict_copies.h"
 #include "documents/document_names.h"
+#include "documents/entry_documents.h"
 #include "platform/cp1252.h"
 #include "platform/file_search.h"
 

@@ -20,9 +20,9 @@ namespace zh::cli {
 namespace {
 
 // The backup folders, the data directory's first; one when both are the same.
-QStringList BackupFolders(const Locations& where)
+QStringList BackupFolders(const Session& session)
 {
-    QStringList folders{BackupFolderOf(where.dataDir + u'x'), BackupFolderOf(where.keyFile)};
+    QStringList folders{BackupFolderOf(session.DataDir + u'x'), BackupFolderOf(session.KeyFile)};
     if (QFileInfo(folders[0]).absoluteFilePath() == QFileInfo(folders[1]).absoluteFilePath())
         folders.removeLast();
     return folders;
@@ -46,7 +46,7 @@ QString NoBackupMessage(const QString& given)
 
 // The backup that `given` names: a path, or a name looked up in the backup
 // folders.
-Backup FindBackup(const Locations& where, const QString& given)
+Backup FindBackup(const Session& session, const QString& given)
 {
     if (given.contains(u'/') || given.contains(QDir::separator())) {
         CheckBackupFolderReadable(QFileInfo(given).absolutePath());
@@ -57,7 +57,7 @@ Backup FindBackup(const Locations& where, const QString& given)
         return *backup;
     }
     std::vector<Backup> found;
-    for (const QString& folder : BackupFolders(where)) {
+    for (const QString& folder : BackupFolders(session)) {
         CheckBackupFolderReadable(folder);
         const QString path = folder + QDir::separator() + given;
         if (std::optional<Backup> backup = ParseBackupPath(path); backup && QFileInfo(path).isFile())
@@ -78,13 +78,13 @@ Backup FindBackup(const Locations& where, const QString& given)
 void RunBackups(CommandContext& context)
 {
     const std::unique_ptr<Login> login =
-        LogInToDataFolder(context.where, context.passwords, Command::ReadDocuments);
+        LogInToDataFolder(context.session, context.passwords, Command::ReadDocuments);
     // A document's name as show takes it: ".vl" added when it has no extension.
     const QString name = context.arguments.operands.isEmpty()
         ? QString()
         : DocumentFileName(context.arguments.operands.first());
     QString text;
-    for (const QString& folder : BackupFolders(context.where)) {
+    for (const QString& folder : BackupFolders(context.session)) {
         CheckBackupFolderReadable(folder);
         for (const Backup& backup : ListBackups(folder, name)) {
             text += QStringLiteral("%1  %2  %3")
@@ -102,31 +102,31 @@ void RunBackups(CommandContext& context)
 
 void RunRestore(CommandContext& context)
 {
-    const Locations& where = context.where;
+    Session& session = context.session;
     const QString& given = context.arguments.operands.first();
-    const Backup backup = FindBackup(where, given);
+    const Backup backup = FindBackup(session, given);
     const QString target = RestoreTargetOf(backup);
-    const bool keyFile = AbsolutePath(target) == AbsolutePath(where.keyFile);
-    const bool catalogue = AbsolutePath(target) == AbsolutePath(where.catalogueFile);
-    if (!keyFile && !Within(target, where.dataDir))
+    const bool keyFile = AbsolutePath(target) == AbsolutePath(session.KeyFile);
+    const bool catalogue = AbsolutePath(target) == AbsolutePath(session.CatalogueFile);
+    if (!keyFile && !Within(target, session.DataDir))
         throw CliError(ExitCode::Error,
                        QStringLiteral("Die Sicherung %1 gehört weder zum Datenverzeichnis noch zur "
                                       "Schlüsseldatei.")
                            .arg(QDir::toNativeSeparators(backup.path)));
 
-    const std::unique_ptr<Login> login = LogIn(where.keyFile, context.passwords,
+    const std::unique_ptr<Login> login = LogIn(session, context.passwords,
                                                keyFile         ? Command::ChangePasswords
                                                    : catalogue ? Command::EditCatalogue
                                                                : Command::SaveDocument);
     QStringList removed;
     if (keyFile) {
-        removed = RestoreKeyFileBackup(backup, KeyFileBackupPolicy(where.keyFile));
+        removed = RestoreKeyFileBackup(backup, KeyFileBackupPolicy(session.KeyFile));
     } else {
         if (const std::optional<QString> refused = RefuseWhileLocked(target))
             throw CliError(ExitCode::Error, *refused);
-        RequireKeyMarkForWrite(where.dataDir, login->keySequence(), where.keyFile);
+        session.checkKeyMarkForWrite();
         RestoreDataFileBackup(backup, catalogue ? kCatalogueReadLimit : kDocumentReadLimit,
-                              BackupPolicy{where.backupsKept, {}});
+                              BackupPolicy{session.BackupsKept, {}});
     }
     WriteErr(QStringLiteral("%1 ist wiederhergestellt aus %2.\n")
                  .arg(QDir::toNativeSeparators(target), QFileInfo(backup.path).fileName()));

@@ -16,9 +16,9 @@ namespace zh::cli {
 
 namespace {
 
-Catalogue ReadableCatalogue(const Locations& where)
+Catalogue ReadableCatalogue(const Session& session)
 {
-    Catalogue catalogue = ReadCatalogue(where.catalogueFile);
+    Catalogue catalogue = ReadCatalogue(session.CatalogueFile);
     if (!catalogue.unreadable.isEmpty())
         throw CliError(ExitCode::Error, catalogue.unreadable);
     return catalogue;
@@ -27,9 +27,9 @@ Catalogue ReadableCatalogue(const Locations& where)
 // Runs one checked change after a backup of the catalogue, and refuses it
 // with `changedMeanwhile` when the catalogue no longer held what it was based on.
 template <typename Change>
-void ChangeCatalogue(const Locations& where, const QString& changedMeanwhile, Change change)
+void ChangeCatalogue(const Session& session, const QString& changedMeanwhile, Change change)
 {
-    BackupOnce backup = CatalogueBackupSession(where.catalogueFile, BackupPolicy{where.backupsKept, {}});
+    BackupOnce backup = CatalogueBackupSession(session.CatalogueFile, BackupPolicy{session.BackupsKept, {}});
     if (backup.change(change) == CheckedChange::ChangedMeanwhile)
         throw CliError(ExitCode::Error, ChangedMeanwhileLine(changedMeanwhile));
 }
@@ -58,7 +58,7 @@ void RunEntry(CommandContext& context)
 {
     const Arguments& arguments = context.arguments;
     const QStringList& operands = arguments.operands;
-    const Locations& where = context.where;
+    Session& session = context.session;
     // Operands are checked before the password is asked.
     QByteArray caption, file, expected;
     int number = 0;
@@ -72,14 +72,14 @@ void RunEntry(CommandContext& context)
             caption = StorableCaption(operands.at(2));
     }
 
-    const std::unique_ptr<Login> login = LogInToWrite(where, context.passwords, Command::EditCatalogue);
-    const Catalogue catalogue = ReadableCatalogue(where);
+    const std::unique_ptr<Login> login = LogInToWrite(session, context.passwords, Command::EditCatalogue);
+    const Catalogue catalogue = ReadableCatalogue(session);
     const CatalogueHeading& heading = FindHeading(catalogue, operands.at(0));
     const char section = heading.section;
     if (arguments.action == CatalogueAction::Add) {
         int added = 0;
-        ChangeCatalogue(where, HeadingGone(heading), [&] {
-            return AddEntryIfHeadingUnchanged(where.catalogueFile, section, {heading.caption, {}}, caption,
+        ChangeCatalogue(session, HeadingGone(heading), [&] {
+            return AddEntryIfHeadingUnchanged(session.CatalogueFile, section, {heading.caption, {}}, caption,
                                               file, added);
         });
         WriteOut(QByteArray::number(added) + '\n');
@@ -90,10 +90,10 @@ void RunEntry(CommandContext& context)
                               .arg(QChar::fromLatin1(section))
                               .arg(arguments.expectedCaption);
     const RecordAsRead read = EntryAsExpected(heading, number, expected, notSo);
-    ChangeCatalogue(where, notSo, [&] {
+    ChangeCatalogue(session, notSo, [&] {
         return arguments.action == CatalogueAction::Rename
-            ? SaveEntryIfUnchanged(where.catalogueFile, section, number, read, caption, read.file)
-            : DeleteEntryIfUnchanged(where.catalogueFile, section, number, read);
+            ? SaveEntryIfUnchanged(session.CatalogueFile, section, number, read, caption, read.file)
+            : DeleteEntryIfUnchanged(session.CatalogueFile, section, number, read);
     });
 }
 
@@ -101,13 +101,14 @@ void RunHeading(CommandContext& context)
 {
     const Arguments& arguments = context.arguments;
     const QStringList& operands = arguments.operands;
-    const Locations& where = context.where;
+    Session& session = context.session;
     if (arguments.action == CatalogueAction::Add) {
         const QByteArray caption = StorableHeadingCaption(operands.at(0));
-        const std::unique_ptr<Login> login = LogInToWrite(where, context.passwords, Command::EditCatalogue);
-        BackupOnce backup = CatalogueBackupSession(where.catalogueFile, BackupPolicy{where.backupsKept, {}});
+        const std::unique_ptr<Login> login = LogInToWrite(session, context.passwords, Command::EditCatalogue);
+        BackupOnce backup =
+            CatalogueBackupSession(session.CatalogueFile, BackupPolicy{session.BackupsKept, {}});
         const std::optional<char> letter =
-            backup.change([&] { return AddHeading(where.catalogueFile, caption); });
+            backup.change([&] { return AddHeading(session.CatalogueFile, caption); });
         if (!letter)
             throw CliError(ExitCode::Error, TooManyHeadingsMessage());
         WriteOut(QByteArray(1, *letter) + '\n');
@@ -119,13 +120,13 @@ void RunHeading(CommandContext& context)
     if (!rename)
         context.passwords.requireConfirmable(QStringLiteral("heading remove"), arguments.yes);
 
-    const std::unique_ptr<Login> login = LogInToWrite(where, context.passwords, Command::EditCatalogue);
-    const Catalogue catalogue = ReadableCatalogue(where);
+    const std::unique_ptr<Login> login = LogInToWrite(session, context.passwords, Command::EditCatalogue);
+    const Catalogue catalogue = ReadableCatalogue(session);
     const CatalogueHeading& heading = FindHeading(catalogue, operands.at(0));
     const RecordAsRead read{heading.caption, {}};
     if (rename) {
-        ChangeCatalogue(where, HeadingGone(heading), [&] {
-            return SaveHeadingIfUnchanged(where.catalogueFile, heading.section, read, caption);
+        ChangeCatalogue(session, HeadingGone(heading), [&] {
+            return SaveHeadingIfUnchanged(session.CatalogueFile, heading.section, read, caption);
         });
         return;
     }
@@ -135,8 +136,8 @@ void RunHeading(CommandContext& context)
                                        .arg(HeadingName(heading))
                                        .arg(heading.entries.size())))
         throw CliError(ExitCode::Error, QStringLiteral("Abgebrochen; der Katalog bleibt, wie er ist."));
-    ChangeCatalogue(where, HeadingGone(heading),
-                    [&] { return DeleteHeadingIfUnchanged(where.catalogueFile, heading.section, read); });
+    ChangeCatalogue(session, HeadingGone(heading),
+                    [&] { return DeleteHeadingIfUnchanged(session.CatalogueFile, heading.section, read); });
 }
 
 }  // namespace zh::cli

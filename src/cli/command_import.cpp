@@ -26,8 +26,8 @@ void RunImport(CommandContext& context)
                                                        : CheckedDocumentName(ImportTargetName(source));
 
     const std::unique_ptr<Login> login =
-        LogInToDataFolder(context.where, context.passwords, Command::ImportDocument);
-    const QString target = context.where.dataDir + name;
+        LogInToDataFolder(context.session, context.passwords, Command::ImportDocument);
+    const QString target = context.session.DataDir + name;
     // Someone editing that name in a window is told of first.
     if (const std::optional<EditLockHolder> holder = LiveEditLock(target))
         throw CliError(ExitCode::Error, EditLockedMessage(target, *holder));
@@ -36,8 +36,8 @@ void RunImport(CommandContext& context)
 
     DocumentText plain = ReadPlainSource(source, arguments.raw, false);
     // Another import may have taken the name meanwhile: the document is only ever new.
-    RequireKeyMarkForWrite(context.where.dataDir, login->keySequence(), context.where.keyFile);
-    EncryptPlainFile(plain, target, login->keySequence());
+    context.session.checkKeyMarkForWrite();
+    EncryptPlainFile(plain, target, context.session.KeySequence.view());
 
     // Only now, with the document whole on disk, may the plain file go.
     if (arguments.deleteSource && !QFile::remove(source))

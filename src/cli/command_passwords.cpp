@@ -87,10 +87,10 @@ void StorePasswords(const QString& keyFile, Tpass& pass, PasswordChangeStart sta
 }
 
 // What a password change of this login writes: its key sequence, in `format`.
-PasswordChangeStart KeepingTheKeySequence(const Login& login, KeyFileFormat format)
+PasswordChangeStart KeepingTheKeySequence(const Session& session, KeyFileFormat format)
 {
     PasswordChangeStart start;
-    start.keySequence = login.keySequence().toByteArray();
+    start.keySequence = session.KeySequence.view().toByteArray();
     start.format = format;
     return start;
 }
@@ -109,7 +109,7 @@ void RefuseFormat(const QString& keyFile, KeyFileFormat format, KeyFileFormat re
 
 void RunInit(CommandContext& context)
 {
-    const QString& keyFile = context.where.keyFile;
+    const QString& keyFile = context.session.KeyFile;
     if (const std::optional<QString> occupied = NoKeyFileThereMessage(keyFile))
         throw CliError(ExitCode::Error, *occupied);
     if (!KeyFileMissing(keyFile))
@@ -128,17 +128,17 @@ void RunInit(CommandContext& context)
 
 void RunPasswd(CommandContext& context)
 {
-    const std::unique_ptr<Login> login =
-        LogIn(context.where.keyFile, context.passwords, Command::ChangePasswords);
+    const std::unique_ptr<Login> login = LogIn(context.session, context.passwords, Command::ChangePasswords);
     Tpass pass = AskNewPasswords(context.passwords, login->stored().format());
     // The key sequence stays, so every document stays readable; so does the format.
-    StorePasswords(context.where.keyFile, pass, KeepingTheKeySequence(*login, login->stored().format()));
+    StorePasswords(context.session.KeyFile, pass,
+                   KeepingTheKeySequence(context.session, login->stored().format()));
 }
 
 void RunProtect(CommandContext& context)
 {
-    const QString& keyFile = context.where.keyFile;
-    const std::unique_ptr<Login> login = LogIn(keyFile, context.passwords, Command::ChangePasswords);
+    const QString& keyFile = context.session.KeyFile;
+    const std::unique_ptr<Login> login = LogIn(context.session, context.passwords, Command::ChangePasswords);
     if (login->stored().format() == KeyFileFormat::Protected) {
         // A protect ended after it replaced the key file may have left the plain backups.
         const QStringList removed = RemovePlainKeyFileBackups(keyFile);
@@ -150,15 +150,15 @@ void RunProtect(CommandContext& context)
     RefuseFormat(keyFile, login->stored().format(), KeyFileFormat::Protected);
     // The plain file's passwords and key sequence, sealed.
     Tpass pass = login->stored().pass;
-    StorePasswords(keyFile, pass, KeepingTheKeySequence(*login, KeyFileFormat::Protected));
+    StorePasswords(keyFile, pass, KeepingTheKeySequence(context.session, KeyFileFormat::Protected));
 }
 
 void RunUnprotect(CommandContext& context)
 {
-    const QString& keyFile = context.where.keyFile;
+    const QString& keyFile = context.session.KeyFile;
     // Refused before anything is asked, so that a script learns it at once.
     context.passwords.requireConfirmable(QStringLiteral("unprotect"), context.arguments.yes);
-    const std::unique_ptr<Login> login = LogIn(keyFile, context.passwords, Command::ChangePasswords);
+    const std::unique_ptr<Login> login = LogIn(context.session, context.passwords, Command::ChangePasswords);
     RefuseFormat(keyFile, login->stored().format(), KeyFileFormat::Plain);
     // The slots hold no passwords: the three to store are asked as passwd asks them.
     Tpass pass = AskNewPasswords(context.passwords, KeyFileFormat::Plain);
@@ -169,7 +169,7 @@ void RunUnprotect(CommandContext& context)
         pass.wipe();
         throw CliError(ExitCode::Error, QStringLiteral("Abgebrochen; die Schlüsseldatei bleibt geschützt."));
     }
-    StorePasswords(keyFile, pass, KeepingTheKeySequence(*login, KeyFileFormat::Plain));
+    StorePasswords(keyFile, pass, KeepingTheKeySequence(context.session, KeyFileFormat::Plain));
 }
 
 }  // namespace zh::cli

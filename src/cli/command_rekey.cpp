@@ -6,8 +6,6 @@
 #include "cli/new_passwords.h"
 #include "cli/output.h"
 
-#include "access/renewed_key_file.h"
-#include "catalogue/renewal_scope.h"
 #include "documents/key_renewal.h"
 
 
@@ -25,18 +23,17 @@ bool Confirmed(CommandContext& context, const QString& question)
 
 void RunRekey(CommandContext& context)
 {
-    const Locations& where = context.where;
+    Session& session = context.session;
     // Refused before anything is asked, so that a script learns it at once.
     if (!context.arguments.yes && !context.passwords.onTerminal())
         throw CliError(ExitCode::Usage,
                        QStringLiteral("rekey fragt am Terminal nach einer Bestätigung; ohne Terminal "
                                       "braucht es die Option --yes."));
-    const std::unique_ptr<Login> login = LogInToDataFolder(where, context.passwords, Command::ChangePasswords);
+    const std::unique_ptr<Login> login = LogInToDataFolder(session, context.passwords, Command::ChangePasswords);
     // All three anew: a kept slot would still open to the old key sequence.
     Tpass pass = AskNewPasswords(context.passwords, login->stored().format());
 
-    const KeyRenewalPlan plan =
-        PlanKeyRenewal(where.keyFile, where.dataDir, where.catalogueFile, login->keySequence());
+    const KeyRenewalPlan plan = session.planKeyRenewal();
     WriteErr(plan.text());
     const bool removeBackups = !plan.asksAboutBackups() || Confirmed(context, RemoveKeyFileBackupsQuestion());
     if (!Confirmed(context, RenewalQuestion())) {
@@ -44,24 +41,16 @@ void RunRekey(CommandContext& context)
         throw CliError(ExitCode::Error, QStringLiteral("Abgebrochen; Schlüssel und Dokumente bleiben, wie sie sind."));
     }
 
-    RenewedKeyFile renewed;
+    KeyRenewalResult result;
     try {
-        renewed = MakeRenewedKeyFile(pass, login->stored().format(), where.keyFile);
+        result = session.renewKey(plan.request(removeBackups), pass);
     } catch (...) {
         pass.wipe();
         throw;
     }
     pass.wipe();
-    KeyRenewalResult result;
-    try {
-        result = RenewKey(plan.request(removeBackups), login->keySequence(), renewed.keySequence, renewed.bytes);
-    } catch (...) {
-        renewed.wipe();
-        throw;
-    }
-    renewed.wipe();
 
-    WriteErr(RenewalDoneText(result, plan.survey.unreadable + result.unreadable, where.keyFile));
+    WriteErr(RenewalDoneText(result, plan.survey.unreadable + result.unreadable, session.KeyFile));
 }
 
 }  // namespace zh::cli

@@ -20,20 +20,20 @@ namespace zh::cli {
 
 void RunResolve(CommandContext& context)
 {
-    const Locations& where = context.where;
+    Session& session = context.session;
     const QString& given = context.arguments.operands.at(0);
     // A name in the data directory only, and only a copy that tree or search can show.
     const bool inDataDir = !given.contains(u'/') && !given.contains(u'\\') && given != u"." && given != u"..";
     if (!inDataDir || !ParseConflictCopy(given) || IsNeverListed(given))
         throw CliError(ExitCode::Usage,
                        QStringLiteral("\"%1\" ist keine Konfliktkopie im Datenverzeichnis").arg(given));
-    const QString copy = where.dataDir + given;
+    const QString copy = session.DataDir + given;
     const QString original = OriginalOfConflictCopy(copy);
     const bool catalogue =
-        QFileInfo(original).absoluteFilePath() == QFileInfo(where.catalogueFile).absoluteFilePath();
+        QFileInfo(original).absoluteFilePath() == QFileInfo(session.CatalogueFile).absoluteFilePath();
 
     const std::unique_ptr<Login> login =
-        LogInToWrite(where, context.passwords, catalogue ? Command::EditCatalogue : Command::SaveDocument);
+        LogInToWrite(session, context.passwords, catalogue ? Command::EditCatalogue : Command::SaveDocument);
     if (!QFileInfo(copy).isFile())
         throw CliError(ExitCode::Error,
                        QStringLiteral("Datei %1 existiert nicht").arg(QDir::toNativeSeparators(copy)));
@@ -43,7 +43,8 @@ void RunResolve(CommandContext& context)
         lock = HoldEditLock(original);
     const KeptVersion keep = context.arguments.keepCopy ? KeptVersion::Copy : KeptVersion::Original;
     const QString shown = QDir::toNativeSeparators(original);
-    if (ResolveConflictCopy(copy, keep, BackupPolicy{where.backupsKept, {}}) == ResolveOutcome::ChangedOnDisk)
+    if (ResolveConflictCopy(copy, keep, BackupPolicy{session.BackupsKept, {}}) ==
+        ResolveOutcome::ChangedOnDisk)
         throw CliError(ExitCode::Error, ConflictChangedMeanwhileMessage(shown));
     WriteErr(QStringLiteral("%1 (zettelhort-cli backups %2).\n")
                  .arg(ConflictResolvedMessage(shown, keep), QFileInfo(original).fileName()));

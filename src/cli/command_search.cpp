@@ -38,8 +38,8 @@ bool RunSearch(CommandContext& context)
 {
     const QString typed = context.arguments.operands.at(0);
     const std::unique_ptr<Login> login =
-        LogInToDataFolder(context.where, context.passwords, Command::ReadDocuments);
-    const Catalogue catalogue = ReadCatalogue(context.where.catalogueFile);
+        LogInToDataFolder(context.session, context.passwords, Command::ReadDocuments);
+    const Catalogue catalogue = ReadCatalogue(context.session.CatalogueFile);
     if (!catalogue.unreadable.isEmpty())
         WriteMessage(catalogue.unreadable);
     // A character that Windows-1252 lacks is in no document.
@@ -48,9 +48,9 @@ bool RunSearch(CommandContext& context)
         return false;
 
     const std::vector<SearchEntry> entries = SearchEntriesOf(catalogue);
-    const QByteArrayView key = login->keySequence();
+    const QByteArrayView key = context.session.KeySequence.view();
     const SearchSummary summary = SearchDocuments(
-        entries, context.where.dataDir, std::string_view(key.constData(), std::size_t(key.size())),
+        entries, context.session.DataDir, std::string_view(key.constData(), std::size_t(key.size())),
         std::string_view(text.bytes.constData(), std::size_t(text.bytes.size())), SearchOptions{},
         [&](const SearchHit& hit) { WriteHit(entries, hit); });
     if (summary.skipped > 0)

@@ -87,9 +87,9 @@ void WriteAsMemo(const DocumentText& plain)
 void RunShow(CommandContext& context)
 {
     const std::unique_ptr<Login> login =
-        LogInToDataFolder(context.where, context.passwords, Command::ReadDocuments);
+        LogInToDataFolder(context.session, context.passwords, Command::ReadDocuments);
     const QString name = DocumentFileName(context.arguments.operands.at(0));
-    const std::optional<QString> path = FindDocumentFile(context.where.dataDir, name);
+    const std::optional<QString> path = FindDocumentFile(context.session.DataDir, name);
     if (!path)
         throw CliError(ExitCode::Error, QStringLiteral("Datei \"%1\" existiert nicht").arg(name));
 
@@ -101,7 +101,7 @@ void RunShow(CommandContext& context)
         // Of the very bytes decrypted.
         if (digest)
             digestText = DigestText(StampOfBytes(stored, {}).sha1);
-        const QByteArrayView key = login->keySequence();
+        const QByteArrayView key = context.session.KeySequence.view();
         return DecryptDocument(std::string_view(stored.constData(), std::size_t(stored.size())),
                                std::string_view(key.constData(), std::size_t(key.size())));
     }();

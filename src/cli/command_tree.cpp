@@ -15,8 +15,8 @@ namespace zh::cli {
 void RunTree(CommandContext& context)
 {
     const std::unique_ptr<Login> login =
-        LogInToDataFolder(context.where, context.passwords, Command::ReadDocuments);
-    const Catalogue catalogue = ReadCatalogue(context.where.catalogueFile);
+        LogInToDataFolder(context.session, context.passwords, Command::ReadDocuments);
+    const Catalogue catalogue = ReadCatalogue(context.session.CatalogueFile);
     // Unlike an empty catalogue, one that cannot be read fails, so that a script can tell.
     if (!catalogue.unreadable.isEmpty())
         throw CliError(ExitCode::Error, catalogue.unreadable);
@@ -32,14 +32,15 @@ void RunTree(CommandContext& context)
             if (numbers)
                 text += QString::number(entry.number) + QStringLiteral(": ");
             text += DecodeCp1252(entry.caption) + u'\n';
-            for (const QString& document : DocumentsOfEntry(context.where.dataDir, DecodeCp1252(entry.file)))
+            for (const QString& document :
+                 DocumentsOfEntry(context.session.DataDir, DecodeCp1252(entry.file)))
                 text += QStringLiteral("    ") + MarkedFileName(document) + u'\n';
         }
     }
     // Copies that no entry lists, the catalogue's own included: hiding them
     // would hide the only copy of a version.
     const QStringList unlisted =
-        UnlistedConflictCopies(catalogue, context.where.dataDir, context.where.catalogueFile);
+        UnlistedConflictCopies(catalogue, context.session.DataDir, context.session.CatalogueFile);
     if (!unlisted.isEmpty())
         text += kUnlistedConflictCopiesCaption + u'\n';
     for (const QString& copy : unlisted)

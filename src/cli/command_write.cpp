@@ -69,8 +69,8 @@ void RunWrite(CommandContext& context)
     }
 
     const std::unique_ptr<Login> login =
-        LogInToWrite(context.where, context.passwords, Command::SaveDocument);
-    const QString target = context.where.dataDir + name;
+        LogInToWrite(context.session, context.passwords, Command::SaveDocument);
+    const QString target = context.session.DataDir + name;
     if (!PathTaken(target))
         throw CliError(ExitCode::Error,
                        QStringLiteral("Datei %1 existiert nicht; neu anlegen mit import")
@@ -84,7 +84,7 @@ void RunWrite(CommandContext& context)
     DocumentText plain = ReadPlainSource(source, arguments.raw, true);
     const std::string encrypted = [&] {
         WipeOnExit wipePlain(plain);
-        const QByteArrayView key = login->keySequence();
+        const QByteArrayView key = context.session.KeySequence.view();
         return EncryptDocument(plain, std::string_view(key.constData(), std::size_t(key.size())));
     }();
 
@@ -92,7 +92,7 @@ void RunWrite(CommandContext& context)
     const EditLock lock = HoldEditLock(target);
     const ReplaceResult result =
         ReplaceIfUnchanged(target, version, QByteArray(encrypted.data(), qsizetype(encrypted.size())),
-                           BackupPolicy{context.where.backupsKept, {}});
+                           BackupPolicy{context.session.BackupsKept, {}});
     if (result.outcome == ReplaceOutcome::ChangedOnDisk)
         throw ChangedOnDisk(target);
 }

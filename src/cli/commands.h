@@ -3,14 +3,14 @@
 // CliError (or FileError from the core) when it cannot finish.
 
 #include "cli/arguments.h"
-#include "cli/context.h"
+#include "cli/login.h"
 #include "cli/password_input.h"
 
 namespace zh::cli {
 
 struct CommandContext {
     const Arguments& arguments;
-    Locations where;
+    Session session;
     PasswordInput passwords;
 };
 

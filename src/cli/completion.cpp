@@ -1,7 +1,7 @@
 #include "cli/completion.h"
 
 #include "cli/command_table.h"
-#include "cli/context.h"
+#include "cli/login.h"
 
 #include <QDir>
 
@@ -84,10 +84,10 @@ QStringList OptionNames(const Line& line)
 
 QStringList DataFolderFiles(const Line& line, OperandKind kind)
 {
-    const Locations where = FindLocations(line.arguments);
+    const Session session = StartSession(line.arguments);
     const QStringList patterns =
         kind == OperandKind::Document ? QStringList{QStringLiteral("*.vl")} : QStringList();
-    return QDir(where.dataDir).entryList(patterns, QDir::Files, QDir::Name);
+    return QDir(session.DataDir).entryList(patterns, QDir::Files, QDir::Name);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "cli/cli_error.h"
 #include "documents/document_files.h"
 #include "documents/document_names.h"
+#include "documents/entry_documents.h"
 
 #include <variant>
 

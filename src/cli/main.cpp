@@ -74,8 +74,8 @@ int Run(const QStringList& argumentList)
 
     if (arguments.command->standalone)
         return arguments.command->standalone(arguments);
-    CommandContext context{arguments, FindLocations(arguments), PasswordInput(arguments.passwordStdin)};
-    zh::RemoveLeftovers(context.where.programFolder, context.where.dataDir);
+    CommandContext context{arguments, StartSession(arguments), PasswordInput(arguments.passwordStdin)};
+    zh::RemoveLeftovers(context.session.ProgramFolder, context.session.DataDir);
     return arguments.command->handler(context);
 }
 

@@ -160,4 +160,18 @@ inline std::size_t CountLines(std::string_view text)
     return CountCutLines(CutAtZero(text));
 }
 
+// The 1-based line that holds text[position] (or starts there), by the same
+// rule: CR LF, a lone CR and a lone LF each end a line. For bytes as for the
+// UTF-16 units of a text a window shows.
+template <class Char>
+std::size_t LineNumberAt(const Char* text, std::size_t size, std::size_t position)
+{
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < position && i < size; ++i) {
+        if (text[i] == Char('\n') || (text[i] == Char('\r') && (i + 1 >= size || text[i + 1] != Char('\n'))))
+            ++line;
+    }
+    return line;
+}
+
 }  // namespace zh::lines

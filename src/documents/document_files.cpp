@@ -1,5 +1,6 @@
 #include "documents/document_files.h"
 
+#include "crypto/text_lines.h"
 #include "documents/document_names.h"
 #include "platform/atomic_file.h"
 #include "platform/cp1252.h"
@@ -21,15 +22,10 @@ QString Native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-// The 1-based line of a position in a text whose lines end with CR LF, CR or LF.
+// The 1-based line of a position in a text, by the document's line rule.
 qsizetype LineAt(const QString& text, qsizetype position)
 {
-    qsizetype line = 1;
-    for (qsizetype i = 0; i < position; ++i) {
-        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
-            ++line;
-    }
-    return line;
+    return qsizetype(lines::LineNumberAt(text.utf16(), std::size_t(text.size()), std::size_t(position)));
 }
 
 // The part of a plain file that is its text: up to the first zero byte.
@@ -135,10 +131,8 @@ void WriteNewDocument(const QString& path, const QByteArray& bytes)
 
 bool IsUtf8Text(QByteArrayView bytes)
 {
-    std::optional<QString> text = DecodeUtf8(TextPart(bytes));
-    if (text)
-        WipeSecret(*text);
-    return text.has_value();
+    // Checked without decoding: the import decodes the text once, when it reads its lines.
+    return TextPart(bytes).isValidUtf8();
 }
 
 QString NotUtf8Message(const QString& path)
@@ -162,11 +156,8 @@ std::optional<EncodingDifference> EncodingAmbiguity(QByteArrayView bytes)
         ++end;
     const QByteArrayView line = bytes.sliced(start, end - start);
     EncodingDifference difference;
-    difference.line = 1;
-    for (qsizetype i = 0; i < start; ++i) {
-        if (bytes[i] == '\n' || (bytes[i] == '\r' && bytes[i + 1] != '\n'))
-            ++difference.line;
-    }
+    difference.line =
+        qsizetype(lines::LineNumberAt(bytes.data(), std::size_t(bytes.size()), std::size_t(start)));
     difference.asUtf8 = *DecodeUtf8(line);
     difference.asWindows1252 = DecodeCp1252(line);
     return difference;

@@ -11,8 +11,6 @@
 
 namespace zh {
 
-class FolderEntries;
-
 inline const QString kDocumentExtension = QStringLiteral(".vl");
 
 // The part of the name from its last "." to its end, provided that no folder
@@ -28,14 +26,6 @@ QString CaptionOf(const QString& name);
 // ".zhlock.*"), temporary files of atomic
 // writes (".zhtmp-*") and the backup folder. No tab and no listing shows them.
 bool IsAuxiliaryFileName(const QString& name);
-
-// The captions of an entry's tabs for the entry's document `file`: one for a
-// plain name, or one for each match of a pattern with "*" in the data
-// directory (".vl" appended to a pattern that does not hold it anywhere),
-// the program's own files left out; the conflict copies of each document
-// (documents/conflict_copies.h) right after it. With `entries`, each folder is read only
-// once (platform/file_search.h).
-QStringList EntryTabCaptions(const QString& dataDir, const QString& file, FolderEntries* entries = nullptr);
 
 // Where a document is shown from: the data directory first, then the name
 // itself as a path. Whatever is there counts, a folder too, so that the read

@@ -2,6 +2,7 @@
 
 #include "crypto/document.h"
 #include "documents/document_names.h"
+#include "documents/entry_documents.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
 #include "platform/file_search.h"

@@ -11,7 +11,6 @@ class RolesTest : public QObject {
 private slots:
     void roleForPassword_data();
     void roleForPassword();
-    void typedPasswordIsComparedAsStoredBytes();
     void roleNames();
     void visibleControls_data();
     void visibleControls();
@@ -58,17 +57,6 @@ void RolesTest::roleForPassword()
     Tpass pass;
     pass.Passwords = {read, author, administrator};
     QCOMPARE(RoleForPassword(typed, pass), role);
-}
-
-void RolesTest::typedPasswordIsComparedAsStoredBytes()
-{
-    Tpass pass;
-    pass.Passwords = {QByteArray("Gr\xFC\xDF"
-                                 "e \x80"),
-                      QByteArray("a"), QByteArray("?")};  // "Grüße €"
-    QCOMPARE(RoleForTypedPassword(QStringLiteral("Grüße €"), pass), AccessRole::ReadOnly);
-    // A character Windows-1252 cannot hold must not turn into "?" and match.
-    QCOMPARE(RoleForTypedPassword(QStringLiteral("Ω"), pass), AccessRole::None);
 }
 
 void RolesTest::roleNames()

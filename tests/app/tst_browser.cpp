@@ -77,12 +77,12 @@ void BrowserTest::startShowsPositionOne()
     AppFixture app;
     TFmain& window = app.startWithStandardSet(kAuthorPassword);
     QVERIFY(app.started);
-    QCOMPARE(window.dataDir(), app.folder());
-    QCOMPARE(window.catalogueFile(), app.path(QStringLiteral("content.txt")));
+    QCOMPARE(window.session().DataDir, app.folder());
+    QCOMPARE(window.session().CatalogueFile, app.path(QStringLiteral("content.txt")));
     QCOMPARE(window.tree()->currentItem()->text(0), QStringLiteral("Girokonto"));
     QCOMPARE(window.tabCaptions(), QStringList{QStringLiteral("giro")});
     QCOMPARE(app.memoText(), QStringLiteral("Konto 4711\nPIN 1234\n"));
-    QCOMPARE(window.currentFile(), app.path(QStringLiteral("giro.vl")));
+    QCOMPARE(window.session().CurrentFile, app.path(QStringLiteral("giro.vl")));
     QCOMPARE(window.statusText(1), QStringLiteral("Anzeige"));
     QVERIFY(window.memo()->isReadOnly());
     QVERIFY(EditCommandsEnabled(window));
@@ -235,7 +235,7 @@ void BrowserTest::headingClickKeepsTabs()
 
     app.clickNode(QStringLiteral("Absolut"));
     QCOMPARE(app.memoText(), QStringLiteral("anderswo\n"));
-    QCOMPARE(window.currentFile(), app.path(QStringLiteral("sub/abs.vl")));
+    QCOMPARE(window.session().CurrentFile, app.path(QStringLiteral("sub/abs.vl")));
     QCOMPARE(window.statusText(2), QString());
 
     app.clickNode(QStringLiteral("Karten"));
@@ -426,7 +426,7 @@ void BrowserTest::singleFileMode()
                             ControlOf(window, "bteditbaum"), ControlOf(window, "btverzneu")})
         QVERIFY2(!hidden->isVisible(), qPrintable(hidden->objectName()));
     QCOMPARE(app.memoText(), QStringLiteral("mail@example.org\n"));
-    QCOMPARE(window.currentFile(), app.path(QStringLiteral("mail.vl")));
+    QCOMPARE(window.session().CurrentFile, app.path(QStringLiteral("mail.vl")));
     QVERIFY(ControlOf(window, "ber1")->isVisible());
 }
 
@@ -476,8 +476,8 @@ void BrowserTest::shortcutsFollowVisibility()
     AppFixture app;
     app.writeStandardSet();
     int editorOpened = 0, folderCreated = 0, editStarted = 0;
-    app.commands.editCatalogue = [&](TFmain&) { ++editorOpened; };
-    app.commands.createFolder = [&](TFmain&) { ++folderCreated; };
+    app.commands.editCatalogue = [&](CommandView&) { ++editorOpened; };
+    app.commands.createFolder = [&](CommandView&) { ++folderCreated; };
     app.scriptLogin(password);
     TFmain& window = app.start(singleFile ? QStringList{app.path(QStringLiteral("mail.vl"))} : QStringList{});
     QObject::connect(ControlOf(window, "btedit"), &QAction::triggered, [&] { ++editStarted; });

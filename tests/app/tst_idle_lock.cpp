@@ -480,7 +480,7 @@ void IdleLockTest::onlyTheRunsRoleUnlocks()
     AppFixture app;
     TFmain& window = Start(app, role);
     const QString roleName = window.statusText(0);
-    const int runRole = window.role();
+    const int runRole = window.session().Role;
     app.scriptLogin(other);
     app.scriptLogin(other);
     app.scriptLogin(role);
@@ -492,7 +492,7 @@ void IdleLockTest::onlyTheRunsRoleUnlocks()
     QCOMPARE(MessageTexts(app.dialogs), QStringList({refusal, refusal}));
     QCOMPARE(app.dialogs.messages.front().caption, QStringLiteral("Fehler"));
     QCOMPARE(window.statusText(0), roleName);  // the role never changes in a run
-    QCOMPARE(window.role(), runRole);
+    QCOMPARE(window.session().Role, runRole);
     QCOMPARE(app.memoText(), kGiroText);
 }
 

@@ -128,11 +128,11 @@ void LoginTest::roleFromPassword()
     TFmain& window = app.startWithStandardSet(password);
     QVERIFY(app.started);
     QVERIFY(!app.dialogs.ended());
-    QCOMPARE(window.role(), int(roleName == "Nur lesen" ? 1 : roleName == "Autor" ? 2 : 3));
+    QCOMPARE(window.session().Role, int(roleName == "Nur lesen" ? 1 : roleName == "Autor" ? 2 : 3));
     QCOMPARE(window.statusText(0), roleName);
     QCOMPARE(VisibleRoleCommands(window), visible);
     QVERIFY(app.dialogs.messages.isEmpty());
-    QCOMPARE(window.keySequence().toByteArray(), app.keySequence);
+    QCOMPARE(window.session().KeySequence.view().toByteArray(), app.keySequence);
 }
 
 void LoginTest::loginDialogShape()
@@ -188,7 +188,7 @@ void LoginTest::refusedLoginEndsTheProgram()
     TFmain& window = app.start();
     QVERIFY(!app.started);
     QCOMPARE(app.dialogs.endCount, 1);
-    QCOMPARE(window.role(), 0);
+    QCOMPARE(window.session().Role, 0);
     QVERIFY(app.dialogs.messages.isEmpty());  // no message, no second try
     QCOMPARE(app.dialogs.modalCount, 1);
     QVERIFY(window.memo()->toPlainText().isEmpty());  // nothing was decrypted
@@ -260,7 +260,7 @@ void LoginTest::firstStartWritesKeyFileAndEnds()
     QCOMPARE(stored->pass.slot(2), QByteArray("autor"));
     QCOMPARE(stored->pass.slot(3), QByteArray("admin\x80"));
     QCOMPARE(stored->keySequence.size(), 64);
-    QCOMPARE(window.keySequence().toByteArray(), stored->keySequence);
+    QCOMPARE(window.session().KeySequence.view().toByteArray(), stored->keySequence);
 }
 
 void LoginTest::firstStartSafeguards()
@@ -494,17 +494,17 @@ void LoginTest::protectedKeyFileLogin()
     WriteProtectedSet(app);
     app.scriptLogin(password);
     TFmain& window = app.start();
-    QCOMPARE(window.role(), role);
+    QCOMPARE(window.session().Role, role);
     QVERIFY(app.dialogs.messages.isEmpty());
     if (role == 0) {
         QVERIFY(!app.started);
         QCOMPARE(app.dialogs.endCount, 1);
-        QVERIFY(window.keySequence().isEmpty());
+        QVERIFY(window.session().KeySequence.view().isEmpty());
         return;
     }
     QVERIFY(app.started);
-    QCOMPARE(window.keySequence().toByteArray(), kProtectedKeySequence);
-    QCOMPARE(window.keyFileFormatRead(), std::optional(KeyFileFormat::Protected));
+    QCOMPARE(window.session().KeySequence.view().toByteArray(), kProtectedKeySequence);
+    QCOMPARE(window.session().KeyFileFormatRead, std::optional(KeyFileFormat::Protected));
     QVERIFY(app.memoText().startsWith(QStringLiteral("Konto 4711")));
 }
 
@@ -593,9 +593,9 @@ void LoginTest::keyFileReplacedSinceLoginAsksAllThree()
         security.Button1->click();
         return security.result();
     });
-    LockedSecret keySequence(window.keySequence());
+    LockedSecret keySequence(window.session().KeySequence.view());
     QVERIFY(pwchangeclick(app.dialogs, keyFile, keySequence, KeyFileFormat::Protected,
-                          window.keyFileDigestRead()));
+                          window.session().KeyFileDigestRead));
     QVERIFY(note.isEmpty());
     QVERIFY(refusedWithEmptyFields);
 
@@ -607,7 +607,7 @@ void LoginTest::keyFileReplacedSinceLoginAsksAllThree()
     for (const QByteArray typed : {"lesen", "Aut\xf6r", "Admin 2!"})
         QCOMPARE(UnlockKeyFile(*stored, typed, keyFile).role, AccessRole::None);
     // The file written now is this run's: a second change may keep its slots again.
-    QCOMPARE(window.keyFileDigestRead(), stored->digest);
+    QCOMPARE(window.session().KeyFileDigestRead, stored->digest);
 }
 
 QTEST_MAIN(LoginTest)

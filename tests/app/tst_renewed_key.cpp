@@ -93,7 +93,8 @@ void RenewedKeyTest::saveAfterRenewalElsewhere()
 
     RenewElsewhere(app);
     const QByteArray renewedGiro = app.readFile(QStringLiteral("giro.vl"));
-    const QString refusal = KeyMarkMismatchMessage(window.keyFile(), window.dataDir(), window.keyFile());
+    const QString refusal =
+        KeyMarkMismatchMessage(window.session().KeyFile, window.session().DataDir, window.session().KeyFile);
     // The live view sees the change and keeps the text it showed.
     Activate(window);
     QCOMPARE(app.memoText(), kGiroShown);
@@ -120,7 +121,7 @@ void RenewedKeyTest::saveAfterRenewalElsewhere()
     switch (answer) {
     case 0:
         QCOMPARE(MessageTexts(app.dialogs).at(1), QStringLiteral("Falsches Passwort."));
-        QCOMPARE(window.keySequence().toByteArray(), app.keySequence);
+        QCOMPARE(window.session().KeySequence.view().toByteArray(), app.keySequence);
         QCOMPARE(app.decryptFile(QStringLiteral("giro-mein.vl")),
                  QByteArray("Konto 4711\r\nPIN 1234\r\nmein"));
         // The entry is shown again, now read with the new key.
@@ -134,7 +135,7 @@ void RenewedKeyTest::saveAfterRenewalElsewhere()
         break;
     case 2:
         QCOMPARE(app.dialogs.messages.size(), 1);
-        QCOMPARE(window.keySequence().toByteArray(), oldKey);
+        QCOMPARE(window.session().KeySequence.view().toByteArray(), oldKey);
         QCOMPARE(app.memoText(), kGiroShown + QStringLiteral("mein"));
         QVERIFY(!window.memo()->isReadOnly());
         QVERIFY(window.modified());
@@ -174,7 +175,7 @@ void RenewedKeyTest::ownRenewalShowsTheDocumentAnew()
     QVERIFY2(app.dialogs.messages.size() >= 2, qPrintable(MessageTexts(app.dialogs).join(u'\n')));
     QVERIFY(
         app.dialogs.messages.last().text.contains(QStringLiteral("Kopieren Sie die neue Schlüsseldatei")));
-    const QByteArray newKey = window.keySequence().toByteArray();
+    const QByteArray newKey = window.session().KeySequence.view().toByteArray();
     QVERIFY(newKey != oldKey);
     app.keySequence = newKey;
     QCOMPARE(app.decryptFile(QStringLiteral("giro.vl")), QByteArray("Konto 4711\r\nPIN 1234\r\n"));

@@ -5,6 +5,7 @@
 #include "documents/conflict_copies.h"
 #include "documents/conflict_resolution.h"
 #include "documents/document_names.h"
+#include "documents/entry_documents.h"
 #include "platform/backups.h"
 
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 // show up among the documents.
 
 #include "documents/document_names.h"
+#include "documents/entry_documents.h"
 #include "documents/edit_lock.h"
 #include "platform/process_identity.h"
 #include "test_files.h"

@@ -163,7 +163,7 @@ void EndToEndTest::vanishedKeyFileIsWrittenWithTheKeySequenceInForce()
     QVERIFY(written);
     QCOMPARE(written->keySequence, f.keySequence);
     QCOMPARE(written->pass.slot(1), QByteArray("neu-lesen"));
-    QCOMPARE(admin->keySequence().toByteArray(), f.keySequence);
+    QCOMPARE(admin->session().KeySequence.view().toByteArray(), f.keySequence);
     admin.click(QStringLiteral("Girokonto"));
     QVERIFY(admin.memoText().startsWith(QStringLiteral("Konto 4711")));
 

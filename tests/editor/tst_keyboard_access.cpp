@@ -94,7 +94,7 @@ void KeyboardAccessTest::newDocumentInFileMenu()
 {
     AppFixture app;
     int made = 0;
-    app.commands.newDocument = [&made](TFmain&) { ++made; };
+    app.commands.newDocument = [&made](CommandView&) { ++made; };
     TFmain& window = app.startWithStandardSet(kAuthorPassword);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));

@@ -351,12 +351,12 @@ void WindowCommandsTest::changeFolder()
     QCOMPARE(f.dialogs.folderRequests[0].title, QStringLiteral("Verzeichnis wählen"));
     QCOMPARE(f.dialogs.folderRequests[0].root, program->programFolder());
     const QString dataDir = QDir::toNativeSeparators(f.path(QStringLiteral("leer/")));
-    QCOMPARE(program->dataDir(), dataDir);
-    QCOMPARE(program->catalogueFile(), dataDir + "content.txt");
+    QCOMPARE(program->session().DataDir, dataDir);
+    QCOMPARE(program->session().CatalogueFile, dataDir + "content.txt");
     QCOMPARE(ControlOf(*program, "btdir")->toolTip(), dataDir);
     QCOMPARE(program->tree()->topLevelItemCount(), 0);
     QCOMPARE(program.memoText(), shown);
-    QVERIFY(!QFile::exists(program->catalogueFile()));  // no catalogue is created
+    QVERIFY(!QFile::exists(program->session().CatalogueFile));  // no catalogue is created
 }
 
 void WindowCommandsTest::changeFolderOutsideProgramFolderRefused()
@@ -365,12 +365,12 @@ void WindowCommandsTest::changeFolderOutsideProgramFolderRefused()
     f.writeStandardSet();
     QTemporaryDir elsewhere;
     Program program(f);
-    const QString dataDir = program->dataDir();
+    const QString dataDir = program->session().DataDir;
 
     f.dialogs.folderAnswers.push_back(elsewhere.path());
     ControlOf(*program, "btdir")->trigger();
     QCOMPARE(f.dialogs.messages.size(), 1);
-    QCOMPARE(program->dataDir(), dataDir);
+    QCOMPARE(program->session().DataDir, dataDir);
     QCOMPARE(program.headings(), QStringList({"Banken", "Internet"}));
 }
 
@@ -397,8 +397,8 @@ void WindowCommandsTest::createFolderOpensEditor()
     QCOMPARE(f.dialogs.inputs[0].caption, QStringLiteral("Neues Verzeichnis"));
     QCOMPARE(f.dialogs.inputs[0].prompt, QStringLiteral("Verzeichnisname"));
     const QString dataDir = QDir::toNativeSeparators(f.path(QStringLiteral("daten2/")));
-    QCOMPARE(program->dataDir(), dataDir);
-    QCOMPARE(program->catalogueFile(), dataDir + "content.txt");
+    QCOMPARE(program->session().DataDir, dataDir);
+    QCOMPARE(program->session().CatalogueFile, dataDir + "content.txt");
     QCOMPARE(ControlOf(*program, "btdir")->toolTip(), dataDir);
     QCOMPARE(editorNodes, 0);
     QCOMPARE(editorCatalogue, QStringLiteral("[A]\r\nRoot=Neu\r\n"));
@@ -427,7 +427,7 @@ void WindowCommandsTest::createFolderBelowExistingFolder()
     f.dialogs.textAnswers.push_back(name.replace(QStringLiteral("<program>"), program->programFolder()));
     ControlOf(*program, "btverzneu")->trigger();
     const QString dataDir = QDir::toNativeSeparators(f.path(made + QLatin1Char('/')));
-    QCOMPARE(program->dataDir(), dataDir);
+    QCOMPARE(program->session().DataDir, dataDir);
     QVERIFY(QFileInfo(dataDir).isDir());
     QCOMPARE(f.dialogs.modalCount, 2);  // the login, then the catalogue editor
 }
@@ -452,12 +452,12 @@ void WindowCommandsTest::createFolderRefusals()
     QVERIFY(QDir(f.folder()).mkdir(QStringLiteral("archiv")));
     Program program(f, kAdminPassword);
     name.replace(QStringLiteral("<program>"), program->programFolder());
-    const QString dataDir = program->dataDir();
+    const QString dataDir = program->session().DataDir;
 
     f.dialogs.textAnswers.push_back(name);
     ControlOf(*program, "btverzneu")->trigger();
     // Nothing happens, and nothing is reported.
-    QCOMPARE(program->dataDir(), dataDir);
+    QCOMPARE(program->session().DataDir, dataDir);
     QCOMPARE(f.dialogs.modalCount, 1);  // the login only
     QVERIFY(f.dialogs.messages.isEmpty());
     QVERIFY(!QFileInfo::exists(f.folder() + QStringLiteral("../daneben")));

@@ -185,7 +185,7 @@ void ReadFaultsTest::windowAndEditor()
             QCOMPARE(MessageTexts(app.dialogs), QStringList{QStringLiteral("E/A-Fehler 5.")});
         } else {
             QVERIFY(app.started);
-            QCOMPARE(window.role(), 2);
+            QCOMPARE(window.session().Role, 2);
         }
         break;
     case Reader::ShownDocument:

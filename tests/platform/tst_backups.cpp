@@ -6,6 +6,7 @@
 #include "documents/checked_replace.h"
 #include "documents/document_backups.h"
 #include "documents/document_names.h"
+#include "documents/entry_documents.h"
 #include "platform/backups.h"
 #include "platform/file_error.h"
 #include "platform/read_file.h"

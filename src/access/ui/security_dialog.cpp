@@ -205,12 +205,9 @@ void TFSecurity::setPasswords(const Tpass& pass)
         fields[slot - 1]->setText(DecodeCp1252(pass.slot(slot)));
 }
 
-std::optional<QByteArray> TFSecurity::loginPassword() const
+QString TFSecurity::typedPassword() const
 {
-    Cp1252Encoding typed = EncodeCp1252(pwAutor->text());
-    if (!typed.ok())
-        return std::nullopt;
-    return std::move(typed.bytes);
+    return pwAutor->text();
 }
 
 void TFSecurity::showStrength(QLineEdit* field, QLabel* label)

@@ -42,9 +42,9 @@ public:
     // cannot be stored, so this only fails for the login's field.
     Tpass passwords() const;
     void setPasswords(const Tpass& pass);
-    // The login field's text as Windows-1252 bytes, or nothing when it holds a
-    // character that no stored password can contain.
-    std::optional<QByteArray> loginPassword() const;
+    // The login field's text as typed; the session turns it into the stored
+    // form (session/session.h: StoredFormOfPassword). The caller wipes it.
+    QString typedPassword() const;
 
     void Button1Click();
 
