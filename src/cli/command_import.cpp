@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/document_lookup.h"
 #include "cli/plain_source.h"
+#include "platform/path_status.h"
 #include "platform/secret_bytes.h"
 
 #include "crypto/document.h"

@@ -13,11 +13,11 @@
 #include "documents/document_files.h"
 #include "documents/document_stamp.h"
 #include "documents/edit_lock.h"
+#include "platform/path_status.h"
 #include "platform/read_file.h"
 #include "platform/secret_bytes.h"
 
 #include <QDir>
-
 
 namespace zh::cli {
 

@@ -5,6 +5,7 @@
 #include "platform/atomic_file.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
+#include "platform/path_status.h"
 #include "platform/paths.h"
 #include "platform/read_file.h"
 #include "platform/secret_bytes.h"
@@ -91,12 +92,6 @@ std::optional<QString> ImportNameProblem(const QString& name)
 QString ExistsAlreadyMessage(const QString& path)
 {
     return QStringLiteral("Datei ") + Native(path) + QStringLiteral(" existiert schon");
-}
-
-bool PathTaken(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
 }
 
 DocumentText PlainTextLines(QByteArrayView bytes, PlainTextEncoding encoding, const QString& path)

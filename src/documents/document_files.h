@@ -32,9 +32,6 @@ std::optional<QString> ImportNameProblem(const QString& name);
 // "Datei <path> existiert schon", the path with the platform's separators.
 QString ExistsAlreadyMessage(const QString& path);
 
-// Whether anything, a dangling link included, occupies the path.
-bool PathTaken(const QString& path);
-
 // How the bytes of a plain text file are read.
 enum class PlainTextEncoding {
     Windows1252,

@@ -12,14 +12,18 @@
 
 namespace zh {
 
-bool NothingAtPath(const QString& path)
+PathPresence PresenceAt(const QString& path)
 {
 #ifdef Q_OS_WIN
     const QFileInfo info(path);
-    return !info.exists() && !info.isSymLink();
+    if (info.exists() || info.isSymLink())
+        return PathPresence::Something;
+    return QFileInfo(info.absolutePath()).isDir() ? PathPresence::Nothing : PathPresence::Unknown;
 #else
     struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT;
+    if (::lstat(QFile::encodeName(path).constData(), &status) == 0)
+        return PathPresence::Something;
+    return errno == ENOENT ? PathPresence::Nothing : PathPresence::Unknown;
 #endif
 }
 

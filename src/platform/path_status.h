@@ -8,10 +8,27 @@
 
 namespace zh {
 
-// Whether nothing, not even a dangling link, is at the path. Only the file
-// system's "no such file" counts as nothing: a path that may not be looked at
-// (a folder without search permission) is never taken for free.
-bool NothingAtPath(const QString& path);
+// What the file system says is at a path, asked without following a link.
+enum class PathPresence {
+    Something,  // a file, folder or link, a dangling link too
+    Nothing,    // "no such file"
+    Unknown     // it may not be looked at (a folder without search permission, a file in the way)
+};
+PathPresence PresenceAt(const QString& path);
+
+// Whether something, a dangling link too, is known to be at the path: a new
+// file must not be made there.
+inline bool PathTaken(const QString& path)
+{
+    return PresenceAt(path) == PathPresence::Something;
+}
+
+// Whether nothing is known to be at the path: a path that may not be looked
+// at is never taken for free.
+inline bool NothingAtPath(const QString& path)
+{
+    return PresenceAt(path) == PathPresence::Nothing;
+}
 
 // The modification time of what the path names, in nanoseconds since 1970
 // (UTC), or nothing when it cannot be asked.

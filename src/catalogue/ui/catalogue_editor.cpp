@@ -12,6 +12,7 @@
 #include "documents/key_mark.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
+#include "platform/path_status.h"
 #include "platform/read_file.h"
 #include "platform/secret_bytes.h"
 #include "ui/command_icons.h"
