@@ -8,9 +8,9 @@
 #include "documents/document_names.h"
 #include "documents/edit_lock.h"
 #include "platform/backups.h"
+#include "ui/tab_strip.h"
 
 #include <QFileInfo>
-#include <QTabBar>
 
 #include <optional>
 #include <variant>

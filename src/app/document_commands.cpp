@@ -9,9 +9,9 @@
 #include "documents/key_mark.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
+#include "ui/tab_strip.h"
 
 #include <QFile>
-#include <QTabBar>
 
 namespace zh {
 

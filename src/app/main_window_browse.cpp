@@ -13,6 +13,7 @@
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
 #include "platform/read_file.h"
+#include "ui/tab_strip.h"
 
 #include <QAction>
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
-#include <QTabBar>
 #include <QTreeWidget>
 
 #include <stdexcept>

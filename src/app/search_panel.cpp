@@ -11,6 +11,7 @@
 #include "platform/secret_bytes.h"
 #include "ui/dialogs.h"
 #include "ui/spoken_label.h"
+#include "ui/tab_strip.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -22,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTextBlock>
 #include <QThread>
 #include <QTreeWidget>

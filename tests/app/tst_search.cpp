@@ -3,6 +3,7 @@
 // document with the match selected, asking to save unsaved changes first.
 
 #include "app/search_panel.h"
+#include "ui/tab_strip.h"
 #include "app_fixture.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 
