@@ -3,8 +3,8 @@
 // document with the match selected, asking to save unsaved changes first.
 
 #include "app/search_panel.h"
-#include "ui/tab_strip.h"
 #include "app_fixture.h"
+#include "ui/tab_strip.h"
 
 #include <QApplication>
 #include <QFile>
