@@ -11,6 +11,7 @@
 #include "ui/command_icons.h"
 #include "ui/hover_highlight.h"
 #include "ui/spoken_label.h"
+#include "ui/tab_strip.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -28,7 +29,6 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -139,12 +139,8 @@ void TFmain::buildWindow()
     ToolBar1->setFloatable(false);
     memoLayout->addWidget(ToolBar1);
 
-    control = new HoverTabBar(MemoBox);
+    control = new TabStrip(MemoBox);
     control->setObjectName(QStringLiteral("control"));
-    control->setExpanding(false);
-    control->setUsesScrollButtons(true);
-    control->setElideMode(Qt::ElideNone);
-    control->setDocumentMode(true);
     control->setContextMenuPolicy(Qt::CustomContextMenu);
     control->setAccessibleName(QStringLiteral("Dateien"));
     // Without tabs the strip keeps the height of one, so that its pop-up menu
@@ -152,7 +148,7 @@ void TFmain::buildWindow()
     control->addTab(QStringLiteral("X"));
     control->setMinimumHeight(control->sizeHint().height());
     control->removeTab(0);
-    connect(control, &QTabBar::currentChanged, this, &TFmain::onTabChosen);
+    connect(control, &TabStrip::currentChanged, this, &TFmain::onTabChosen);
     memoLayout->addWidget(control);
 
     Memo = new SecretMemo(MemoBox);

@@ -29,7 +29,6 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
-class QTabBar;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -45,6 +44,7 @@ struct Settings;
 class DocumentWatch;
 class TFmain;
 class SearchPanel;
+class TabStrip;
 
 // What the window is started with. Tests give their own program path, so
 // nothing reads the real program's folder.
@@ -173,7 +173,7 @@ public:
     void showStatusNote(const QString& text) override { setStatusText(2, text); }
 
     QTreeWidget* tree() const { return Tree; }
-    QTabBar* tabs() const { return control; }
+    TabStrip* tabs() const { return control; }
     QPlainTextEdit* memo() const { return Memo; }
     SearchPanel* searchPanel() const { return search_; }
 
@@ -291,7 +291,7 @@ private:
     QTreeWidget* Tree = nullptr;
     QGroupBox* MemoBox = nullptr;
     QToolBar* ToolBar1 = nullptr;
-    QTabBar* control = nullptr;
+    TabStrip* control = nullptr;
     QPlainTextEdit* Memo = nullptr;
     QMenu* Datei1 = nullptr;
     QMenu* Memo1 = nullptr;

@@ -11,6 +11,7 @@
 #include "documents/memo_text.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
+#include "ui/tab_strip.h"
 
 #include <QAction>
 #include <QDir>
@@ -19,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
-#include <QTabBar>
 #include <QTreeWidget>
 
 #include <stdexcept>

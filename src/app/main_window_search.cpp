@@ -5,9 +5,9 @@
 
 #include "documents/document_names.h"
 #include "platform/cp1252.h"
+#include "ui/tab_strip.h"
 
 #include <QPlainTextEdit>
-#include <QTabBar>
 #include <QTextBlock>
 #include <QTreeWidget>
 

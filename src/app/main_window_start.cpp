@@ -23,13 +23,13 @@
 #include "platform/paths.h"
 #include "platform/secret_bytes.h"
 #include "platform/settings.h"
+#include "ui/tab_strip.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QTabBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 

@@ -11,6 +11,7 @@
 #include "session/session.h"
 #include "ui/dialogs.h"
 #include "ui/spoken_label.h"
+#include "ui/tab_strip.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

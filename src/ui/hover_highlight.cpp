@@ -56,38 +56,4 @@ void HoverRowDelegate::setHovered(const QModelIndex& index)
         viewport_->update();
 }
 
-HoverTabBar::HoverTabBar(QWidget* parent) : QTabBar(parent)
-{
-    setMouseTracking(true);
-}
-
-void HoverTabBar::mouseMoveEvent(QMouseEvent* event)
-{
-    setHovered(tabAt(event->position().toPoint()));
-    QTabBar::mouseMoveEvent(event);
-}
-
-void HoverTabBar::leaveEvent(QEvent* event)
-{
-    setHovered(-1);
-    QTabBar::leaveEvent(event);
-}
-
-void HoverTabBar::paintEvent(QPaintEvent* event)
-{
-    QTabBar::paintEvent(event);
-    if (hovered_ < 0 || hovered_ >= count() || hovered_ == currentIndex())
-        return;
-    QPainter painter(this);
-    painter.fillRect(tabRect(hovered_).adjusted(1, 1, -1, -1), HoverTint(palette()));
-}
-
-void HoverTabBar::setHovered(int index)
-{
-    if (index == hovered_)
-        return;
-    hovered_ = index;
-    update();
-}
-
 }  // namespace zh

@@ -1,11 +1,11 @@
 #pragma once
-// The row of a tree and the tab of a tab strip under the mouse, highlighted.
-// Both keep which one that is, so it can be asked for as well as seen.
+// The row of a tree under the mouse, highlighted (the tab strip tints its own
+// tab under the mouse in the same tint). The row is kept, so it can be asked
+// for as well as seen.
 
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
-#include <QTabBar>
 
 class QAbstractItemView;
 
@@ -31,24 +31,6 @@ private:
     QAbstractItemView* view_;
     QPointer<QWidget> viewport_;
     QPersistentModelIndex hovered_;
-};
-
-// A tab strip that tints the tab under the mouse; everything else is Qt's.
-class HoverTabBar : public QTabBar {
-public:
-    explicit HoverTabBar(QWidget* parent = nullptr);
-
-    int hoveredTab() const { return hovered_; }
-
-protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void setHovered(int index);
-
-    int hovered_ = -1;
 };
 
 // The tint over the base colour that marks what lies under the mouse.

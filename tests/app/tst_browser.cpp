@@ -5,6 +5,7 @@
 
 #include "../platform/test_files.h"
 #include "documents/memo_text.h"
+#include "ui/tab_strip.h"
 
 #include <QAction>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 

@@ -10,6 +10,7 @@
 #include "documents/conflict_resolution.h"
 #include "documents/edit_lock.h"
 #include "platform/backups.h"
+#include "ui/tab_strip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QTabBar>
 #include <QTest>
 
 #include <variant>

@@ -26,7 +26,7 @@ QList<int> FrameExtents(const QWidget& window)
 {
     QList<int> extents;
     // The manager answers a new window's frame a moment after mapping it.
-    QTest::qWaitFor([&] {
+    const bool answered = QTest::qWaitFor([&] {
         QProcess xprop;
         xprop.start(
             QStringLiteral("xprop"),
@@ -41,7 +41,7 @@ QList<int> FrameExtents(const QWidget& window)
             extents.append(value.trimmed().toInt());
         return true;
     });
-    return extents;
+    return answered ? extents : QList<int>();
 }
 
 QList<QToolButton*> CaptionButtons(const QWidget& dialog)

@@ -7,6 +7,7 @@
 #include "crypto/document.h"
 #include "documents/edit_lock.h"
 #include "platform/backups.h"
+#include "ui/tab_strip.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -16,7 +17,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QTabBar>
 #include <QTest>
 
 #include <optional>

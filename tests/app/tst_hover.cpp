@@ -5,8 +5,8 @@
 #include "app_fixture.h"
 
 #include "ui/hover_highlight.h"
+#include "ui/tab_strip.h"
 
-#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -52,8 +52,7 @@ void HoverTest::tabUnderMouse()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     app.clickNode(QStringLiteral("Karten"));  // two tabs, the first chosen
-    auto* tabs = dynamic_cast<HoverTabBar*>(window.tabs());
-    QVERIFY(tabs);
+    TabStrip* tabs = window.tabs();
     QCOMPARE(tabs->count(), 2);
     const QRect second = tabs->tabRect(1);
     const QImage before = tabs->grab(second).toImage();

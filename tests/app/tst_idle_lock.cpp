@@ -11,6 +11,7 @@
 #include "access/unlock.h"
 #include "app/editor_command.h"
 #include "catalogue/ui/catalogue_editor.h"
+#include "ui/tab_strip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>

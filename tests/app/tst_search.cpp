@@ -4,6 +4,7 @@
 
 #include "app/search_panel.h"
 #include "app_fixture.h"
+#include "ui/tab_strip.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 

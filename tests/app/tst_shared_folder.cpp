@@ -14,13 +14,13 @@
 #include "documents/edit_lock.h"
 #include "platform/atomic_file.h"
 #include "platform/read_file.h"
+#include "ui/tab_strip.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 

@@ -9,6 +9,7 @@
 
 #include "access/roles.h"
 #include "access/ui/security_dialog.h"
+#include "ui/tab_strip.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyleFactory>
-#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -38,7 +38,7 @@ bool Interactive(const QWidget* widget)
 {
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
         qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractItemView*>(widget) ||
-        qobject_cast<const QTabBar*>(widget) || qobject_cast<const QComboBox*>(widget);
+        qobject_cast<const TabStrip*>(widget) || qobject_cast<const QComboBox*>(widget);
 }
 
 QString AccessibleName(QWidget* widget)
@@ -56,9 +56,6 @@ QStringList Unnamed(QWidget* window)
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (!Interactive(widget) || !widget->isVisibleTo(window))
             continue;
-        if (qobject_cast<QAbstractButton*>(widget) && widget->parentWidget() &&
-            qobject_cast<QTabBar*>(widget->parentWidget()))
-            continue;  // the tab bar's own scroll arrows
         if (AccessibleName(widget).trimmed().isEmpty())
             unnamed << widget->objectName() + QLatin1Char('/') +
                     QLatin1String(widget->metaObject()->className());

@@ -7,6 +7,7 @@
 #include "app/program_commands.h"
 #include "catalogue/ui/catalogue_editor.h"
 #include "platform/backups.h"
+#include "ui/tab_strip.h"
 
 #include <QAction>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTabBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QTreeWidget>
