@@ -45,6 +45,20 @@ struct KeyFileContents {
     QByteArray digest;
 
     KeyFileFormat format() const { return protectedFile ? KeyFileFormat::Protected : KeyFileFormat::Plain; }
+    // The documents' format every writer writes: 2 (sealed) only where a
+    // protected file of version 2 chose it.
+    int documentFormat() const
+    {
+        return protectedFile && protectedFile->version == 2 ? protectedFile->documentFormat : 1;
+    }
+    // What sealed documents check against; empty before version 2.
+    QByteArrayView signingPublicKey() const
+    {
+        if (!protectedFile || protectedFile->version != 2)
+            return {};
+        return QByteArrayView(reinterpret_cast<const char*>(protectedFile->signingPublicKey.data()),
+                              kSigningKeySize);
+    }
 };
 
 // The key file's errors, with the texts the user sees: "Versuch hinter dem

@@ -37,7 +37,7 @@ void RunImport(CommandContext& context)
     DocumentText plain = ReadPlainSource(source, arguments.raw, false);
     // Another import may have taken the name meanwhile: the document is only ever new.
     RequireKeyMarkForWrite(context.where.dataDir, login->keySequence(), context.where.keyFile);
-    EncryptPlainFile(plain, target, login->keySequence());
+    EncryptPlainFile(plain, target, login->documentKeys());
 
     // Only now, with the document whole on disk, may the plain file go.
     if (arguments.deleteSource && !QFile::remove(source))

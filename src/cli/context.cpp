@@ -54,12 +54,14 @@ std::optional<QByteArray> StoredFormOfPassword(const std::string& typed)
     return std::move(encoded.bytes);
 }
 
-Login::Login(AccessRole role, QByteArray keySequence, KeyFileContents stored)
+Login::Login(AccessRole role, QByteArray keySequence, KeyFileContents stored, QByteArray signingSeed)
     : role_(role)
     , keySequence_(keySequence)
+    , signingSeed_(signingSeed)
     , stored_(std::move(stored))
 {
     WipeSecret(keySequence);
+    WipeSecret(signingSeed);
 }
 
 Login::~Login()
@@ -93,7 +95,8 @@ std::unique_ptr<Login> LogIn(const QString& keyFile, PasswordInput& input, Comma
         unlocked.keySequence = std::move(finished.keySequence);
         WriteMessage(KeyRenewalFinishedNote(finished.result));
     }
-    auto login = std::make_unique<Login>(role, std::move(unlocked.keySequence), std::move(*stored));
+    auto login = std::make_unique<Login>(role, std::move(unlocked.keySequence), std::move(*stored),
+                                         std::move(unlocked.signingSeed));
     if (role == AccessRole::None)
         throw CliError(ExitCode::AccessDenied, QStringLiteral("Falsches Passwort."));
     if (!MayRun(role, command))

@@ -7,6 +7,7 @@
 #include "access/secure_memory.h"
 #include "cli/arguments.h"
 #include "cli/password_input.h"
+#include "documents/document_keys.h"
 #include "platform/secret_bytes.h"
 
 #include <QByteArray>
@@ -34,7 +35,7 @@ Locations FindLocations(const Arguments& arguments);
 // allows, and wiped when the object goes.
 class Login {
 public:
-    Login(AccessRole role, QByteArray keySequence, KeyFileContents stored);
+    Login(AccessRole role, QByteArray keySequence, KeyFileContents stored, QByteArray signingSeed = {});
     ~Login();
     Login(const Login&) = delete;
     Login& operator=(const Login&) = delete;
@@ -43,10 +44,16 @@ public:
     QByteArrayView keySequence() const { return keySequence_.view(); }
     // The key file as read; a plain file's passwords included.
     const KeyFileContents& stored() const { return stored_; }
+    // What documents are read and written with, in the key file's format.
+    DocumentKeys documentKeys() const
+    {
+        return {keySequence(), stored_.documentFormat(), stored_.signingPublicKey(), signingSeed_.view()};
+    }
 
 private:
     AccessRole role_;
     LockedSecret keySequence_;
+    LockedSecret signingSeed_;  // the sealed format: an author's or administrator's signing seed
     KeyFileContents stored_;
 };
 
