@@ -174,7 +174,7 @@ std::optional<EncodingDifference> EncodingAmbiguity(QByteArrayView bytes)
 
 void EncryptPlainFile(DocumentText& plain, const QString& target, QByteArrayView keySequence)
 {
-    EncryptPlainFile(plain, target, DocumentKeys{keySequence});
+    EncryptPlainFile(plain, target, DocumentKeys{keySequence, 1, {}, {}});
 }
 
 void EncryptPlainFile(DocumentText& plain, const QString& target, const DocumentKeys& keys)
