@@ -252,6 +252,20 @@ QString ProtectedKeyFileDamagedMessage(const QString& path)
     return QStringLiteral("Die Schlüsseldatei %1 ist beschädigt").arg(QDir::toNativeSeparators(path));
 }
 
+bool IsKeyFileVersion2(const KeyFileContents& stored)
+{
+    return stored.protectedFile && stored.protectedFile->version == 2;
+}
+
+QString KeyFileVersion2NotYetMessage(const QString& path)
+{
+    return QStringLiteral(
+               "Die Schlüsseldatei %1 ist von Version 2 (versiegelte Dokumente). Das Fenster und das "
+               "Ändern von Passwörtern und Schlüssel unterstützen sie noch nicht; zettelhort-cli show, "
+               "search, import und write lesen und schreiben diesen Ordner.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 QByteArray PlainKeyFileBytes(const Tpass& pass, const QByteArray& keySequence)
 {
     QByteArray out;

@@ -123,6 +123,12 @@ void TFmain::Login()
         return;
     }
     WipeOnExit wipeKeySequence(stored->keySequence);
+    if (IsKeyFileVersion2(*stored)) {
+        // Its documents are sealed: the window would show them as garbage and save over them.
+        ShowApplicationError(dialogs_, KeyFileVersion2NotYetMessage(KeyFile));
+        endProgram();
+        return;
+    }
 
     Unlocked unlocked = UnlockWithLoginDialog(dialogs_, this, *stored, KeyFile).value_or(Unlocked{});
     Role = int(unlocked.role);

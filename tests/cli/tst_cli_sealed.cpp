@@ -57,6 +57,7 @@ private slots:
     void renamedByHandIsShownWithANote();
     void importAndWriteSeal();
     void searchSkipsAndCountsDamaged();
+    void keyFileCommandsRefuseVersion2();
 };
 
 void CliSealedTest::showsTheCommittedFolder()
@@ -154,6 +155,26 @@ void CliSealedTest::searchSkipsAndCountsDamaged()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out.count('\n'), 1);
     QVERIFY2(run.err.contains("1 Dokument wurde übersprungen"), run.err.constData());
+}
+
+// passwd, protect, unprotect and rekey would write a key file of version 1 and
+// leave the sealed documents behind: refused before a password is asked.
+void CliSealedTest::keyFileCommandsRefuseVersion2()
+{
+    CliHome home;
+    CopySealedFolder(home);
+    const QByteArray keyFile = home.readFile(QStringLiteral("zettelhort.ovl"));
+    for (const char* command : {"passwd", "protect", "unprotect", "rekey"}) {
+        QStringList arguments{QLatin1String(command)};
+        if (arguments.front() == u"unprotect" || arguments.front() == u"rekey")
+            arguments.append(QStringLiteral("--yes"));
+        const CliRun run = home.run(arguments, "admin\nneu1\nneu2\nneu3\n");
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("ist von Version 2"), run.err.constData());
+        QVERIFY(!run.err.contains("Passwort:"));
+    }
+    QCOMPARE(home.readFile(QStringLiteral("zettelhort.ovl")), keyFile);
+    QCOMPARE(home.readFile(QStringLiteral("giro.vl")), ReadAll(kFolder + QStringLiteral("/giro.vl")));
 }
 
 QTEST_GUILESS_MAIN(CliSealedTest)
