@@ -260,9 +260,9 @@ bool IsKeyFileVersion2(const KeyFileContents& stored)
 QString KeyFileVersion2NotYetMessage(const QString& path)
 {
     return QStringLiteral(
-               "Die Schlüsseldatei %1 ist von Version 2 (versiegelte Dokumente). Das Fenster und das "
-               "Ändern von Passwörtern und Schlüssel unterstützen sie noch nicht; zettelhort-cli show, "
-               "search, import und write lesen und schreiben diesen Ordner.")
+               "Die Schlüsseldatei %1 ist von Version 2 (versiegelte Dokumente). Das Fenster, unprotect "
+               "und rekey unterstützen sie noch nicht; zettelhort-cli show, search, import, write und "
+               "passwd arbeiten mit diesem Ordner.")
         .arg(QDir::toNativeSeparators(path));
 }
 

@@ -109,9 +109,9 @@ QString ProtectedKeyFileDamagedMessage(const QString& path);
 
 // Whether the key file is a protected one of version 2 (sealed documents).
 bool IsKeyFileVersion2(const KeyFileContents& stored);
-// The refusal of what does not handle version 2 yet: the window, and the
-// password change, protect, unprotect and the renewal of the key, which would
-// write a key file of version 1 and leave the sealed documents unreadable.
+// The refusal of what does not handle version 2 yet: the window, unprotect
+// and the renewal of the key, which would write a key file of version 1 and
+// leave the sealed documents unreadable.
 QString KeyFileVersion2NotYetMessage(const QString& path);
 
 // The bytes of a plain key file with fresh filler; the values' lengths are

@@ -74,6 +74,8 @@ namespace {
 void StorePasswords(const QString& keyFile, Tpass& pass, PasswordChangeStart start)
 {
     WipeOnExit wipeKeySequence(start.keySequence);
+    QByteArray noSeed;
+    WipeOnExit wipeSeed(start.signing ? start.signing->signingSeed : noSeed);
     QStringList removedBackups;
     try {
         QByteArray inForce = CommitPasswordChange(keyFile, pass, start, &removedBackups);
@@ -92,6 +94,10 @@ PasswordChangeStart KeepingTheKeySequence(const Login& login, KeyFileFormat form
     PasswordChangeStart start;
     start.keySequence = login.keySequence().toByteArray();
     start.format = format;
+    // A key file of version 2 keeps its version and signing key.
+    if (IsKeyFileVersion2(login.stored()))
+        start.signing =
+            DocumentSigning{login.stored().documentFormat(), login.documentKeys().signingSeed.toByteArray()};
     return start;
 }
 
@@ -160,6 +166,9 @@ void RunUnprotect(CommandContext& context)
     context.passwords.requireConfirmable(QStringLiteral("unprotect"), context.arguments.yes);
     const std::unique_ptr<Login> login = LogIn(keyFile, context.passwords, Command::ChangePasswords);
     RefuseFormat(keyFile, login->stored().format(), KeyFileFormat::Plain);
+    // A plain file can carry neither the signing key nor the documents' format.
+    if (IsKeyFileVersion2(login->stored()))
+        throw CliError(ExitCode::Error, KeyFileVersion2NotYetMessage(keyFile));
     // The slots hold no passwords: the three to store are asked as passwd asks them.
     Tpass pass = AskNewPasswords(context.passwords, KeyFileFormat::Plain);
     if (!context.arguments.yes &&

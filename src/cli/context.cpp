@@ -78,8 +78,6 @@ std::unique_ptr<Login> LogIn(const QString& keyFile, PasswordInput& input, Comma
             ExitCode::Error,
             QStringLiteral("Die Schlüsseldatei %1 gibt es nicht; \"zettelhort-cli init\" legt sie an.")
                 .arg(QDir::toNativeSeparators(keyFile)));
-    if (command == Command::ChangePasswords && IsKeyFileVersion2(*stored))
-        throw CliError(ExitCode::Error, KeyFileVersion2NotYetMessage(keyFile));
     std::string typed = input.ask(QStringLiteral("Passwort:"));
     std::optional<QByteArray> password = StoredFormOfPassword(typed);
     WipeSecret(typed);

@@ -58,6 +58,7 @@ private slots:
     void importAndWriteSeal();
     void searchSkipsAndCountsDamaged();
     void keyFileCommandsRefuseVersion2();
+    void passwdKeepsVersion2();
 };
 
 void CliSealedTest::showsTheCommittedFolder()
@@ -157,24 +158,54 @@ void CliSealedTest::searchSkipsAndCountsDamaged()
     QVERIFY2(run.err.contains("1 Dokument wurde übersprungen"), run.err.constData());
 }
 
-// passwd, protect, unprotect and rekey would write a key file of version 1 and
-// leave the sealed documents behind: refused before a password is asked.
+// unprotect and rekey would write a key file of version 1 and leave the
+// sealed documents behind: refused, nothing written. protect finds the file
+// protected already.
 void CliSealedTest::keyFileCommandsRefuseVersion2()
 {
     CliHome home;
     CopySealedFolder(home);
     const QByteArray keyFile = home.readFile(QStringLiteral("zettelhort.ovl"));
-    for (const char* command : {"passwd", "protect", "unprotect", "rekey"}) {
-        QStringList arguments{QLatin1String(command)};
-        if (arguments.front() == u"unprotect" || arguments.front() == u"rekey")
+    const struct {
+        const char* command;
+        const char* said;
+    } cases[] = {
+        {"unprotect", "ist von Version 2"}, {"rekey", "ist von Version 2"}, {"protect", "schon geschützt"}};
+    for (const auto& c : cases) {
+        QStringList arguments{QLatin1String(c.command)};
+        if (arguments.front() != u"protect")
             arguments.append(QStringLiteral("--yes"));
         const CliRun run = home.run(arguments, "admin\nneu1\nneu2\nneu3\n");
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains("ist von Version 2"), run.err.constData());
-        QVERIFY(!run.err.contains("Passwort:"));
+        QVERIFY2(run.err.contains(c.said), run.err.constData());
     }
     QCOMPARE(home.readFile(QStringLiteral("zettelhort.ovl")), keyFile);
     QCOMPARE(home.readFile(QStringLiteral("giro.vl")), ReadAll(kFolder + QStringLiteral("/giro.vl")));
+}
+
+// passwd keeps the version and the signing key: the documents still check,
+// the new author password signs, the old passwords open nothing.
+void CliSealedTest::passwdKeepsVersion2()
+{
+    CliHome home;
+    CopySealedFolder(home);
+    const QByteArray before = home.readFile(QStringLiteral("zettelhort.ovl"));
+    const CliRun passwd = home.run({QStringLiteral("passwd")}, "admin\nlesen2\nautor2\nadmin2\n");
+    QVERIFY2(passwd.exitCode == 0, passwd.err.constData());
+    const QByteArray after = home.readFile(QStringLiteral("zettelhort.ovl"));
+    QCOMPARE(after.size(), 1067);
+    QCOMPARE(after.mid(6, 1), QByteArray(1, '\x02'));
+    QCOMPARE(after.mid(18, 33), before.mid(18, 33));  // format and signing public key
+    QCOMPARE(home.run({QStringLiteral("show"), QStringLiteral("giro")}, "lesen\n").exitCode, 3);
+    QCOMPARE(home.run({QStringLiteral("show"), QStringLiteral("giro")}, "lesen2\n").exitCode, 0);
+    home.writeFile(QStringLiteral("text.txt"), "nach dem Wechsel\n");
+    QCOMPARE(
+        home.run({QStringLiteral("write"), home.path(QStringLiteral("text.txt")), QStringLiteral("giro")},
+                 "autor2\n")
+            .exitCode,
+        0);
+    QCOMPARE(home.run({QStringLiteral("show"), QStringLiteral("giro")}, "lesen2\n").out,
+             QByteArray("nach dem Wechsel\n"));
 }
 
 QTEST_GUILESS_MAIN(CliSealedTest)
