@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (unlocked.role == AccessRole::None)
         return 0;
     ProtectedKeyFile again = *file;
-    SealSlot(again, int(unlocked.role), DeriveSlotKey("lesen", again, path), unlocked.keySequence);
+    SealSlot(again, int(unlocked.role), DeriveSlotKey("lesen", again, path), unlocked.keySequence,
+             unlocked.signingSeed);
     stored.protectedFile = again;
     fuzz::Check(UnlockKeyFile(stored, "lesen", path).keySequence == unlocked.keySequence,
                 "a slot sealed again opens to the same key sequence");

@@ -3,14 +3,14 @@
 # (default 20) on a copy of its seed corpus in a temporary folder, so the
 # committed corpus never grows. Fails on any crash, leak or broken property.
 # Without clang it says so and skips.
-# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]   (targets: base64 document ini key_file protected_key_file catalogue)
+# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]   (targets: base64 document ini key_file protected_key_file catalogue sealed_document)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-20}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(base64 document ini key_file protected_key_file catalogue)
+[ ${#targets[@]} -eq 0 ] && targets=(base64 document ini key_file protected_key_file catalogue sealed_document)
 
 clang=$(command -v clang++ || command -v clang++-14 || true)
 if [ -z "$clang" ]; then

@@ -226,6 +226,20 @@ QString ProtectedKeyFileDamagedMessage(const QString& path)
     return QStringLiteral("Die Schlüsseldatei %1 ist beschädigt").arg(QDir::toNativeSeparators(path));
 }
 
+bool IsKeyFileVersion2(const KeyFileContents& stored)
+{
+    return stored.protectedFile && stored.protectedFile->version == 2;
+}
+
+QString KeyFileVersion2NotYetMessage(const QString& path)
+{
+    return QStringLiteral(
+               "Die Schlüsseldatei %1 ist von Version 2 (versiegelte Dokumente). Das Fenster, unprotect "
+               "und rekey unterstützen sie noch nicht; zettelhort-cli show, search, import, write und "
+               "passwd arbeiten mit diesem Ordner.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 QByteArray PlainKeyFileBytes(const Tpass& pass, const QByteArray& keySequence)
 {
     QByteArray out;

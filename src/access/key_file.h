@@ -33,6 +33,20 @@ struct KeyFileContents {
     QByteArray digest;
 
     KeyFileFormat format() const { return protectedFile ? KeyFileFormat::Protected : KeyFileFormat::Plain; }
+    // The documents' format every writer writes: 2 (sealed) only where a
+    // protected file of version 2 chose it.
+    int documentFormat() const
+    {
+        return protectedFile && protectedFile->version == 2 ? protectedFile->documentFormat : 1;
+    }
+    // What sealed documents check against; empty before version 2.
+    QByteArrayView signingPublicKey() const
+    {
+        if (!protectedFile || protectedFile->version != 2)
+            return {};
+        return QByteArrayView(reinterpret_cast<const char*>(protectedFile->signingPublicKey.data()),
+                              kSigningKeySize);
+    }
 };
 
 // The length of a renewed key sequence.
@@ -64,6 +78,13 @@ std::optional<QByteArray> KeyFileDigest(const QString& path);
 
 // "Die Schlüsseldatei <path> ist beschädigt"
 QString ProtectedKeyFileDamagedMessage(const QString& path);
+
+// Whether the key file is a protected one of version 2 (sealed documents).
+bool IsKeyFileVersion2(const KeyFileContents& stored);
+// The refusal of what does not handle version 2 yet: the window, unprotect
+// and the renewal of the key, which would write a key file of version 1 and
+// leave the sealed documents unreadable.
+QString KeyFileVersion2NotYetMessage(const QString& path);
 
 // The bytes of a plain key file with fresh filler; the values' lengths are
 // the caller's to check (at most kMaxKeyFileValueLength).

@@ -127,8 +127,9 @@ QByteArray CommitPasswordChange(const QString& keyFilePath, const Tpass& pass,
 
     QByteArray keySequence = start.renew ? NewKeySequence() : start.keySequence;
     try {
-        WriteProtectedKeyFile(keyFilePath,
-                              SealKeySequence(keySequence, pass, start.kept, keyFilePath, start.newFileCost));
+        WriteProtectedKeyFile(
+            keyFilePath,
+            SealKeySequence(keySequence, pass, start.kept, keyFilePath, start.newFileCost, start.signing));
     } catch (...) {
         if (start.renew)
             WipeSecret(keySequence);

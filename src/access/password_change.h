@@ -27,6 +27,10 @@ struct PasswordChangeStart {
     KeyDerivationCost newFileCost = kDefaultKeyDerivationCost;
     // The digest of the key file read (KeyFileContents); empty when there was none.
     QByteArray readDigest;
+    // A protected file of version 2: its documents' format and the signing
+    // seed the login opened, sealed again into the author and administrator
+    // slots, so that the file keeps its version. The holder wipes the seed.
+    std::optional<DocumentSigning> signing;
 
     bool emptyKeepsSlot() const { return kept.has_value(); }
 };

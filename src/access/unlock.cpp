@@ -9,6 +9,11 @@
 
 namespace zh {
 
+Unlocked::~Unlocked()
+{
+    WipeSecret(signingSeed);
+}
+
 Unlocked UnlockKeyFile(const KeyFileContents& stored, QByteArrayView typed, const QString& keyFilePath)
 {
     Unlocked result;
@@ -21,12 +26,14 @@ Unlocked UnlockKeyFile(const KeyFileContents& stored, QByteArrayView typed, cons
     const ProtectedKeyFile& file = *stored.protectedFile;
     const SecureBuffer key = DeriveSlotKey(typed, file, keyFilePath);
     for (int slot = 1; slot <= kProtectedSlotCount; ++slot) {
-        std::optional<QByteArray> opened = OpenSlot(file, slot, key);
+        std::optional<OpenedSlot> opened = OpenSlotContents(file, slot, key);
         if (!opened)
             continue;
         WipeSecret(result.keySequence);
+        WipeSecret(result.signingSeed);
         result.role = AccessRole(slot);
-        result.keySequence = std::move(*opened);
+        result.keySequence = std::move(opened->keySequence);
+        result.signingSeed = std::move(opened->signingSeed);
     }
     return result;
 }

@@ -15,6 +15,17 @@ namespace zh {
 struct Unlocked {
     AccessRole role = AccessRole::None;
     QByteArray keySequence;  // empty when no slot matched; the caller wipes it
+    // A protected key file of version 2: the signing seed that the author's
+    // and the administrator's slots hold (empty for a reader, and in version
+    // 1); wiped here when the last copy goes.
+    QByteArray signingSeed;
+
+    Unlocked() = default;
+    Unlocked(const Unlocked&) = default;
+    Unlocked(Unlocked&&) = default;
+    Unlocked& operator=(const Unlocked&) = default;
+    Unlocked& operator=(Unlocked&&) = default;
+    ~Unlocked();
 };
 
 // Plain: the password is compared with the three slots. Protected: one key

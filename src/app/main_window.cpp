@@ -12,6 +12,7 @@
 #include "ui/hover_highlight.h"
 #include "ui/spoken_label.h"
 #include "ui/tab_strip.h"
+#include "ui/tab_strip_accessible.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -139,6 +140,7 @@ void TFmain::buildWindow()
     ToolBar1->setFloatable(false);
     memoLayout->addWidget(ToolBar1);
 
+    InstallTabStripAccessibility();
     control = new TabStrip(MemoBox);
     control->setObjectName(QStringLiteral("control"));
     control->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -38,7 +38,7 @@ void RunImport(CommandContext& context)
     DocumentText plain = ReadPlainSource(source, arguments.raw, false);
     // Another import may have taken the name meanwhile: the document is only ever new.
     context.session.checkKeyMarkForWrite();
-    EncryptPlainFile(plain, target, context.session.KeySequence.view());
+    EncryptPlainFile(plain, target, context.session.documentKeys());
 
     // Only now, with the document whole on disk, may the plain file go.
     if (arguments.deleteSource && !QFile::remove(source))

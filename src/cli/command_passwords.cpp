@@ -74,6 +74,8 @@ namespace {
 void StorePasswords(const QString& keyFile, Tpass& pass, PasswordChangeStart start)
 {
     WipeOnExit wipeKeySequence(start.keySequence);
+    QByteArray noSeed;
+    WipeOnExit wipeSeed(start.signing ? start.signing->signingSeed : noSeed);
     QStringList removedBackups;
     try {
         QByteArray inForce = CommitPasswordChange(keyFile, pass, start, &removedBackups);
@@ -87,11 +89,15 @@ void StorePasswords(const QString& keyFile, Tpass& pass, PasswordChangeStart sta
 }
 
 // What a password change of this login writes: its key sequence, in `format`.
-PasswordChangeStart KeepingTheKeySequence(const Session& session, KeyFileFormat format)
+PasswordChangeStart KeepingTheKeySequence(const Session& session, const Login& login, KeyFileFormat format)
 {
     PasswordChangeStart start;
     start.keySequence = session.KeySequence.view().toByteArray();
     start.format = format;
+    // A key file of version 2 keeps its version and signing key.
+    if (IsKeyFileVersion2(login.stored()))
+        start.signing =
+            DocumentSigning{login.stored().documentFormat(), session.SigningSeed.view().toByteArray()};
     return start;
 }
 
@@ -132,7 +138,7 @@ void RunPasswd(CommandContext& context)
     Tpass pass = AskNewPasswords(context.passwords, login->stored().format());
     // The key sequence stays, so every document stays readable; so does the format.
     StorePasswords(context.session.KeyFile, pass,
-                   KeepingTheKeySequence(context.session, login->stored().format()));
+                   KeepingTheKeySequence(context.session, *login, login->stored().format()));
 }
 
 void RunProtect(CommandContext& context)
@@ -150,7 +156,7 @@ void RunProtect(CommandContext& context)
     RefuseFormat(keyFile, login->stored().format(), KeyFileFormat::Protected);
     // The plain file's passwords and key sequence, sealed.
     Tpass pass = login->stored().pass;
-    StorePasswords(keyFile, pass, KeepingTheKeySequence(context.session, KeyFileFormat::Protected));
+    StorePasswords(keyFile, pass, KeepingTheKeySequence(context.session, *login, KeyFileFormat::Protected));
 }
 
 void RunUnprotect(CommandContext& context)
@@ -160,6 +166,9 @@ void RunUnprotect(CommandContext& context)
     context.passwords.requireConfirmable(QStringLiteral("unprotect"), context.arguments.yes);
     const std::unique_ptr<Login> login = LogIn(context.session, context.passwords, Command::ChangePasswords);
     RefuseFormat(keyFile, login->stored().format(), KeyFileFormat::Plain);
+    // A plain file can carry neither the signing key nor the documents' format.
+    if (IsKeyFileVersion2(login->stored()))
+        throw CliError(ExitCode::Error, KeyFileVersion2NotYetMessage(keyFile));
     // The slots hold no passwords: the three to store are asked as passwd asks them.
     Tpass pass = AskNewPasswords(context.passwords, KeyFileFormat::Plain);
     if (!context.arguments.yes &&
@@ -169,7 +178,7 @@ void RunUnprotect(CommandContext& context)
         pass.wipe();
         throw CliError(ExitCode::Error, QStringLiteral("Abgebrochen; die Schlüsseldatei bleibt geschützt."));
     }
-    StorePasswords(keyFile, pass, KeepingTheKeySequence(context.session, KeyFileFormat::Plain));
+    StorePasswords(keyFile, pass, KeepingTheKeySequence(context.session, *login, KeyFileFormat::Plain));
 }
 
 }  // namespace zh::cli

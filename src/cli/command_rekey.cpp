@@ -30,6 +30,9 @@ void RunRekey(CommandContext& context)
                        QStringLiteral("rekey fragt am Terminal nach einer Bestätigung; ohne Terminal "
                                       "braucht es die Option --yes."));
     const std::unique_ptr<Login> login = LogInToDataFolder(session, context.passwords, Command::ChangePasswords);
+    // A renewal writes documents of lines and a key file of version 1: not for sealed documents yet.
+    if (IsKeyFileVersion2(login->stored()))
+        throw CliError(ExitCode::Error, KeyFileVersion2NotYetMessage(session.KeyFile));
     // All three anew: a kept slot would still open to the old key sequence.
     Tpass pass = AskNewPasswords(context.passwords, login->stored().format());
 

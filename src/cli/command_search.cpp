@@ -49,9 +49,12 @@ bool RunSearch(CommandContext& context)
 
     const std::vector<SearchEntry> entries = SearchEntriesOf(catalogue);
     const QByteArrayView key = context.session.KeySequence.view();
+    SearchOptions options;
+    options.sealed = context.session.documentKeys().sealed();
+    options.signingPublicKey = context.session.SigningPublicKey;
     const SearchSummary summary = SearchDocuments(
         entries, context.session.DataDir, std::string_view(key.constData(), std::size_t(key.size())),
-        std::string_view(text.bytes.constData(), std::size_t(text.bytes.size())), SearchOptions{},
+        std::string_view(text.bytes.constData(), std::size_t(text.bytes.size())), options,
         [&](const SearchHit& hit) { WriteHit(entries, hit); });
     if (summary.skipped > 0)
         WriteMessage(SkippedDocumentsMessage(summary.skipped));

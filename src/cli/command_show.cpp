@@ -9,6 +9,7 @@
 
 #include "crypto/document.h"
 #include "crypto/secure_wipe.h"
+#include "documents/document_keys.h"
 #include "documents/document_names.h"
 #include "documents/document_stamp.h"
 #include "documents/memo_text.h"
@@ -96,15 +97,16 @@ void RunShow(CommandContext& context)
     const bool digest = context.arguments.digest || context.arguments.digestOnly;
     QString digestText;
     // The file's bytes are freed before the output is made.
-    DocumentText plain = [&] {
+    StoredDocumentText read = [&] {
         const QByteArray stored = ReadWholeFile(*path, kDocumentReadLimit);
         // Of the very bytes decrypted.
         if (digest)
             digestText = DigestText(StampOfBytes(stored, {}).sha1);
-        const QByteArrayView key = context.session.KeySequence.view();
-        return DecryptDocument(std::string_view(stored.constData(), std::size_t(stored.size())),
-                               std::string_view(key.constData(), std::size_t(key.size())));
+        return ReadStoredDocument(stored, context.session.documentKeys(), *path);
     }();
+    DocumentText& plain = read.text;
+    if (read.note)
+        WriteMessage(*read.note);
     if (context.arguments.digestOnly) {
         WriteOut((digestText + u'\n').toLatin1());
         return;

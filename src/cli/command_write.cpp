@@ -8,6 +8,7 @@
 #include "cli/stored_digest.h"
 
 #include "crypto/document.h"
+#include "documents/document_keys.h"
 #include "documents/checked_replace.h"
 #include "documents/conflict_copies.h"
 #include "documents/document_files.h"
@@ -82,17 +83,15 @@ void RunWrite(CommandContext& context)
     const DocumentStamp version = VersionToReplace(target, expected);
 
     DocumentText plain = ReadPlainSource(source, arguments.raw, true);
-    const std::string encrypted = [&] {
+    const QByteArray encrypted = [&] {
         WipeOnExit wipePlain(plain);
-        const QByteArrayView key = context.session.KeySequence.view();
-        return EncryptDocument(plain, std::string_view(key.constData(), std::size_t(key.size())));
+        return StoredDocumentBytes(plain, context.session.documentKeys(), target);
     }();
 
     // Held while the file is replaced, so that no window starts editing it meanwhile.
     const EditLock lock = HoldEditLock(target);
     const ReplaceResult result =
-        ReplaceIfUnchanged(target, version, QByteArray(encrypted.data(), qsizetype(encrypted.size())),
-                           BackupPolicy{context.session.BackupsKept, {}});
+        ReplaceIfUnchanged(target, version, encrypted, BackupPolicy{context.session.BackupsKept, {}});
     if (result.outcome == ReplaceOutcome::ChangedOnDisk)
         throw ChangedOnDisk(target);
 }

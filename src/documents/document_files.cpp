@@ -160,10 +160,20 @@ std::optional<EncodingDifference> EncodingAmbiguity(QByteArrayView bytes)
 
 void EncryptPlainFile(DocumentText& plain, const QString& target, QByteArrayView keySequence)
 {
-    const std::string encrypted =
-        EncryptDocument(plain, std::string_view(keySequence.constData(), std::size_t(keySequence.size())));
+    EncryptPlainFile(plain, target, DocumentKeys{keySequence, 1, {}, {}});
+}
+
+void EncryptPlainFile(DocumentText& plain, const QString& target, const DocumentKeys& keys)
+{
+    QByteArray encrypted;
+    try {
+        encrypted = StoredDocumentBytes(plain, keys, target);
+    } catch (...) {
+        WipeSecret(plain);
+        throw;
+    }
     WipeSecret(plain);
-    WriteNewDocument(target, QByteArray(encrypted.data(), qsizetype(encrypted.size())));
+    WriteNewDocument(target, encrypted);
 }
 
 void CreateEmptyDocument(const QString& path)

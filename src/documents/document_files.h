@@ -4,6 +4,7 @@
 // empty documents. None of these ever replaces an existing document.
 
 #include "crypto/document.h"
+#include "documents/document_keys.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -70,6 +71,8 @@ std::optional<EncodingDifference> EncodingAmbiguity(QByteArrayView bytes);
 // Encrypts the plain text `plain` into the new document `target` with the
 // key sequence (WriteNewDocument), and wipes `plain`. Throws FileError.
 void EncryptPlainFile(DocumentText& plain, const QString& target, QByteArrayView keySequence);
+// The same in the folder's format (documents/document_keys.h).
+void EncryptPlainFile(DocumentText& plain, const QString& target, const DocumentKeys& keys);
 
 // Creates an empty (0 bytes) new document (WriteNewDocument).
 void CreateEmptyDocument(const QString& path);

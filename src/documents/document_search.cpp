@@ -1,6 +1,7 @@
 #include "documents/document_search.h"
 
 #include "crypto/document.h"
+#include "documents/document_keys.h"
 #include "documents/document_names.h"
 #include "documents/entry_documents.h"
 #include "platform/cp1252.h"
@@ -188,9 +189,27 @@ SearchSummary SearchDocuments(const std::vector<SearchEntry>& entries, const QSt
                 return summary;
             }
             if (const std::optional<QByteArray> stored = ReadDocument(dataDir, name, options.readLimit)) {
+                DocumentText plain;
+                if (options.sealed) {
+                    try {
+                        const DocumentKeys keys{
+                            QByteArrayView(keySequence.data(), qsizetype(keySequence.size())),
+                            2,
+                            options.signingPublicKey,
+                            {}};
+                        plain = ReadStoredDocument(*stored, keys, name).text;
+                    } catch (const DamagedDocumentError&) {
+                        ++summary.skipped;
+                        ++done;
+                        if (options.progress)
+                            options.progress(done, total);
+                        continue;
+                    }
+                } else {
+                    plain = DecryptDocument(
+                        std::string_view(stored->constData(), std::size_t(stored->size())), keySequence);
+                }
                 ++summary.documents;
-                const DocumentText plain = DecryptDocument(
-                    std::string_view(stored->constData(), std::size_t(stored->size())), keySequence);
                 summary.hits += ScanLines(
                     plain, pattern, [&](std::size_t line, std::string_view lineText, std::size_t offset) {
                         onHit(SearchHit{e, name, line, lineText, offset, pattern.size()});

@@ -63,6 +63,10 @@ struct SearchOptions {
     const std::atomic_bool* cancel = nullptr;
     // Called with the documents done and the documents listed, after each document.
     std::function<void(std::size_t done, std::size_t total)> progress;
+    // The sealed format (documents/document_keys.h): each document is checked
+    // and decrypted once; one that does not check is skipped and counted.
+    bool sealed = false;
+    QByteArrayView signingPublicKey;
 };
 
 struct SearchSummary {

@@ -133,6 +133,10 @@ void Session::takeLogin(Unlocked& unlocked, const KeyFileContents& stored, bool 
     KeySequence.assign(unlocked.keySequence);
     WipeSecret(unlocked.keySequence);
     KeyFileFormatRead = stored.format();
+    DocumentFormat = stored.documentFormat();
+    SigningPublicKey = stored.signingPublicKey().toByteArray();
+    SigningSeed.assign(unlocked.signingSeed);
+    WipeSecret(unlocked.signingSeed);
     // A login with the old passwords read the key file the renewal then replaced.
     KeyFileDigestRead = renewed ? KeyFileDigest(KeyFile).value_or(QByteArray()) : stored.digest;
 }

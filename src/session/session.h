@@ -12,6 +12,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/renewal_scope.h"
 #include "crypto/document_text.h"
+#include "documents/document_keys.h"
 #include "documents/document_search.h"
 #include "documents/document_stamp.h"
 #include "documents/key_renewal.h"
@@ -67,9 +68,21 @@ public:
     // change writes again and checks; nothing before the login.
     std::optional<KeyFileFormat> KeyFileFormatRead;
     QByteArray KeyFileDigestRead;
+    // The documents' format the key file names (1: lines, 2: sealed), the
+    // author's signing public key, and the signing seed of an author's or
+    // administrator's login in a sealed folder.
+    int DocumentFormat = 1;
+    QByteArray SigningPublicKey;
+    LockedSecret SigningSeed;
     int BackupsKept = 3;       // [Optionen] Sicherungen
     Catalogue CatalogueRead;   // as loadCatalogue() read it last
     DocumentStamp ShownStamp;  // what the shown document (CurrentFile) was read as
+
+    // What documents are read and written with in this run.
+    DocumentKeys documentKeys() const
+    {
+        return {KeySequence.view(), DocumentFormat, SigningPublicKey, SigningSeed.view()};
+    }
 
     // Takes the folders and files from the program's paths and settings.
     void start(const ProgramPaths& paths, const Settings& settings);

@@ -1,7 +1,6 @@
 #include "ui/tab_strip.h"
 
 #include "ui/hover_highlight.h"
-#include "ui/tab_strip_accessible.h"
 
 #include <QAccessible>
 #include <QHelpEvent>
@@ -20,7 +19,6 @@ TabStrip::TabStrip(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
-    InstallTabStripAccessibility();
 }
 
 int TabStrip::addTab(const QString& text)

@@ -4,7 +4,8 @@
 // answers as Qt's strip does to the calls the window makes, to the mouse
 // (a click chooses, the tab under the mouse is tinted), to the keys (Left and
 // Right choose the neighbour, the Menu key asks for the pop-up menu) and to
-// assistive tools (a page-tab list with one page tab per tab).
+// assistive tools (a page-tab list with one page tab per tab, once
+// InstallTabStripAccessibility of ui/tab_strip_accessible.h has run).
 
 #include <QTabBar>
 #include <QVariant>
