@@ -8,6 +8,7 @@
 #include "documents/document_keys.h"
 #include "documents/document_names.h"
 #include "documents/document_search.h"
+#include "documents/entry_documents.h"
 #include "documents/sealed_document.h"
 #include "platform/file_search.h"
 #include "platform/read_file.h"
