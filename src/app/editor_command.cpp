@@ -15,12 +15,9 @@ void OpenCatalogueEditor(CommandView& window)
     {
         // Made for this one run; its password change renews the window's key sequence in place.
         Session& session = window.session();
-        Tfedit fedit(window.dialogs(),
-                     {session.CatalogueFile, session.DataDir, session.ImportDir, session.KeyFile,
-                      session.KeyFileFormatRead.value_or(KeyFileFormat::Plain), session.Role,
-                      session.BackupsKept, &session.KeyFileDigestRead,
-                      [&window](bool running) { window.keyRenewalRunning(running); }},
-                     session.KeySequence, window.commandParent());
+        Tfedit fedit(
+            window.dialogs(), session, [&window](bool running) { window.keyRenewalRunning(running); },
+            window.commandParent());
         window.dialogs().runModal(fedit);
     }
     // Nothing else is refreshed: the tabs and the memo keep their document.

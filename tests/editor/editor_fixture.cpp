@@ -15,9 +15,11 @@ EditorFixture::EditorFixture()
 {
     if (!dir_.isValid())
         qFatal("no temporary folder");
-    context.catalogueFile = cataloguePath();
-    context.dataDir = folder();
-    context.keyFile = path(QStringLiteral("zettelhort.ovl"));
+    session.CatalogueFile = cataloguePath();
+    session.DataDir = folder();
+    session.KeyFile = path(QStringLiteral("zettelhort.ovl"));
+    session.KeySequence.assign("Schl\xfc"
+                               "sselfolge f\xfcr Tests");
 }
 
 QString EditorFixture::folder() const
@@ -57,17 +59,17 @@ bool EditorFixture::exists(const QString& name) const
 QByteArray EditorFixture::decrypt(const QString& name) const
 {
     const QByteArray bytes = readFile(name);
-    const std::string plain =
-        DecryptPlainText(std::string_view(bytes.constData(), std::size_t(bytes.size())),
-                         std::string_view(keySequence.constData(), std::size_t(keySequence.size())));
+    const std::string plain = DecryptPlainText(
+        std::string_view(bytes.constData(), std::size_t(bytes.size())),
+        std::string_view(session.KeySequence.constData(), std::size_t(session.KeySequence.size())));
     return QByteArray(plain.data(), qsizetype(plain.size()));
 }
 
 Tfedit& EditorFixture::open(int role)
 {
-    context.role = role;
+    session.Role = role;
     editor_.reset();
-    editor_ = std::make_unique<Tfedit>(dialogs, context, keySequence);
+    editor_ = std::make_unique<Tfedit>(dialogs, session);
     return *editor_;
 }
 

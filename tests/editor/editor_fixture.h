@@ -4,6 +4,7 @@
 
 #include "catalogue/ui/catalogue_editor.h"
 #include "scripted_dialogs.h"
+#include "session/session.h"
 
 #include <QByteArray>
 #include <QString>
@@ -50,9 +51,8 @@ public:
     QString fields() const;
 
     ScriptedDialogs dialogs;
-    LockedSecret keySequence{"Schl\xfc"
-                             "sselfolge f\xfcr Tests"};
-    CatalogueEditorContext context;
+    // The run the editor works on: the fixture's folder, a key sequence of its own.
+    Session session;
 
 private:
     QTemporaryDir dir_;

@@ -198,8 +198,8 @@ void CatalogueEditorTest::passwordChangeRereadsTheKeySequence()
     pass.slot(1) = "lesen";
     pass.slot(2) = "autor";
     pass.slot(3) = "admin";
-    const QByteArray stored = WriteKeyFile(f.context.keyFile, pass, {}, true);
-    f.keySequence.assign("veraltet");
+    const QByteArray stored = WriteKeyFile(f.session.KeyFile, pass, {}, true);
+    f.session.KeySequence.assign("veraltet");
     Tfedit& e = f.open(3);
 
     QWidget* owner = nullptr;
@@ -217,8 +217,8 @@ void CatalogueEditorTest::passwordChangeRereadsTheKeySequence()
     QCOMPARE(owner, &e);
     QCOMPARE(readShown, QStringLiteral("lesen"));
     // The editor works on the main window's key sequence: read anew, kept on OK.
-    QCOMPARE(f.keySequence.view().toByteArray(), stored);
-    const std::optional<KeyFileContents> written = ReadKeyFile(f.context.keyFile);
+    QCOMPARE(f.session.KeySequence.view().toByteArray(), stored);
+    const std::optional<KeyFileContents> written = ReadKeyFile(f.session.KeyFile);
     QVERIFY(written);
     QCOMPARE(written->pass.slot(1), QByteArray("neu"));
     QCOMPARE(written->keySequence, stored);
@@ -733,7 +733,7 @@ void CatalogueEditorTest::writeFailureShowsErrorBox()
 {
     EditorFixture f;
     f.writeFile(QStringLiteral("datei"), "kein Ordner");
-    f.context.catalogueFile = f.path(QStringLiteral("datei/content.txt"));
+    f.session.CatalogueFile = f.path(QStringLiteral("datei/content.txt"));
     Tfedit& e = f.open();
 
     Answer(f.dialogs, {"Neu"});

@@ -172,7 +172,7 @@ void EditorDocumentsTest::importText()
 void EditorDocumentsTest::importDialog()
 {
     EditorFixture f;
-    f.context.importDir = f.path(QStringLiteral("eingang"));
+    f.session.ImportDir = f.path(QStringLiteral("eingang"));
     Tfedit& e = OpenOnMail(f);
 
     // A file that need not exist may be chosen: the import then fails in its reading.
@@ -182,14 +182,14 @@ void EditorDocumentsTest::importDialog()
     QCOMPARE(f.dialogs.fileRequests.size(), 2);
     const OpenFileRequest& first = f.dialogs.fileRequests[0];
     QCOMPARE(first.caption, QStringLiteral("Datei öffnen!"));
-    QCOMPARE(first.folder, f.context.importDir);
+    QCOMPARE(first.folder, f.session.ImportDir);
     QCOMPARE(first.filter, QStringLiteral("Alle Dateien (*)"));
     QCOMPARE(first.presetFile, QStringLiteral("anlauf.ini"));
     QCOMPARE(first.defaultSuffix, QStringLiteral("ini"));
     QVERIFY(!first.mustExist);
     // After the first run the file chosen last is offered, in the same folder.
     QCOMPARE(f.dialogs.fileRequests[1].presetFile, f.path(QStringLiteral("eingang/fehlt.txt")));
-    QCOMPARE(f.dialogs.fileRequests[1].folder, f.context.importDir);
+    QCOMPARE(f.dialogs.fileRequests[1].folder, f.session.ImportDir);
     QVERIFY(!f.exists(QStringLiteral("fehlt.vl")));
     QCOMPARE(f.catalogue(), kTwoHeadings);
 
@@ -267,7 +267,7 @@ void EditorDocumentsTest::importWriteFailureKeepsPlainFile()
 {
     EditorFixture f;
     f.writeFile(QStringLiteral("datei"), "kein Ordner");
-    f.context.dataDir = f.path(QStringLiteral("datei/"));
+    f.session.DataDir = f.path(QStringLiteral("datei/"));
     Tfedit& e = OpenOnMail(f);
     f.writeFile(QStringLiteral("bank.txt"), "geheim\n");
     QVERIFY(ControlsOf(e).delFile->isChecked());

@@ -41,8 +41,8 @@ void KeyRenewalWindowTest::renewsFromThePasswordDialog()
     pass.slot(1) = "lesen";
     pass.slot(2) = "autor";
     pass.slot(3) = "admin";
-    const QByteArray oldKey = WriteKeyFile(f.context.keyFile, pass, {}, true);
-    f.keySequence.assign(oldKey);
+    const QByteArray oldKey = WriteKeyFile(f.session.KeyFile, pass, {}, true);
+    f.session.KeySequence.assign(oldKey);
     const QByteArray plain = "Kontonummer 1234567890, PIN 4711\r\n";
     f.writeFile(QStringLiteral("giro.vl"),
                 QByteArray::fromStdString(EncryptPlainText(plain.toStdString(), oldKey.toStdString())));
@@ -71,13 +71,13 @@ void KeyRenewalWindowTest::renewsFromThePasswordDialog()
     QCOMPARE(refusals, QStringList(QStringLiteral("Passwörter dürfen nicht leer sein!")));
     QVERIFY(!f.dialogs.messages.isEmpty());
     QVERIFY(f.dialogs.messages.first().text.contains(QStringLiteral("Schlüsselmarke")));
-    const std::optional<KeyFileContents> stored = ReadKeyFile(f.context.keyFile);
+    const std::optional<KeyFileContents> stored = ReadKeyFile(f.session.KeyFile);
     if (!confirmed) {
-        QCOMPARE(f.keySequence.view().toByteArray(), oldKey);
+        QCOMPARE(f.session.KeySequence.view().toByteArray(), oldKey);
         QCOMPARE(stored->keySequence, oldKey);
         return;
     }
-    const QByteArray newKey = f.keySequence.view().toByteArray();
+    const QByteArray newKey = f.session.KeySequence.view().toByteArray();
     QVERIFY(newKey != oldKey);
     QCOMPARE(stored->keySequence, newKey);
     QCOMPARE(stored->pass.slot(2), QByteArray("autor2"));

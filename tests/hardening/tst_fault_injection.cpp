@@ -219,7 +219,7 @@ void FaultInjectionTest::failedReplacementLosesNothing()
         pass.slot(1) = "lesen";
         pass.slot(2) = "autor";
         pass.slot(3) = "admin";
-        WriteKeyFile(f.context.keyFile, pass, f.keySequence.view().toByteArray(), false);
+        WriteKeyFile(f.session.KeyFile, pass, f.session.KeySequence.view().toByteArray(), false);
         Tfedit& e = f.open(3);
         f.click(QStringLiteral("Mail"));
         ControlsOf(e).tbedit->trigger();
@@ -271,9 +271,10 @@ void FaultInjectionTest::failedReplacementLosesNothing()
             c.file = QStringLiteral("content.txt");
             c.sparedFiles = 1;
             c.sizeLimit = 64;  // the document is shorter, the catalogue longer
-            const std::string stored = EncryptPlainText(
-                std::string_view(kGiroPlain.constData(), std::size_t(kGiroPlain.size())),
-                std::string_view(f.keySequence.constData(), std::size_t(f.keySequence.size())));
+            const std::string stored =
+                EncryptPlainText(std::string_view(kGiroPlain.constData(), std::size_t(kGiroPlain.size())),
+                                 std::string_view(f.session.KeySequence.constData(),
+                                                  std::size_t(f.session.KeySequence.size())));
             c.madeBefore.insert(QStringLiteral("bank.vl"), QByteArray::fromStdString(stored));
             c.oldIsReadable = [&f, source, catalogue] {
                 QCOMPARE(f.catalogue(), catalogue);
@@ -310,7 +311,7 @@ void FaultInjectionTest::failedReplacementLosesNothing()
             break;
         case Writer::KeyFile: {
             c.file = QStringLiteral("zettelhort.ovl");
-            const QByteArray keySequence = f.keySequence.view().toByteArray();
+            const QByteArray keySequence = f.session.KeySequence.view().toByteArray();
             f.dialogs.modalAnswers.push_back([](QDialog& dialog) {
                 auto& security = static_cast<TFSecurity&>(dialog);
                 security.pwLesen->setText(QStringLiteral("neu-lesen"));
@@ -320,11 +321,11 @@ void FaultInjectionTest::failedReplacementLosesNothing()
             });
             c.act = [&e] { ControlsOf(e).PWchange->trigger(); };
             c.oldIsReadable = [&f, keySequence] {
-                const std::optional<KeyFileContents> read = ReadKeyFile(f.context.keyFile);
+                const std::optional<KeyFileContents> read = ReadKeyFile(f.session.KeyFile);
                 QVERIFY(read);
                 QCOMPARE(read->keySequence, keySequence);
                 QCOMPARE(read->pass.slot(1), QByteArray("lesen"));
-                QCOMPARE(f.keySequence.view().toByteArray(),
+                QCOMPARE(f.session.KeySequence.view().toByteArray(),
                          keySequence);  // the renewed one is not taken into use
             };
             // The dialog has closed; the editor's fields are untouched.

@@ -15,6 +15,7 @@
 #include "platform/path_status.h"
 #include "platform/read_file.h"
 #include "platform/secret_bytes.h"
+#include "session/session.h"
 #include "ui/command_icons.h"
 #include "ui/dialogs.h"
 
@@ -132,12 +133,13 @@ QString EncodingQuestion(const QString& source, const EncodingDifference& differ
 
 }  // namespace
 
-Tfedit::Tfedit(Dialogs& dialogs, CatalogueEditorContext context, LockedSecret& keySequence, QWidget* owner)
+Tfedit::Tfedit(Dialogs& dialogs, Session& session, std::function<void(bool running)> keyRenewalRunning,
+               QWidget* owner)
     : QDialog(owner)
     , dialogs_(dialogs)
-    , context_(std::move(context))
-    , keySequence_(keySequence)
-    , catalogueBackup_(CatalogueBackupSession(context_.catalogueFile, BackupPolicy{context_.backupsKept, {}}))
+    , session_(session)
+    , keyRenewalRunning_(std::move(keyRenewalRunning))
+    , catalogueBackup_(CatalogueBackupSession(session_.CatalogueFile, BackupPolicy{session_.BackupsKept, {}}))
 {
     setObjectName(QStringLiteral("fedit"));
     setWindowTitle(QStringLiteral("Zettelhort konfigurieren"));
@@ -332,8 +334,8 @@ void Tfedit::buildToolBar()
 void Tfedit::FormCreate()
 {
     // Visible first: the window's width depends on the tool bar's.
-    PWchange->setVisible(context_.role == int(AccessRole::Administrator));
-    LoadTree(context_.catalogueFile);
+    PWchange->setVisible(session_.Role == int(AccessRole::Administrator));
+    LoadTree(session_.CatalogueFile);
     // The second node in display order: the first heading's first entry, or
     // the second heading when the first has no entries.
     QTreeWidgetItemIterator node(Tree);
@@ -423,14 +425,14 @@ int Tfedit::contentWidth() const
 
 void Tfedit::run(Command command, const std::function<void()>& operation)
 {
-    if (!MayRun(AccessRole(context_.role), command)) {
+    if (!MayRun(AccessRole(session_.Role), command)) {
         ShowError(dialogs_, CommandRefusedMessage());
         return;
     }
     try {
         // Every command but the password change writes into the data folder.
         if (command != Command::ChangePasswords)
-            RequireKeyMarkForWrite(context_.dataDir, keySequence_.view(), context_.keyFile);
+            session_.checkKeyMarkForWrite();
         operation();
     } catch (const std::exception& error) {
         ShowApplicationError(dialogs_, QString::fromUtf8(error.what()));
@@ -471,7 +473,7 @@ bool Tfedit::stillAsRead(const FieldTarget& target)
 {
     // A new entry is not in the catalogue yet: its heading must be.
     const std::optional<int> number = addingEntry_ ? std::nullopt : target.entry;
-    if (StillAsRead(context_.catalogueFile, target.section, number, read_))
+    if (StillAsRead(session_.CatalogueFile, target.section, number, read_))
         return true;
     refuseChangedMeanwhile();
     return false;
@@ -480,7 +482,7 @@ bool Tfedit::stillAsRead(const FieldTarget& target)
 void Tfedit::refuseChangedMeanwhile()
 {
     ShowNote(dialogs_, ChangedMeanwhileMessage());
-    LoadTree(context_.catalogueFile);
+    LoadTree(session_.CatalogueFile);
     clearFields();
 }
 
@@ -554,11 +556,11 @@ void Tfedit::ZweigplusClick()
         const std::optional<QByteArray> bytes = storableText(*caption, kCaptionLabel);
         if (!bytes)
             return;
-        if (!catalogueBackup_.change([&] { return AddHeading(context_.catalogueFile, *bytes); })) {
+        if (!catalogueBackup_.change([&] { return AddHeading(session_.CatalogueFile, *bytes); })) {
             ShowNote(dialogs_, TooManyHeadingsMessage());
             return;
         }
-        LoadTree(context_.catalogueFile);
+        LoadTree(session_.CatalogueFile);
     });
 }
 
@@ -577,7 +579,7 @@ void Tfedit::EintragplusClick()
         id->setEnabled(false);
         // On outright, whatever the state was: the new entry's caption is typed next.
         setEditMode(true);
-        id->setText(QString::number(NewEntryNumber(context_.catalogueFile, target->section)));
+        id->setText(QString::number(NewEntryNumber(session_.CatalogueFile, target->section)));
         addingEntry_ = true;
         Name->setFocus();
     });
@@ -610,20 +612,20 @@ void Tfedit::saveFields()
             // The heading the entry was started in (read_) must still be there.
             int number = 0;
             change = catalogueBackup_.change([&] {
-                return AddEntryIfHeadingUnchanged(context_.catalogueFile, target->section, read_, *caption,
+                return AddEntryIfHeadingUnchanged(session_.CatalogueFile, target->section, read_, *caption,
                                                   *file, number);
             });
             if (change == CheckedChange::Done)
                 id->setText(QString::number(number));
         } else {
             change = catalogueBackup_.change([&] {
-                return SaveEntryIfUnchanged(context_.catalogueFile, target->section, *target->entry, read_,
+                return SaveEntryIfUnchanged(session_.CatalogueFile, target->section, *target->entry, read_,
                                             *caption, *file);
             });
         }
     } else {
         change = catalogueBackup_.change(
-            [&] { return SaveHeadingIfUnchanged(context_.catalogueFile, target->section, read_, *caption); });
+            [&] { return SaveHeadingIfUnchanged(session_.CatalogueFile, target->section, read_, *caption); });
     }
     switch (change) {
     case CheckedChange::Done: break;
@@ -635,7 +637,7 @@ void Tfedit::saveFields()
     read_ = std::move(saved);
     section->setEnabled(true);
     id->setEnabled(true);
-    LoadTree(context_.catalogueFile);
+    LoadTree(session_.CatalogueFile);
     // Off outright: the save ends the editing of this record.
     setEditMode(false);
 }
@@ -652,12 +654,12 @@ void Tfedit::EintragMinusClick()
                                                      "wirklich löschen?")
                                           .arg(Name->text()));
             if (yes && catalogueBackup_.change([&] {
-                    return DeleteHeadingIfUnchanged(context_.catalogueFile, target->section, read_);
+                    return DeleteHeadingIfUnchanged(session_.CatalogueFile, target->section, read_);
                 }) == CheckedChange::ChangedMeanwhile) {
                 refuseChangedMeanwhile();
                 return;
             }
-            LoadTree(context_.catalogueFile);
+            LoadTree(session_.CatalogueFile);
             if (yes)
                 clearFields();
             return;
@@ -667,12 +669,12 @@ void Tfedit::EintragMinusClick()
             return;
         // A new entry not saved yet is only dropped.
         if (!addingEntry_ && catalogueBackup_.change([&] {
-                return DeleteEntryIfUnchanged(context_.catalogueFile, target->section, *target->entry, read_);
+                return DeleteEntryIfUnchanged(session_.CatalogueFile, target->section, *target->entry, read_);
             }) == CheckedChange::ChangedMeanwhile) {
             refuseChangedMeanwhile();
             return;
         }
-        LoadTree(context_.catalogueFile);
+        LoadTree(session_.CatalogueFile);
         // The number may now belong to the entry moved into the gap: name nothing.
         clearFields();
     });
@@ -693,7 +695,7 @@ void Tfedit::importDocument()
         return;
     OpenFileRequest request;
     request.caption = QStringLiteral("Datei öffnen!");
-    request.folder = context_.importDir;
+    request.folder = session_.ImportDir;
     request.filter = QStringLiteral("Alle Dateien (*)");
     request.presetFile = lastImport_.isEmpty() ? QStringLiteral("anlauf.ini") : lastImport_;
     request.defaultSuffix = QStringLiteral("ini");
@@ -707,7 +709,7 @@ void Tfedit::importDocument()
         ShowError(dialogs_, *problem);
         return;
     }
-    const QString target = context_.dataDir + name;
+    const QString target = session_.DataDir + name;
     // Never over an existing document, nor over the chosen file itself.
     if (PathTaken(target)) {
         ShowError(dialogs_, ExistsAlreadyMessage(target));
@@ -751,7 +753,7 @@ void Tfedit::EncryptFileTo(const QString& source, QByteArrayView bytes, PlainTex
                            const QString& target)
 {
     DocumentText plain = PlainTextLines(bytes, encoding, source);
-    EncryptPlainFile(plain, target, keySequence_.view());
+    EncryptPlainFile(plain, target, session_.documentKeys());
 }
 
 void Tfedit::btneuClick()
@@ -775,7 +777,7 @@ void Tfedit::newDocument()
     const QString name = *answer + QStringLiteral(".vl");
     if (!storableText(name, QStringLiteral("Datei-Name")))
         return;
-    const QString path = context_.dataDir + name;
+    const QString path = session_.DataDir + name;
     if (PathTaken(path)) {
         ShowError(dialogs_, ExistsAlreadyMessage(path));
         return;
@@ -788,16 +790,17 @@ void Tfedit::newDocument()
 void Tfedit::pwchangeclick()
 {
     run(Command::ChangePasswords, [this] {
-        QByteArray noDigest;
-        QByteArray& loginDigest = context_.keyFileDigest ? *context_.keyFileDigest : noDigest;
-        const KeyRenewalWhere where{context_.keyFile, context_.dataDir, context_.catalogueFile,
-                                    context_.keyFileFormat, context_.keyRenewalRunning};
-        zh::pwchangeclick(dialogs_, context_.keyFile, keySequence_, context_.keyFileFormat, loginDigest, this,
+        QByteArray& loginDigest = session_.KeyFileDigestRead;
+        // The editor opens only after a login, which read the key file's format.
+        const KeyFileFormat format = session_.KeyFileFormatRead.value_or(KeyFileFormat::Plain);
+        const KeyRenewalWhere where{session_.KeyFile, session_.DataDir, session_.CatalogueFile, format,
+                                    keyRenewalRunning_};
+        zh::pwchangeclick(dialogs_, session_.KeyFile, session_.KeySequence, format, loginDigest, this,
                           [&](const Tpass& pass) {
-                              if (!RenewKeyInWindow(dialogs_, where, keySequence_, pass, this))
+                              if (!RenewKeyInWindow(dialogs_, where, session_.KeySequence, pass, this))
                                   return false;
                               // The renewal wrote the key file this run now holds.
-                              loginDigest = KeyFileDigest(context_.keyFile).value_or(QByteArray());
+                              loginDigest = KeyFileDigest(session_.KeyFile).value_or(QByteArray());
                               return true;
                           });
     });

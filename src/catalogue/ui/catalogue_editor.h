@@ -36,26 +36,9 @@ class QTreeWidgetItem;
 namespace zh {
 
 class Dialogs;
+class Session;
 enum class Command;
 enum class PlainTextEncoding;
-
-// What the editor reads from the main window.
-struct CatalogueEditorContext {
-    QString catalogueFile;
-    QString dataDir;    // ends with the separator; documents are made here
-    QString importDir;  // where the import's file dialog opens; may be empty
-    QString keyFile;    // for the password change
-    // The format the login read; the editor opens only after a login.
-    KeyFileFormat keyFileFormat = KeyFileFormat::Plain;
-    int role = 0;
-    int backupsKept = kDefaultBackupsKept;  // of the catalogue, once for each opening
-    // The digest of the key file the login read (the main window's); a
-    // password change renews it in place. None: slots are never kept.
-    QByteArray* keyFileDigest = nullptr;
-    // Told when a renewal of the key starts (true) and ends (false), so that
-    // the main window's live view waits meanwhile; may be empty.
-    std::function<void(bool running)> keyRenewalRunning;
-};
 
 class Tfedit : public QDialog {
     Q_OBJECT
@@ -72,7 +55,11 @@ public:
 
     // keySequence is the main window's: the import encrypts with it, and the
     // password change may renew it.
-    Tfedit(Dialogs& dialogs, CatalogueEditorContext context, LockedSecret& keySequence,
+    // The editor works on the run's session: its folders, role and key
+    // sequence, which a password change renews in place. keyRenewalRunning is
+    // told when a renewal of the key starts (true) and ends (false), so that
+    // the main window's live view waits meanwhile; it may be empty.
+    Tfedit(Dialogs& dialogs, Session& session, std::function<void(bool running)> keyRenewalRunning = {},
            QWidget* owner = nullptr);
     ~Tfedit() override;
 
@@ -167,8 +154,8 @@ private:
     void run(Command command, const std::function<void()>& operation);
 
     Dialogs& dialogs_;
-    CatalogueEditorContext context_;
-    LockedSecret& keySequence_;
+    Session& session_;
+    std::function<void(bool running)> keyRenewalRunning_;
     BackupOnce catalogueBackup_;  // of the catalogue before the first change of this opening
     bool editMode_ = false;
     bool addingEntry_ = false;  // the fields hold a new entry, numbered when it is saved
