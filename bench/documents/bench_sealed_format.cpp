@@ -10,6 +10,7 @@
 #include "documents/document_search.h"
 #include "documents/entry_documents.h"
 #include "documents/sealed_document.h"
+#include "plain_text.h"
 #include "platform/file_search.h"
 #include "platform/read_file.h"
 
@@ -50,19 +51,6 @@ double BestCpu(int passes, const std::function<void()>& work)
         best = std::min(best, CpuNow() - start);
     }
     return best;
-}
-
-std::string PlainText(std::mt19937& rng, std::size_t bytes, std::size_t average)
-{
-    std::string text;
-    text.reserve(bytes + 2 * average + 2);
-    while (text.size() < bytes) {
-        const std::size_t n = std::uniform_int_distribution<std::size_t>(0, 2 * average)(rng);
-        for (std::size_t i = 0; i < n; ++i)
-            text += char(std::uniform_int_distribution<int>(' ', '~')(rng));
-        text += "\r\n";
-    }
-    return text;
 }
 
 struct Format {

@@ -13,6 +13,7 @@
 #include "documents/document_names.h"
 #include "documents/document_search.h"
 #include "documents/entry_documents.h"
+#include "plain_text.h"
 #include "platform/file_search.h"
 #include "platform/read_file.h"
 
@@ -62,20 +63,6 @@ Seconds Best(int passes, const std::function<void()>& work)
                              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
-}
-
-// Plain lines of printable bytes, 0 to 2 * average long, until `bytes`.
-std::string PlainText(std::mt19937& rng, std::size_t bytes, std::size_t average)
-{
-    std::string text;
-    text.reserve(bytes + 2 * average + 2);
-    while (text.size() < bytes) {
-        const std::size_t n = std::uniform_int_distribution<std::size_t>(0, 2 * average)(rng);
-        for (std::size_t i = 0; i < n; ++i)
-            text += char(std::uniform_int_distribution<int>(' ', '~')(rng));
-        text += "\r\n";
-    }
-    return text;
 }
 
 // Decrypting a 5 MiB document of 100 000 lines to lines, against CFB-8 and
