@@ -106,12 +106,9 @@ void Fill(Folder& folder, const DocumentKeys& keys, int count, std::size_t bytes
     std::mt19937 rng(3);
     std::size_t plainBytes = 0;
     for (int i = 0; i < count; ++i) {
-        std::string plain = PlainText(rng, bytes, 60);
-        if (i % 50 == 0)
-            plain.insert(plain.size() / 2 - plain.size() / 2 % 2, "VPN-Zugang: vpn.example.org\r\n");
+        const std::string plain = SearchDocumentText(rng, i, bytes);
         plainBytes += plain.size();
-        const QString path =
-            folder.dataDir() + QStringLiteral("g%1_%2.vl").arg(i % 100, 2, 10, QLatin1Char('0')).arg(i);
+        const QString path = folder.dataDir() + SearchDocumentName(i);
         const QByteArray stored = StoredDocumentBytes(SplitLines(plain), keys, path);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(stored) != stored.size())
