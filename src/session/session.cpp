@@ -2,8 +2,8 @@
 
 #include "access/renewed_key_file.h"
 #include "catalogue/catalogue_search.h"
-#include "crypto/document.h"
 #include "documents/document_files.h"
+#include "documents/document_keys.h"
 #include "documents/document_names.h"
 #include "documents/entry_documents.h"
 #include "documents/key_mark.h"
@@ -19,16 +19,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <string_view>
-
 namespace zh {
 
 namespace {
-
-std::string_view Bytes(const LockedSecret& secret)
-{
-    return {secret.constData(), std::size_t(secret.size())};
-}
 
 // Whether `folder` exists and lies in `root` or below it, links resolved.
 bool IsFolderWithin(const QString& folder, const QString& root)
@@ -230,8 +223,7 @@ ReadDocument Session::showDocument(const QString& path)
         }
     }();
     ReadDocument document;
-    document.text = DecryptDocument(std::string_view(read.bytes.constData(), std::size_t(read.bytes.size())),
-                                    Bytes(KeySequence));
+    document.text = ReadStoredDocument(read.bytes, documentKeys(), path).text;
     read.bytes = QByteArray();  // only the stamp is needed from here on, and the text needs the room
     if (const std::optional<QString> refusal = TooLargeForMemo(document.text, path))
         throw FileError(*refusal, 0);
@@ -243,8 +235,7 @@ ReadDocument Session::showDocument(const QString& path)
 
 QByteArray Session::encrypt(const DocumentText& text) const
 {
-    const std::string bytes = EncryptDocument(text, Bytes(KeySequence));
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    return StoredDocumentBytes(text, documentKeys(), CurrentFile);
 }
 
 }  // namespace zh

@@ -150,10 +150,10 @@ public:
     QString documentPath(const QString& name) const;
     // Where a document named `name` is shown from (documents/document_names.h).
     std::optional<QString> findDocument(const QString& name) const;
-    // Reads and decrypts the document at `path` with the run's key sequence,
+    // Reads and decrypts the document at `path` with the run's keys,
     // refusing one too large for the window; takes it as the shown document.
     ReadDocument showDocument(const QString& path);
-    // The document's bytes for a text, with the run's key sequence.
+    // The bytes that store a text as the shown document (CurrentFile), with the run's keys.
     QByteArray encrypt(const DocumentText& text) const;
 };
 
