@@ -102,7 +102,7 @@ void BM_RenewKey(benchmark::State& state)
         request.dataFolders = {folder.dir.path() + QLatin1Char('/')};
         request.documents = folder.documents;
         request.removeKeyFileBackups = false;
-        const zh::KeyRenewalResult result = zh::RenewKey(request, kKeys[folder.keyInForce], kKeys[next],
+        const zh::KeyRenewalResult result = zh::RenewKey(request, zh::DocumentKeys{kKeys[folder.keyInForce]}, zh::DocumentKeys{kKeys[next]},
                                                          QByteArray(200, char('k' + next)));
         if (result.renewed.size() != kDocuments)
             state.SkipWithError("not every document was renewed");

@@ -97,7 +97,7 @@ bool TFmain::logInAgain()
     if (const std::optional<QString> renewed = session_.finishPendingRenewal(unlocked.keySequence))
         ShowNote(dialogs_, *renewed);
     // Only a key file of this data folder replaces the run's key sequence.
-    CheckKeyMark(DataDir, unlocked.keySequence, KeyFile);
+    CheckKeyMark(DataDir, unlocked.keySequence, stored->documentFormat(), KeyFile);
     // The digest is read anew: the key file replaced the one of the first login.
     session_.takeLogin(unlocked, *stored, true);
     setStatusText(0, RoleName(AccessRole(Role)));

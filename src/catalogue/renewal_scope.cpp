@@ -97,9 +97,9 @@ RenewalScope FindRenewalScope(const QString& programFolder, const QString& dataD
     return scope;
 }
 
-QString KeyRenewalPlan::text() const
+QString KeyRenewalPlan::text(std::optional<int> newFormat) const
 {
-    QString text = RenewalScopeText(int(survey.readable.size()), scope.searched, scope.dataFolders);
+    QString text = RenewalScopeText(int(survey.readable.size()), scope.searched, scope.dataFolders, newFormat);
     if (!survey.unreadable.isEmpty())
         text += RenewalUnreadableText(survey.unreadable);
     return text;
@@ -116,13 +116,13 @@ KeyRenewalRequest KeyRenewalPlan::request(bool removeKeyFileBackups) const
 }
 
 KeyRenewalPlan PlanKeyRenewal(const QString& keyFile, const QString& dataDir, const QString& catalogueFile,
-                              QByteArrayView oldKey)
+                              const DocumentKeys& keys)
 {
     KeyRenewalPlan plan;
     plan.keyFile = keyFile;
     // The key file lies in the program folder.
     plan.scope = FindRenewalScope(QFileInfo(keyFile).absolutePath(), dataDir, catalogueFile);
-    plan.survey = SurveyDocuments(plan.scope.documents, oldKey);
+    plan.survey = SurveyDocuments(plan.scope.documents, keys);
     plan.keyFileBackups = !ListBackups(BackupFolderOf(keyFile), QFileInfo(keyFile).fileName()).empty();
     return plan;
 }

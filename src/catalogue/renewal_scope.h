@@ -32,13 +32,14 @@ struct KeyRenewalPlan {
     RenewalSurvey survey;
     bool keyFileBackups = false;  // there are backups of the key file to remove
 
-    // RenewalScopeText, and RenewalUnreadableText where files are left unreadable.
-    QString text() const;
+    // RenewalScopeText, and RenewalUnreadableText where files are left
+    // unreadable; with `newFormat` for a change of the documents' format.
+    QString text(std::optional<int> newFormat = std::nullopt) const;
     // Whether to ask RemoveKeyFileBackupsQuestion first.
     bool asksAboutBackups() const { return keyFileBackups && !survey.unreadable.isEmpty(); }
     KeyRenewalRequest request(bool removeKeyFileBackups) const;
 };
 KeyRenewalPlan PlanKeyRenewal(const QString& keyFile, const QString& dataDir, const QString& catalogueFile,
-                              QByteArrayView oldKey);
+                              const DocumentKeys& keys);
 
 }  // namespace zh

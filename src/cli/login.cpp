@@ -59,12 +59,15 @@ std::unique_ptr<Login> LogIn(Session& session, PasswordInput& input, Command com
     if (text)
         unlocked = session.unlock(login->stored(), *text);
     WipeOnExit wipeUnlocked(unlocked.keySequence);
+    bool renewed = false;
     if (unlocked.role != AccessRole::None) {
         // A renewal cut short: finished before anything else, with whichever key file is in place.
-        if (const std::optional<QString> renewed = session.finishPendingRenewal(unlocked.keySequence))
-            WriteMessage(*renewed);
+        if (const std::optional<QString> note = session.finishPendingRenewal(unlocked.keySequence)) {
+            WriteMessage(*note);
+            renewed = true;
+        }
     }
-    session.takeLogin(unlocked, login->stored());
+    session.takeLogin(unlocked, login->stored(), renewed);
     if (unlocked.role == AccessRole::None)
         throw CliError(ExitCode::AccessDenied, QStringLiteral("Falsches Passwort."));
     if (!session.mayRun(command))

@@ -2,6 +2,7 @@
 
 #include "documents/document_names.h"
 #include "documents/document_rekey.h"
+#include "documents/sealed_document.h"
 #include "platform/atomic_file.h"
 #include "platform/exclusive_lock.h"
 #include "platform/read_file.h"
@@ -21,6 +22,8 @@ namespace zh {
 namespace {
 
 constexpr QByteArrayView kMagic = "Zettelhort-Schluesselmarke 1";
+// Sealed documents: a magic that programs knowing only documents of lines refuse.
+constexpr QByteArrayView kSealedMagic = "Zettelhort-Schluesselmarke 2";
 constexpr QByteArrayView kRenewing = "Erneuerung laeuft";
 // Keeps this check value apart from every other use of the key sequence.
 constexpr QByteArrayView kContext = "zettelhort key mark of the documents' key sequence v1";
@@ -28,7 +31,8 @@ constexpr qint64 kKeyMarkReadLimit = 64 << 10;
 
 QByteArray Serialize(const StoredKeyMark& mark)
 {
-    QByteArray bytes = kMagic.toByteArray() + "\r\n" + mark.mark.toHex() + "\r\n" + mark.keyFile.toUtf8() + "\r\n";
+    const QByteArrayView magic = mark.documentFormat == 2 ? kSealedMagic : kMagic;
+    QByteArray bytes = magic.toByteArray() + "\r\n" + mark.mark.toHex() + "\r\n" + mark.keyFile.toUtf8() + "\r\n";
     if (mark.renewing)
         bytes += kRenewing.toByteArray() + "\r\n";
     return bytes;
@@ -86,22 +90,36 @@ std::optional<QByteArray> DocumentStart(const QString& path)
 }
 
 // The first document of the folder or its subfolders that another key wrote,
-// or nothing. A file that has not even the form of a document (a placeholder,
-// a damaged file), or a real text with an odd byte, does not count, nor does
-// one that cannot be read.
-std::optional<QString> DocumentOfAnotherKey(const QString& dataDir, QByteArrayView keySequence)
+// or that is stored in the other format, or nothing. A file that has not even
+// the form of a document (a placeholder, a damaged file), or a real text with
+// an odd byte, does not count, nor does one that cannot be read.
+std::optional<QString> DocumentOfAnotherKey(const QString& dataDir, QByteArrayView keySequence, int documentFormat)
 {
     const std::string_view key(keySequence.data(), std::size_t(keySequence.size()));
     for (const QString& path : DocumentsToTest(dataDir)) {
         const std::optional<QByteArray> stored = DocumentStart(path);
-        if (!stored)
+        if (!stored || stored->isEmpty())
             continue;
+        if (StartsAsSealedDocument(*stored) != (documentFormat == 2))
+            return path;
+        if (documentFormat == 2)
+            continue;  // whether it checks is each reader's test
         const DocumentCheck check =
             CheckDocumentReadable(std::string_view(stored->constData(), std::size_t(stored->size())), key);
         if (check.looksLikeAnotherKey())
             return path;
     }
     return std::nullopt;
+}
+
+// The refusal of a mark that is not this key sequence's or not this format's.
+void RefuseMismatch(const StoredKeyMark& stored, const QString& dataDir, QByteArrayView keySequence,
+                    int documentFormat, const QString& keyFile)
+{
+    if (stored.mark != KeyMarkOf(keySequence))
+        throw KeyMarkMismatchError(KeyMarkMismatchMessage(keyFile, dataDir, stored.keyFile), 0);
+    if (stored.documentFormat != documentFormat)
+        throw KeyMarkMismatchError(KeyMarkFormatMismatchMessage(keyFile, dataDir, stored), 0);
 }
 
 }  // namespace
@@ -142,7 +160,8 @@ std::optional<StoredKeyMark> ReadKeyMark(const QString& dataDir)
     mark.mark = QByteArray::fromHex(line(1));
     mark.keyFile = QString::fromUtf8(line(2));
     mark.renewing = line(3) == kRenewing;
-    if (line(0) != kMagic || mark.mark.size() != crypto_generichash_BYTES)
+    mark.documentFormat = line(0) == kSealedMagic ? 2 : 1;
+    if ((line(0) != kMagic && line(0) != kSealedMagic) || mark.mark.size() != crypto_generichash_BYTES)
         throw FileError(KeyMarkDamagedMessage(path), 0);
     return mark;
 }
@@ -171,6 +190,23 @@ QString KeyMarkMismatchMessage(const QString& keyFile, const QString& dataDir, c
              QDir::toNativeSeparators(markKeyFile));
 }
 
+QString KeyMarkFormatMismatchMessage(const QString& keyFile, const QString& dataDir, const StoredKeyMark& mark)
+{
+    const QString stored = mark.documentFormat == 2
+        ? QStringLiteral("versiegelt (jedes Dokument vom Autor signiert)")
+        : QStringLiteral("im Format der Zeilen, nicht versiegelt");
+    QString text = QStringLiteral("Die Dokumente im Datenordner %1 sind %2 gespeichert; die Schlüsseldatei %3 ist "
+                                  "für das andere Format. ")
+                       .arg(QDir::toNativeSeparators(dataDir), stored, QDir::toNativeSeparators(keyFile));
+    // The same file: it was converted after this run's login.
+    if (QDir::toNativeSeparators(keyFile) == mark.keyFile)
+        return text + QStringLiteral("Sie wurde nach Ihrer Anmeldung umgestellt: melden Sie sich erneut an; bis "
+                                     "dahin wird nichts in den Datenordner geschrieben.");
+    return text + QStringLiteral("Kopieren Sie die Schlüsseldatei %1 an die Stelle von %2; bis dahin wird nichts "
+                                 "in den Datenordner geschrieben.")
+                      .arg(mark.keyFile, QDir::toNativeSeparators(keyFile));
+}
+
 QString KeyRenewalUnderWayMessage(const QString& dataDir)
 {
     return QStringLiteral(
@@ -193,25 +229,28 @@ QString KeyMarkDamagedMessage(const QString& path)
     return QStringLiteral("Die Schlüsselmarke %1 ist beschädigt").arg(QDir::toNativeSeparators(path));
 }
 
-void CheckKeyMark(const QString& dataDir, QByteArrayView keySequence, const QString& keyFile)
+void CheckKeyMark(const QString& dataDir, QByteArrayView keySequence, int documentFormat, const QString& keyFile)
 {
     const std::optional<StoredKeyMark> stored = ReadKeyMark(dataDir);
-    if (stored && stored->mark != KeyMarkOf(keySequence))
-        throw KeyMarkMismatchError(KeyMarkMismatchMessage(keyFile, dataDir, stored->keyFile), 0);
+    if (stored)
+        RefuseMismatch(*stored, dataDir, keySequence, documentFormat, keyFile);
     // Half of the documents may be under the new key already.
     if (stored && stored->renewing)
         throw FileError(KeyRenewalUnderWayMessage(dataDir), 0);
 }
 
-void RequireKeyMarkForWrite(const QString& dataDir, QByteArrayView keySequence, const QString& keyFile)
+void RequireKeyMarkForWrite(const QString& dataDir, QByteArrayView keySequence, int documentFormat,
+                            const QString& keyFile)
 {
     std::optional<StoredKeyMark> stored = ReadKeyMark(dataDir);
     if (!stored) {
         std::optional<QString> foreign;
         try {
             const ExclusiveLock lock(FolderLockPath(KeyMarkPath(dataDir)), kShortLockWait);
-            foreign = DocumentOfAnotherKey(dataDir, keySequence);
-            if (!foreign && CreateKeyMark(dataDir, {KeyMarkOf(keySequence), QDir::toNativeSeparators(keyFile), false}))
+            foreign = DocumentOfAnotherKey(dataDir, keySequence, documentFormat);
+            if (!foreign
+                && CreateKeyMark(dataDir,
+                                 {KeyMarkOf(keySequence), QDir::toNativeSeparators(keyFile), false, documentFormat}))
                 return;
             if (!foreign)
                 stored = ReadKeyMark(dataDir);  // another program marked it meanwhile
@@ -228,8 +267,7 @@ void RequireKeyMarkForWrite(const QString& dataDir, QByteArrayView keySequence, 
     }
     if (stored->renewing)
         throw FileError(KeyRenewalUnderWayMessage(dataDir), 0);
-    if (stored->mark != KeyMarkOf(keySequence))
-        throw KeyMarkMismatchError(KeyMarkMismatchMessage(keyFile, dataDir, stored->keyFile), 0);
+    RefuseMismatch(*stored, dataDir, keySequence, documentFormat, keyFile);
 }
 
 }  // namespace zh

@@ -22,11 +22,6 @@
 namespace zh {
 namespace {
 
-std::string_view View(QByteArrayView bytes)
-{
-    return std::string_view(bytes.data(), std::size_t(bytes.size()));
-}
-
 // The file's bytes, or nothing when it cannot be read.
 std::optional<QByteArray> TryRead(const QString& path, qint64 limit)
 {
@@ -52,10 +47,25 @@ std::vector<std::unique_ptr<ExclusiveLock>> LockFolders(const QStringList& dataF
     return locks;
 }
 
-void MarkFolders(const RenewalJournal& journal, const QByteArray& mark, bool renewing)
+void MarkFolders(const RenewalJournal& journal, const QByteArray& mark, int documentFormat, bool renewing)
 {
     for (const QString& folder : journal.dataFolders)
-        WriteKeyMark(folder, StoredKeyMark{mark, QDir::toNativeSeparators(journal.keyFile), renewing});
+        WriteKeyMark(folder,
+                     StoredKeyMark{mark, QDir::toNativeSeparators(journal.keyFile), renewing, documentFormat});
+}
+
+// The document a file belongs to: a backup's is the file it was taken from,
+// whose name a sealed copy of it is saved under.
+QString DocumentPathOf(const QString& file)
+{
+    const std::optional<Backup> backup = ParseBackupPath(file);
+    return backup ? RestoreTargetOf(*backup) : file;
+}
+
+// The new bytes of a journal's file that waits in the staging folder; empty when they are gone.
+QByteArray StagedBytes(const RenewalJournal& journal, int index)
+{
+    return TryRead(RenewalStagedFilePath(journal.keyFile, index), kDocumentReadLimit).value_or(QByteArray());
 }
 
 QStringList RemoveKeyFileBackups(const QString& keyFile)
@@ -71,18 +81,20 @@ QStringList RemoveKeyFileBackups(const QString& keyFile)
 // Carries out the journal's steps that are not done yet; each is decided by
 // the digest of what is on disk now, so running it again does no harm.
 // `prepared` holds new bytes already made, by path.
-KeyRenewalResult Carry(const RenewalJournal& journal, QByteArrayView oldKey, QByteArrayView newKey,
+KeyRenewalResult Carry(const RenewalJournal& journal, const DocumentKeys& from, const DocumentKeys& to,
                        const std::map<QString, QByteArray>& prepared,
                        const std::function<void(int, int)>& progress)
 {
     KeyRenewalResult result;
-    MarkFolders(journal, journal.oldMark, true);
+    result.formatChanged = journal.oldFormat != journal.newFormat;
+    MarkFolders(journal, journal.oldMark, journal.oldFormat, true);
     if (const std::optional<QByteArray> keyFile = TryRead(journal.keyFile, kKeyFileReadLimit);
         !keyFile || FileDigest(*keyFile) != journal.keyFileAfter) {
         WriteFileAtomically(journal.keyFile, journal.newKeyFile, FileAccess::OwnerOnly);
     }
     int done = 0;
-    for (const RenewalJournal::File& file : journal.files) {
+    for (int index = 0; index < int(journal.files.size()); ++index) {
+        const RenewalJournal::File& file = journal.files[std::size_t(index)];
         const std::optional<QByteArray> stored = TryRead(file.path, kDocumentReadLimit);
         const QByteArray digest = stored ? FileDigest(*stored) : QByteArray();
         if (digest == file.after) {
@@ -90,11 +102,12 @@ KeyRenewalResult Carry(const RenewalJournal& journal, QByteArrayView oldKey, QBy
         } else if (digest == file.before) {
             const auto found = prepared.find(file.path);
             QByteArray renewed;
-            if (found != prepared.end()) {
+            if (found != prepared.end())
                 renewed = found->second;
-            } else if (const std::optional<std::string> bytes = ReencryptDocument(View(*stored), View(oldKey), View(newKey))) {
-                renewed = QByteArray(bytes->data(), qsizetype(bytes->size()));
-            }
+            else if (file.staged)
+                renewed = StagedBytes(journal, index);
+            else if (!from.sealed() && !to.sealed())
+                renewed = CarriedOverDocumentBytes(*stored, from, to, DocumentPathOf(file.path)).value_or(QByteArray());
             if (FileDigest(renewed) != file.after)  // cannot happen unless the keys are wrong
                 throw FileError(QStringLiteral("Das Dokument %1 lässt sich nicht wie verzeichnet neu verschlüsseln.")
                                     .arg(QDir::toNativeSeparators(file.path)),
@@ -107,10 +120,11 @@ KeyRenewalResult Carry(const RenewalJournal& journal, QByteArrayView oldKey, QBy
         if (progress)
             progress(++done, int(journal.files.size()));
     }
-    MarkFolders(journal, journal.newMark, false);
+    MarkFolders(journal, journal.newMark, journal.newFormat, false);
     if (journal.removeKeyFileBackups)
         result.removedBackups = RemoveKeyFileBackups(journal.keyFile);
     QFile::remove(RenewalJournalPath(journal.keyFile));
+    QDir(RenewalStagingFolder(journal.keyFile)).removeRecursively();
     return result;
 }
 
@@ -120,6 +134,12 @@ QString Listed(const QStringList& paths)
     for (const QString& path : paths)
         text += QStringLiteral("  %1\n").arg(QDir::toNativeSeparators(path));
     return text;
+}
+
+// How a format is named in the texts of a change of format.
+QString FormatName(int format)
+{
+    return format == 2 ? QStringLiteral("versiegelt") : QStringLiteral("ohne Siegel");
 }
 
 QStringList Native(const QStringList& paths)
@@ -132,20 +152,22 @@ QStringList Native(const QStringList& paths)
 
 }  // namespace
 
-RenewalSurvey SurveyDocuments(const QStringList& documents, QByteArrayView oldKey)
+RenewalSurvey SurveyDocuments(const QStringList& documents, const DocumentKeys& keys)
 {
     RenewalSurvey survey;
     for (const QString& path : documents) {
         const std::optional<QByteArray> stored = TryRead(path, kDocumentReadLimit);
-        const bool readable = stored && CheckDocumentReadable(View(*stored), View(oldKey)).readable;
+        const bool readable = stored && StoredDocumentReadable(*stored, keys);
         (readable ? survey.readable : survey.unreadable).append(path);
     }
     return survey;
 }
 
-KeyRenewalResult RenewKey(const KeyRenewalRequest& request, QByteArrayView oldKey, QByteArrayView newKey,
+KeyRenewalResult RenewKey(const KeyRenewalRequest& request, const DocumentKeys& from, const DocumentKeys& to,
                           const QByteArray& newKeyFileBytes)
 {
+    const QByteArrayView oldKey = from.keySequence;
+    const QByteArrayView newKey = to.keySequence;
     const auto locks = LockFolders(request.dataFolders, request.documents);
     for (const QString& document : request.documents) {
         if (LiveEditLock(document))
@@ -161,6 +183,8 @@ KeyRenewalResult RenewKey(const KeyRenewalRequest& request, QByteArrayView oldKe
     journal.newKeyFile = newKeyFileBytes;
     journal.oldMark = KeyMarkOf(oldKey);
     journal.newMark = KeyMarkOf(newKey);
+    journal.oldFormat = from.format;
+    journal.newFormat = to.format;
     journal.oldSealed = SealUnderKeySequence(oldKey, newKey);
     journal.newSealed = SealUnderKeySequence(newKey, oldKey);
     journal.removeKeyFileBackups = request.removeKeyFileBackups;
@@ -169,24 +193,32 @@ KeyRenewalResult RenewKey(const KeyRenewalRequest& request, QByteArrayView oldKe
     // Read again under the lock: what changed since the survey is tested anew.
     KeyRenewalResult unreadable;
     std::map<QString, QByteArray> prepared;
+    const bool staged = from.sealed() || to.sealed();
+    QDir(RenewalStagingFolder(request.keyFile)).removeRecursively();  // what a renewal before left
     for (const QString& document : request.documents) {
         const std::optional<QByteArray> stored = TryRead(document, kDocumentReadLimit);
-        std::optional<std::string> renewed;
+        std::optional<QByteArray> renewed;
         if (stored)
-            renewed = ReencryptDocument(View(*stored), View(oldKey), View(newKey));
+            renewed = CarriedOverDocumentBytes(*stored, from, to, DocumentPathOf(document));
         if (!renewed) {
             unreadable.unreadable.append(document);
             continue;
         }
-        QByteArray bytes(renewed->data(), qsizetype(renewed->size()));
-        journal.files.push_back({document, FileDigest(*stored), FileDigest(bytes)});
-        prepared.emplace(document, std::move(bytes));
+        if (staged) {
+            if (journal.files.empty() && !QDir().mkpath(RenewalStagingFolder(request.keyFile)))
+                throw FileError(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.")
+                                    .arg(QDir::toNativeSeparators(RenewalStagingFolder(request.keyFile))),
+                                0);
+            WriteFileAtomically(RenewalStagedFilePath(request.keyFile, int(journal.files.size())), *renewed);
+        }
+        journal.files.push_back({document, FileDigest(*stored), FileDigest(*renewed), staged});
+        prepared.emplace(document, std::move(*renewed));
     }
 
     QByteArray serialized = SerializeRenewalJournal(journal);
     WriteFileAtomically(RenewalJournalPath(request.keyFile), serialized, FileAccess::OwnerOnly);
     WipeSecret(serialized);
-    KeyRenewalResult result = Carry(journal, oldKey, newKey, prepared, request.progress);
+    KeyRenewalResult result = Carry(journal, from, to, prepared, request.progress);
     result.unreadable = unreadable.unreadable;
     return result;
 }
@@ -221,7 +253,9 @@ FinishedRenewal FinishKeyRenewal(const QString& keyFile, QByteArrayView loginKey
         files.append(file.path);
     const auto locks = LockFolders(journal->dataFolders, files);
     FinishedRenewal finished;
-    finished.result = Carry(*journal, oldKey, newKey, {}, {});
+    // Only documents of lines are made again from the journal's keys; sealed ones wait staged.
+    finished.result = Carry(*journal, DocumentKeys{oldKey, journal->oldFormat}, DocumentKeys{newKey, journal->newFormat},
+                            {}, {});
     finished.keySequence = newKey;
     WipeSecret(login);
     WipeSecret(*other);
@@ -229,12 +263,40 @@ FinishedRenewal FinishKeyRenewal(const QString& keyFile, QByteArrayView loginKey
     return finished;
 }
 
-QString RenewalScopeText(int documents, const QStringList& searched, const QStringList& dataFolders)
+QString RenewalScopeText(int documents, const QStringList& searched, const QStringList& dataFolders,
+                         std::optional<int> newFormat)
 {
+    if (newFormat)
+        return QStringLiteral("Die Umstellung erfasst %1 Dokumente und Sicherungen in diesen Ordnern und "
+                              "darunter:\n%2Sie werden %3 neu geschrieben. Diese Datenordner bekommen die "
+                              "Schlüsselmarke des neuen Formats:\n%4")
+            .arg(documents)
+            .arg(Listed(searched), FormatName(*newFormat), Listed(dataFolders));
     return QStringLiteral("Die Erneuerung des Schlüssels erfasst %1 Dokumente und Sicherungen in diesen Ordnern "
                           "und darunter:\n%2Diese Datenordner bekommen die Schlüsselmarke des neuen Schlüssels:\n%3")
         .arg(documents)
         .arg(Listed(searched), Listed(dataFolders));
+}
+
+QString FormatChangeQuestion(int newFormat)
+{
+    if (newFormat == 2)
+        return QStringLiteral("Alle lesbaren Dokumente versiegeln? Ältere Versionen des Programms können den "
+                              "Datenordner danach nicht mehr öffnen, und jeder Programmordner braucht die neue "
+                              "Schlüsseldatei.");
+    return QStringLiteral("Alle lesbaren Dokumente ohne Siegel schreiben? Wer den Schlüssel kennt, auch mit dem "
+                          "Passwort zum Lesen, kann Dokumente dann unbemerkt ändern.");
+}
+
+QString FormatChangeDoneText(const KeyRenewalResult& result, const QStringList& unreadable, const QString& keyFile,
+                             int newFormat)
+{
+    QString text = QStringLiteral("Die Dokumente sind umgestellt: %1 Dateien %2 geschrieben.\n")
+                       .arg(result.renewed.size())
+                       .arg(FormatName(newFormat));
+    if (!unreadable.isEmpty())
+        text += QStringLiteral("Nicht lesbar und unverändert geblieben:\n%1").arg(Listed(unreadable));
+    return text + CopyNewKeyFileNote(keyFile) + u'\n';
 }
 
 QString RenewalUnreadableText(const QStringList& unreadable)
@@ -267,9 +329,13 @@ QString RenewalDoneText(const KeyRenewalResult& result, const QStringList& unrea
 
 QString KeyRenewalFinishedNote(const KeyRenewalResult& result)
 {
-    QString note = QStringLiteral("Die unterbrochene Erneuerung des Schlüssels wurde abgeschlossen "
-                                  "(%1 Dokumente unter dem neuen Schlüssel).")
-                       .arg(result.renewed.size());
+    QString note = result.formatChanged
+        ? QStringLiteral("Die unterbrochene Umstellung der Dokumente wurde abgeschlossen (%1 Dokumente "
+                         "im neuen Format).")
+              .arg(result.renewed.size())
+        : QStringLiteral("Die unterbrochene Erneuerung des Schlüssels wurde abgeschlossen "
+                         "(%1 Dokumente unter dem neuen Schlüssel).")
+              .arg(result.renewed.size());
     if (!result.changed.isEmpty())
         note += QStringLiteral(" Inzwischen anderswo geändert und unverändert gelassen: %1.")
                     .arg(Native(result.changed).join(QStringLiteral(", ")));

@@ -37,6 +37,16 @@ QString RenewalJournalPath(const QString& keyFile)
     return QFileInfo(keyFile).dir().filePath(QStringLiteral(".zhrekey"));
 }
 
+QString RenewalStagingFolder(const QString& keyFile)
+{
+    return QFileInfo(keyFile).dir().filePath(QStringLiteral(".zhrekey-neu"));
+}
+
+QString RenewalStagedFilePath(const QString& keyFile, int index)
+{
+    return RenewalStagingFolder(keyFile) + QStringLiteral("/%1").arg(index);
+}
+
 QByteArray FileDigest(QByteArrayView bytes)
 {
     QByteArray digest(crypto_generichash_BYTES, Qt::Uninitialized);
@@ -57,12 +67,19 @@ QByteArray SerializeRenewalJournal(const RenewalJournal& journal)
     line("schluesseldatei", {Text(journal.keyFile), Field(journal.keyFileBefore), Field(journal.keyFileAfter)});
     line("neu", {Field(journal.newKeyFile)});
     line("marken", {Field(journal.oldMark), Field(journal.newMark)});
+    // Only a change of format says so: a journal of documents of lines stays as it always was.
+    if (journal.oldFormat != 1 || journal.newFormat != 1)
+        line("format", {QByteArray::number(journal.oldFormat), QByteArray::number(journal.newFormat)});
     line("versiegelt", {Field(journal.oldSealed), Field(journal.newSealed)});
     line("sicherungen", {journal.removeKeyFileBackups ? "loeschen" : "behalten"});
     for (const QString& folder : journal.dataFolders)
         line("ordner", {Text(folder)});
-    for (const RenewalJournal::File& file : journal.files)
-        line("datei", {Text(file.path), Field(file.before), Field(file.after)});
+    for (const RenewalJournal::File& file : journal.files) {
+        if (file.staged)
+            line("datei", {Text(file.path), Field(file.before), Field(file.after), "bereit"});
+        else
+            line("datei", {Text(file.path), Field(file.before), Field(file.after)});
+    }
     out += kEnd.toByteArray() + '\n';
     return out;
 }
@@ -93,12 +110,17 @@ std::optional<RenewalJournal> ParseRenewalJournal(const QByteArray& bytes)
         } else if (name == "versiegelt") {
             journal.oldSealed = at(1);
             journal.newSealed = at(2);
+        } else if (name == "format") {
+            journal.oldFormat = parts.value(1).toInt();
+            journal.newFormat = parts.value(2).toInt();
+            if ((journal.oldFormat != 1 && journal.oldFormat != 2) || (journal.newFormat != 1 && journal.newFormat != 2))
+                return std::nullopt;
         } else if (name == "sicherungen") {
             journal.removeKeyFileBackups = parts.value(1) == "loeschen";
         } else if (name == "ordner") {
             journal.dataFolders.append(QString::fromUtf8(at(1)));
         } else if (name == "datei") {
-            journal.files.push_back({QString::fromUtf8(at(1)), at(2), at(3)});
+            journal.files.push_back({QString::fromUtf8(at(1)), at(2), at(3), parts.value(4) == "bereit"});
         } else {
             return std::nullopt;
         }

@@ -27,11 +27,15 @@ struct RenewalJournal {
     struct File {
         QString path;
         QByteArray before, after;  // FileDigest of the bytes
+        // The new bytes wait in the staging folder (RenewalStagedFilePath);
+        // otherwise they are made again from the old ones.
+        bool staged = false;
     };
     QString keyFile;
     QByteArray keyFileBefore, keyFileAfter;  // FileDigest
     QByteArray newKeyFile;                   // the bytes to write
     QByteArray oldMark, newMark;             // KeyMarkOf the old and the new key sequence
+    int oldFormat = 1, newFormat = 1;        // the documents' format before and after
     QByteArray oldSealed;                    // the old key sequence, sealed under the new one
     QByteArray newSealed;                    // the new key sequence, sealed under the old one
     bool removeKeyFileBackups = false;
@@ -40,6 +44,10 @@ struct RenewalJournal {
 };
 
 QString RenewalJournalPath(const QString& keyFile);
+// The folder beside the journal where new bytes that cannot be made again
+// wait, and the place of the journal's file number `index` in it.
+QString RenewalStagingFolder(const QString& keyFile);
+QString RenewalStagedFilePath(const QString& keyFile, int index);
 
 // A digest of a file's bytes; also what the journal records.
 QByteArray FileDigest(QByteArrayView bytes);

@@ -9,6 +9,7 @@
 #include "documents/key_mark.h"
 #include "documents/key_renewal.h"
 #include "documents/memo_text.h"
+#include "documents/sealed_document.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
 #include "platform/paths.h"
@@ -132,6 +133,28 @@ void Session::takeLogin(Unlocked& unlocked, const KeyFileContents& stored, bool 
     WipeSecret(unlocked.signingSeed);
     // A login with the old passwords read the key file the renewal then replaced.
     KeyFileDigestRead = renewed ? KeyFileDigest(KeyFile).value_or(QByteArray()) : stored.digest;
+    if (renewed && KeyFileDigestRead != stored.digest)
+        takeFormatOfKeyFileInPlace();
+}
+
+void Session::takeFormatOfKeyFileInPlace()
+{
+    std::optional<KeyFileContents> now;
+    try {
+        now = ReadKeyFile(KeyFile);
+    } catch (const FileError&) {
+    }
+    if (!now)
+        return;
+    // The seed the login opened signs only for the public key it belongs to;
+    // a new signing key needs a login with the new key file.
+    if (now->signingPublicKey() != QByteArrayView(SigningPublicKey))
+        SigningSeed.assign(QByteArrayView());
+    DocumentFormat = now->documentFormat();
+    SigningPublicKey = now->signingPublicKey().toByteArray();
+    KeyFileFormatRead = now->format();
+    WipeSecret(now->keySequence);
+    now->pass.wipe();
 }
 
 UnlockResult Session::checkUnlock(QString& typed) const
@@ -146,33 +169,73 @@ UnlockResult Session::checkUnlock(QString& typed) const
 
 void Session::checkKeyMark(const QString& dataDir) const
 {
-    CheckKeyMark(dataDir, KeySequence.view(), KeyFile);
+    CheckKeyMark(dataDir, KeySequence.view(), DocumentFormat, KeyFile);
 }
 
 void Session::checkKeyMarkForWrite() const
 {
-    RequireKeyMarkForWrite(DataDir, KeySequence.view(), KeyFile);
+    RequireKeyMarkForWrite(DataDir, KeySequence.view(), DocumentFormat, KeyFile);
 }
 
 KeyRenewalPlan Session::planKeyRenewal() const
 {
-    return PlanKeyRenewal(KeyFile, DataDir, CatalogueFile, KeySequence.view());
+    return PlanKeyRenewal(KeyFile, DataDir, CatalogueFile, documentKeys());
+}
+
+namespace {
+
+// A new signing key for a key file of sealed documents.
+std::optional<DocumentSigning> NewSigning(int documentFormat)
+{
+    if (documentFormat != 2)
+        return std::nullopt;
+    return DocumentSigning{documentFormat, NewSigningSeed()};
+}
+
+}  // namespace
+
+RenewedKeyFile Session::makeRenewedKeyFile(const Tpass& pass) const
+{
+    return MakeRenewedKeyFile(pass, KeyFileFormatRead.value_or(KeyFileFormat::Plain), KeyFile,
+                              kDefaultKeyDerivationCost, NewSigning(DocumentFormat));
+}
+
+RenewedKeyFile Session::makeConvertedKeyFile(const Tpass& pass, int documentFormat,
+                                             KeyDerivationCost cost) const
+{
+    return MakeConvertedKeyFile(KeySequence.view(), pass, KeyFile, NewSigning(documentFormat), cost);
+}
+
+KeyRenewalResult Session::carryOver(const KeyRenewalRequest& request, const RenewedKeyFile& renewed) const
+{
+    const QByteArray seed = renewed.signing ? renewed.signing->signingSeed : QByteArray();
+    const QByteArray publicKey = renewed.signing ? SigningPublicKeyOf(seed) : QByteArray();
+    const DocumentKeys to{renewed.keySequence, renewed.signing ? renewed.signing->documentFormat : 1,
+                          publicKey, seed};
+    return RenewKey(request, documentKeys(), to, renewed.bytes);
+}
+
+void Session::takeRenewedKeyFile(RenewedKeyFile& renewed)
+{
+    KeySequence.assign(renewed.keySequence);
+    DocumentFormat = renewed.signing ? renewed.signing->documentFormat : 1;
+    SigningSeed.assign(renewed.signing ? QByteArrayView(renewed.signing->signingSeed) : QByteArrayView());
+    SigningPublicKey = renewed.signing ? SigningPublicKeyOf(renewed.signing->signingSeed) : QByteArray();
+    renewed.wipe();
+    KeyFileDigestRead = KeyFileDigest(KeyFile).value_or(QByteArray());
 }
 
 KeyRenewalResult Session::renewKey(const KeyRenewalRequest& request, const Tpass& pass)
 {
-    RenewedKeyFile renewed =
-        MakeRenewedKeyFile(pass, KeyFileFormatRead.value_or(KeyFileFormat::Plain), KeyFile);
+    RenewedKeyFile renewed = makeRenewedKeyFile(pass);
     KeyRenewalResult result;
     try {
-        result = RenewKey(request, KeySequence.view(), renewed.keySequence, renewed.bytes);
+        result = carryOver(request, renewed);
     } catch (...) {
         renewed.wipe();
         throw;
     }
-    KeySequence.assign(renewed.keySequence);
-    renewed.wipe();
-    KeyFileDigestRead = KeyFileDigest(KeyFile).value_or(QByteArray());
+    takeRenewedKeyFile(renewed);
     return result;
 }
 

@@ -6,6 +6,7 @@
 // anything; what they cannot do they throw as the core does (FileError).
 
 #include "access/key_file.h"
+#include "access/renewed_key_file.h"
 #include "access/roles.h"
 #include "access/secure_memory.h"
 #include "access/unlock.h"
@@ -114,6 +115,9 @@ public:
     // Takes a login into the run: role, key sequence (wiped from `unlocked`),
     // the key file's format and digest (read anew when `renewed`).
     void takeLogin(Unlocked& unlocked, const KeyFileContents& stored, bool renewed = false);
+    // After a renewal or a change of format that a login finished: the
+    // documents' format and signing key of the key file now in place.
+    void takeFormatOfKeyFileInPlace();
     // Whether the run's role may run `command`.
     bool mayRun(Command command) const { return MayRun(AccessRole(Role), command); }
     // Whether a typed password opens the locked run: the key file now must
@@ -128,14 +132,28 @@ public:
     // Before every write into the data folder.
     void checkKeyMarkForWrite() const;
 
-    // --- Renewing the key (documents/key_renewal.h) ---
-    // What a renewal would touch with the run's key sequence: the data
-    // folders, the documents it can and cannot read.
+    // --- Renewing the key, changing the documents' format (documents/key_renewal.h) ---
+    // What a renewal or a change of format would touch with the run's keys:
+    // the data folders, the documents it can and cannot read.
     KeyRenewalPlan planKeyRenewal() const;
-    // A new key file for `pass` in the format the login read, and every
-    // document of `request` encrypted anew under its key sequence; then the
-    // run holds the new key sequence and the new key file's digest. Throws
+    // The key file a renewal writes: a new key sequence for `pass` in the
+    // format the login read; for sealed documents also a new signing key, so
+    // that an author who left cannot sign any more.
+    RenewedKeyFile makeRenewedKeyFile(const Tpass& pass) const;
+    // The key file a change of the documents' format writes: the key sequence
+    // kept, protected at `cost` (that of the key file in force: this is no
+    // password change), of version 2 with a new signing key for sealed
+    // documents (format 2), of version 1 for documents of lines (format 1).
+    RenewedKeyFile makeConvertedKeyFile(const Tpass& pass, int documentFormat, KeyDerivationCost cost) const;
+    // Carries every document of `request` over to the keys of `renewed` and
+    // writes the key file. Reads the run's state only, so it may run beside
+    // the window; the run keeps its keys until takeRenewedKeyFile. Throws
     // FileError when it fails (the journal stays, the next login finishes it).
+    KeyRenewalResult carryOver(const KeyRenewalRequest& request, const RenewedKeyFile& renewed) const;
+    // From now on the run holds the key sequence, documents' format, signing
+    // key and digest of the key file written; `renewed` is wiped.
+    void takeRenewedKeyFile(RenewedKeyFile& renewed);
+    // makeRenewedKeyFile, carryOver and takeRenewedKeyFile in one.
     KeyRenewalResult renewKey(const KeyRenewalRequest& request, const Tpass& pass);
 
     // --- Catalogue and documents ---

@@ -46,10 +46,11 @@ Tpass NewPasswords()
 void RenewElsewhere(AppFixture& app)
 {
     const QString keyFile = app.path(QStringLiteral("zettelhort.ovl"));
-    const KeyRenewalPlan plan =
-        PlanKeyRenewal(keyFile, app.folder(), app.path(QStringLiteral("content.txt")), app.keySequence);
+    const KeyRenewalPlan plan = PlanKeyRenewal(keyFile, app.folder(), app.path(QStringLiteral("content.txt")),
+                                               DocumentKeys{app.keySequence});
     RenewedKeyFile renewed = MakeRenewedKeyFile(NewPasswords(), KeyFileFormat::Plain, keyFile);
-    RenewKey(plan.request(true), app.keySequence, renewed.keySequence, renewed.bytes);
+    RenewKey(plan.request(true), DocumentKeys{app.keySequence}, DocumentKeys{renewed.keySequence},
+             renewed.bytes);
     app.keySequence = renewed.keySequence;
 }
 

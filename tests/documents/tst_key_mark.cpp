@@ -4,6 +4,7 @@
 
 #include "crypto/document.h"
 #include "documents/key_mark.h"
+#include "documents/sealed_document.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ void WriteDocument(const QString& path, const QByteArray& key, const std::string
 QString Refusal(const QString& dataDir, const QByteArray& key)
 {
     try {
-        RequireKeyMarkForWrite(dataDir, key, kKeyFile);
+        RequireKeyMarkForWrite(dataDir, key, 1, kKeyFile);
         return {};
     } catch (const FileError& error) {
         return error.text();
@@ -49,6 +50,7 @@ private slots:
     void firstWriteLooksIntoSubfolders();
     void renewalUnderWayRefusesEveryWrite();
     void damagedMarkIsRefused();
+    void markTellsTheDocumentsFormat();
 };
 
 void KeyMarkTest::markTellsKeysApartAndHidesThem()
@@ -67,7 +69,7 @@ void KeyMarkTest::firstWriteMarksAnEmptyFolder()
 {
     QTemporaryDir dir;
     const QString dataDir = dir.path() + QLatin1Char('/');
-    CheckKeyMark(dataDir, kOther, kKeyFile);  // no mark yet: nothing to compare
+    CheckKeyMark(dataDir, kOther, 1, kKeyFile);  // no mark yet: nothing to compare
     QCOMPARE(Refusal(dataDir, kKey), QString());
     const std::optional<StoredKeyMark> stored = ReadKeyMark(dataDir);
     QVERIFY(stored);
@@ -81,12 +83,12 @@ void KeyMarkTest::firstWriteMarksAnEmptyFolder()
     const QString expected = KeyMarkMismatchMessage(QStringLiteral("/anderes/zettelhort.ovl"), dataDir, kKeyFile);
     QVERIFY(expected.contains(QDir::toNativeSeparators(kKeyFile)));
     try {
-        RequireKeyMarkForWrite(dataDir, kOther, QStringLiteral("/anderes/zettelhort.ovl"));
+        RequireKeyMarkForWrite(dataDir, kOther, 1, QStringLiteral("/anderes/zettelhort.ovl"));
         QFAIL("another key wrote");
     } catch (const FileError& error) {
         QCOMPARE(error.text(), expected);
     }
-    QVERIFY_THROWS_EXCEPTION(FileError, CheckKeyMark(dataDir, kOther, kKeyFile));
+    QVERIFY_THROWS_EXCEPTION(FileError, CheckKeyMark(dataDir, kOther, 1, kKeyFile));
 }
 
 void KeyMarkTest::firstWriteRefusesDocumentsOfAnotherKey()
@@ -163,6 +165,61 @@ void KeyMarkTest::damagedMarkIsRefused()
     file.write("Zettelhort-Schluesselmarke 1\r\nzu kurz\r\n");
     file.close();
     QCOMPARE(Refusal(dataDir, kKey), KeyMarkDamagedMessage(KeyMarkPath(dataDir)));
+}
+
+// The mark says in which format the documents are stored, under a magic of
+// its own for sealed ones (which programs that know only documents of lines
+// refuse as damaged). A key file of the other format is refused: a second
+// program folder is told which key file to copy, a run of the program folder
+// that converted the folder to log in again. The first write does not mark a
+// folder whose documents are of the other format.
+void KeyMarkTest::markTellsTheDocumentsFormat()
+{
+    QTemporaryDir dir;
+    const QString dataDir = dir.path() + QLatin1Char('/');
+    RequireKeyMarkForWrite(dataDir, kKey, 2, kKeyFile);
+    QFile markFile(KeyMarkPath(dataDir));
+    QVERIFY(markFile.open(QIODevice::ReadOnly));
+    QVERIFY(markFile.readAll().startsWith("Zettelhort-Schluesselmarke 2\r\n"));
+    QCOMPARE(ReadKeyMark(dataDir)->documentFormat, 2);
+    RequireKeyMarkForWrite(dataDir, kKey, 2, kKeyFile);
+    CheckKeyMark(dataDir, kKey, 2, kKeyFile);
+
+    const struct {
+        QString keyFile;
+        QString said;
+    } refusals[] = {{QStringLiteral("/zweiter/zettelhort.ovl"),
+                     QStringLiteral("Kopieren Sie die Schlüsseldatei %1").arg(QDir::toNativeSeparators(kKeyFile))},
+                    {kKeyFile, QStringLiteral("melden Sie sich erneut an")}};
+    for (const auto& refusal : refusals) {
+        for (const bool atWrite : {false, true}) {
+            try {
+                if (atWrite)
+                    RequireKeyMarkForWrite(dataDir, kKey, 1, refusal.keyFile);
+                else
+                    CheckKeyMark(dataDir, kKey, 1, refusal.keyFile);
+                QFAIL("a key file for documents of lines passed");
+            } catch (const KeyMarkMismatchError& error) {
+                QVERIFY2(error.text().contains(refusal.said), qPrintable(error.text()));
+            }
+        }
+    }
+
+    // Folders without a mark, holding a document of the other format.
+    QTemporaryDir sealedDir;
+    const QString sealedFolder = sealedDir.path() + QLatin1Char('/');
+    QFile sealed(sealedFolder + QStringLiteral("giro.vl"));
+    QVERIFY(sealed.open(QIODevice::WriteOnly));
+    sealed.write(SealDocument(DocumentText{{"PIN 1234"}}, QStringLiteral("giro.vl"), kKey, NewSigningSeed()));
+    sealed.close();
+    QVERIFY(Refusal(sealedFolder, kKey).contains(QStringLiteral("giro.vl")));
+    QVERIFY(!ReadKeyMark(sealedFolder));
+
+    QTemporaryDir linesDir;
+    const QString linesFolder = linesDir.path() + QLatin1Char('/');
+    WriteDocument(linesFolder + QStringLiteral("giro.vl"), kKey, "PIN 1234\r\n");
+    QVERIFY_THROWS_EXCEPTION(FileError, RequireKeyMarkForWrite(linesFolder, kKey, 2, kKeyFile));
+    QVERIFY(!ReadKeyMark(linesFolder));
 }
 
 QTEST_GUILESS_MAIN(KeyMarkTest)

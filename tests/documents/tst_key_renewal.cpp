@@ -10,10 +10,12 @@
 #include "documents/key_mark.h"
 #include "documents/key_renewal.h"
 #include "documents/key_renewal_journal.h"
+#include "documents/sealed_document.h"
 #include "platform/file_error.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -89,7 +91,9 @@ void RenewUntilCutShort(const QString& folder, CutShort& cut)
         if (done == 2)
             throw FileError(QStringLiteral("abgebrochen"), 0);
     };
-    QVERIFY_THROWS_EXCEPTION(FileError, RenewKey(request, cut.oldKey, renewed.keySequence, renewed.bytes));
+    QVERIFY_THROWS_EXCEPTION(
+        FileError,
+        RenewKey(request, DocumentKeys{cut.oldKey}, DocumentKeys{renewed.keySequence}, renewed.bytes));
 }
 
 }  // namespace
@@ -102,6 +106,8 @@ private slots:
     void cutShortRenewalIsFinishedByEitherLogin();
     void unfinishableJournalChangesNothing_data();
     void unfinishableJournalChangesNothing();
+    void cutShortConversionIsFinished_data();
+    void cutShortConversionIsFinished();
 };
 
 void KeyRenewalTest::cutShortRenewalIsFinishedByEitherLogin_data()
@@ -136,7 +142,7 @@ void KeyRenewalTest::cutShortRenewalIsFinishedByEitherLogin()
     QVERIFY(KeyRenewalPending(keyFile));
     // Until it is finished nobody writes into the folder, with either key.
     for (const QByteArray& key : {cut.oldKey, cut.newKey})
-        QVERIFY_THROWS_EXCEPTION(FileError, RequireKeyMarkForWrite(folder, key, keyFile));
+        QVERIFY_THROWS_EXCEPTION(FileError, RequireKeyMarkForWrite(folder, key, 1, keyFile));
 
     if (oldKeyFileInPlace)
         WriteAll(keyFile, cut.oldKeyFile);
@@ -196,6 +202,74 @@ void KeyRenewalTest::unfinishableJournalChangesNothing()
     for (const auto& [name, bytes] : before)
         QVERIFY2(ReadAll(folder + name) == bytes, qPrintable(name));
     QVERIFY(KeyRenewalPending(keyFile));
+}
+
+void KeyRenewalTest::cutShortConversionIsFinished_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<bool>("oldKeyFileInPlace");
+    QTest::newRow("to sealed, new key file") << 1 << false;
+    QTest::newRow("to sealed, old key file") << 1 << true;
+    QTest::newRow("to lines, new key file") << 2 << false;
+    QTest::newRow("to lines, old key file") << 2 << true;
+}
+
+// A change of format cut short after its second document: the sealed bytes,
+// which cannot be made again alike, wait in the staging folder; a login with
+// either key file finishes it, and every text reads in the new format.
+void KeyRenewalTest::cutShortConversionIsFinished()
+{
+    QFETCH(int, from);
+    QFETCH(bool, oldKeyFileInPlace);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString keyFile = folder + QStringLiteral("zettelhort.ovl");
+    const QByteArray key = "die Sequenz, die bleibt";
+    const QByteArray seeds[2] = {NewSigningSeed(), NewSigningSeed()};
+    const QByteArray publicKeys[2] = {SigningPublicKeyOf(seeds[0]), SigningPublicKeyOf(seeds[1])};
+    const DocumentKeys keys[2] = {{key, 1},
+                                  {key, 2, publicKeys[from == 1 ? 0 : 1], seeds[from == 1 ? 0 : 1]}};
+    const DocumentKeys& before = keys[from - 1];
+    const DocumentKeys& after = keys[2 - from];
+    const QByteArray oldKeyFile = "alte Schluesseldatei";
+    WriteAll(keyFile, oldKeyFile);
+    KeyRenewalRequest request{keyFile, {folder}, {}, false, {}};
+    std::map<QString, DocumentText> texts;
+    for (int i = 0; i < 5; ++i) {
+        const QString path = folder + QStringLiteral("doc%1.vl").arg(i);
+        texts[path] =
+            DocumentText{{"Konto " + std::to_string(i * 4711)}, {"PIN " + std::to_string(1000 + i)}};
+        WriteAll(path, StoredDocumentBytes(texts[path], before, path));
+        request.documents.append(path);
+    }
+    WriteKeyMark(folder, {KeyMarkOf(key), keyFile, false, from});
+    request.progress = [](int done, int) {
+        if (done == 2)
+            throw FileError(QStringLiteral("abgebrochen"), 0);
+    };
+    QVERIFY_THROWS_EXCEPTION(FileError, RenewKey(request, before, after, "neue Schluesseldatei"));
+    QVERIFY(KeyRenewalPending(keyFile));
+    QVERIFY(QFileInfo::exists(RenewalStagedFilePath(keyFile, 4)));
+    QVERIFY_THROWS_EXCEPTION(FileError, RequireKeyMarkForWrite(folder, key, after.format, keyFile));
+
+    if (oldKeyFileInPlace)
+        WriteAll(keyFile, oldKeyFile);
+    const FinishedRenewal finished = FinishKeyRenewal(keyFile, key);
+    QCOMPARE(finished.keySequence, key);
+    QCOMPARE(finished.result.renewed.size(), 5);
+    QVERIFY(finished.result.formatChanged);
+    QVERIFY(KeyRenewalFinishedNote(finished.result).contains(QStringLiteral("Umstellung")));
+    QVERIFY(!KeyRenewalPending(keyFile));
+    QVERIFY(!QFileInfo::exists(RenewalStagingFolder(keyFile)));
+    QCOMPARE(ReadAll(keyFile), QByteArray("neue Schluesseldatei"));
+    for (const auto& [path, text] : texts) {
+        const QByteArray stored = ReadAll(path);
+        QCOMPARE(StartsAsSealedDocument(stored), after.sealed());
+        QVERIFY(ReadStoredDocument(stored, after, path).text == text);
+    }
+    const std::optional<StoredKeyMark> mark = ReadKeyMark(folder);
+    QCOMPARE(mark->documentFormat, after.format);
+    QVERIFY(!mark->renewing);
 }
 
 QTEST_GUILESS_MAIN(KeyRenewalTest)

@@ -793,15 +793,10 @@ void Tfedit::pwchangeclick()
         QByteArray& loginDigest = session_.KeyFileDigestRead;
         // The editor opens only after a login, which read the key file's format.
         const KeyFileFormat format = session_.KeyFileFormatRead.value_or(KeyFileFormat::Plain);
-        const KeyRenewalWhere where{session_.KeyFile, session_.DataDir, session_.CatalogueFile, format,
-                                    keyRenewalRunning_};
         zh::pwchangeclick(dialogs_, session_.KeyFile, session_.KeySequence, format, loginDigest, this,
                           [&](const Tpass& pass) {
-                              if (!RenewKeyInWindow(dialogs_, where, session_.KeySequence, pass, this))
-                                  return false;
-                              // The renewal wrote the key file this run now holds.
-                              loginDigest = KeyFileDigest(session_.KeyFile).value_or(QByteArray());
-                              return true;
+                              // The session then holds the key file written and its digest.
+                              return RenewKeyInWindow(dialogs_, session_, pass, keyRenewalRunning_, this);
                           });
     });
 }

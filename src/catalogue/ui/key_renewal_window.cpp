@@ -3,6 +3,7 @@
 #include "access/renewed_key_file.h"
 #include "access/secure_memory.h"
 #include "catalogue/renewal_scope.h"
+#include "session/session.h"
 #include "ui/dialogs.h"
 
 #include <QEventLoop>
@@ -15,10 +16,10 @@
 
 namespace zh {
 
-bool RenewKeyInWindow(Dialogs& dialogs, const KeyRenewalWhere& where, LockedSecret& keySequence, const Tpass& pass,
-                      QWidget* owner)
+bool RenewKeyInWindow(Dialogs& dialogs, Session& session, const Tpass& pass,
+                      const std::function<void(bool running)>& running, QWidget* owner)
 {
-    const KeyRenewalPlan plan = PlanKeyRenewal(where.keyFile, where.dataDir, where.catalogueFile, keySequence.view());
+    const KeyRenewalPlan plan = session.planKeyRenewal();
     if (!AskYesNo(dialogs, plan.text() + u'\n' + RenewalQuestion()))
         return false;
     const bool removeBackups = !plan.asksAboutBackups() || AskYesNo(dialogs, RemoveKeyFileBackupsQuestion());
@@ -35,15 +36,15 @@ bool RenewKeyInWindow(Dialogs& dialogs, const KeyRenewalWhere& where, LockedSecr
         done = now;
         total = of;
     };
-    const auto tell = [&where](bool running) {
-        if (where.running)
-            where.running(running);
+    const auto tell = [&running](bool now) {
+        if (running)
+            running(now);
     };
     tell(true);
     std::thread worker([&] {
         try {
-            renewed = MakeRenewedKeyFile(pass, where.format, where.keyFile);
-            result = RenewKey(request, keySequence.view(), renewed.keySequence, renewed.bytes);
+            renewed = session.makeRenewedKeyFile(pass);
+            result = session.carryOver(request, renewed);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -75,10 +76,9 @@ bool RenewKeyInWindow(Dialogs& dialogs, const KeyRenewalWhere& where, LockedSecr
         tell(false);
         std::rethrow_exception(failure);
     }
-    keySequence.assign(renewed.keySequence);
-    renewed.wipe();
+    session.takeRenewedKeyFile(renewed);
     tell(false);
-    ShowNote(dialogs, RenewalDoneText(result, plan.survey.unreadable + result.unreadable, where.keyFile));
+    ShowNote(dialogs, RenewalDoneText(result, plan.survey.unreadable + result.unreadable, session.KeyFile));
     return true;
 }
 

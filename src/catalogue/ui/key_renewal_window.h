@@ -15,22 +15,16 @@ class QWidget;
 namespace zh {
 
 class Dialogs;
+class Session;
 
-struct KeyRenewalWhere {
-    QString keyFile;
-    QString dataDir;
-    QString catalogueFile;
-    KeyFileFormat format = KeyFileFormat::Plain;  // the format the login read; the new file keeps it
-    // Told when the work starts (true) and when it has ended (false), after
-    // the run's key sequence was renewed; may be empty.
-    std::function<void(bool running)> running;
-};
-
-// Renews the key with the three new passwords; on success the run's key
-// sequence is the new one. Returns false when the administrator declined.
-// Throws FileError (KeyFileError) when it fails; the journal then stays and
-// the next login finishes the renewal.
-bool RenewKeyInWindow(Dialogs& dialogs, const KeyRenewalWhere& where, LockedSecret& keySequence, const Tpass& pass,
-                      QWidget* owner);
+// Renews the key of the run's session with the three new passwords (for
+// sealed documents also its signing key); on success the session holds the
+// new key. `running` is told when the work starts (true) and when it has
+// ended (false), after the session took the new key; it may be empty.
+// Returns false when the administrator declined. Throws FileError
+// (KeyFileError) when it fails; the journal then stays and the next login
+// finishes the renewal.
+bool RenewKeyInWindow(Dialogs& dialogs, Session& session, const Tpass& pass,
+                      const std::function<void(bool running)>& running, QWidget* owner);
 
 }  // namespace zh
