@@ -240,6 +240,14 @@ QString KeyFileVersion2NotYetMessage(const QString& path)
         .arg(QDir::toNativeSeparators(path));
 }
 
+QString SealedKeyFileStaysProtectedMessage(const QString& path)
+{
+    return QStringLiteral("Die Schlüsseldatei %1 gehört zu versiegelten Dokumenten: eine ungeschützte "
+                          "Schlüsseldatei kann den Signaturschlüssel nicht tragen. \"zettelhort-cli convert "
+                          "--format 1\" schreibt die Dokumente zuerst wieder ohne Siegel.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 QByteArray PlainKeyFileBytes(const Tpass& pass, const QByteArray& keySequence)
 {
     QByteArray out;

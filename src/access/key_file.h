@@ -85,6 +85,8 @@ bool IsKeyFileVersion2(const KeyFileContents& stored);
 // and the renewal of the key, which would write a key file of version 1 and
 // leave the sealed documents unreadable.
 QString KeyFileVersion2NotYetMessage(const QString& path);
+// Why a key file of sealed documents cannot be written unprotected.
+QString SealedKeyFileStaysProtectedMessage(const QString& path);
 
 // The bytes of a plain key file with fresh filler; the values' lengths are
 // the caller's to check (at most kMaxKeyFileValueLength).

@@ -30,20 +30,21 @@ struct Arguments {
     bool raw = false;              // show, import
     bool deleteSource = false;     // import
     bool protectedFormat = false;  // init --protected
-    bool yes = false;              // unprotect, rekey, heading remove --yes: no question on a terminal
-    bool keepCopy = false;         // resolve --keep-copy
-    bool keepOriginal = false;     // resolve --keep-original
-    bool numbers = false;          // tree --numbers: headings' letters and entries' numbers
-    bool digest = false;           // show --digest: the stored bytes' SHA-1 on standard error
-    bool digestOnly = false;       // show --digest-only: the SHA-1 alone, on standard output
-    QString expectDigest;          // write --expect-digest: empty when not given
-    QString expectedCaption;       // entry rename/remove --caption
+    bool yes = false;           // unprotect, rekey, convert, heading remove --yes: no question on a terminal
+    bool keepCopy = false;      // resolve --keep-copy
+    bool keepOriginal = false;  // resolve --keep-original
+    bool numbers = false;       // tree --numbers: headings' letters and entries' numbers
+    bool digest = false;        // show --digest: the stored bytes' SHA-1 on standard error
+    bool digestOnly = false;    // show --digest-only: the SHA-1 alone, on standard output
+    QString expectDigest;       // write --expect-digest: empty when not given
+    QString expectedCaption;    // entry rename/remove --caption
     CatalogueAction action = CatalogueAction::None;  // entry, heading
     // generate: the numbers as typed (checked by the command), empty when not given.
     QString length;
     QString words;
     QString count;
     bool noLookalikes = false;
+    QString format;  // convert --format: as typed, checked by the command
     QStringList operands;
 };
 

@@ -168,7 +168,7 @@ void RunUnprotect(CommandContext& context)
     RefuseFormat(keyFile, login->stored().format(), KeyFileFormat::Plain);
     // A plain file can carry neither the signing key nor the documents' format.
     if (IsKeyFileVersion2(login->stored()))
-        throw CliError(ExitCode::Error, KeyFileVersion2NotYetMessage(keyFile));
+        throw CliError(ExitCode::Error, SealedKeyFileStaysProtectedMessage(keyFile));
     // The slots hold no passwords: the three to store are asked as passwd asks them.
     Tpass pass = AskNewPasswords(context.passwords, KeyFileFormat::Plain);
     if (!context.arguments.yes &&

@@ -1,5 +1,6 @@
-// rekey: a new key sequence and three new passwords, and every readable
-// document re-encrypted under the new key.
+// rekey: a new key sequence and three new passwords (for sealed documents
+// also a new signing key), and every readable document re-encrypted under
+// the new key.
 
 #include "cli/cli_error.h"
 #include "cli/commands.h"
@@ -7,7 +8,6 @@
 #include "cli/output.h"
 
 #include "documents/key_renewal.h"
-
 
 namespace zh::cli {
 
@@ -30,9 +30,6 @@ void RunRekey(CommandContext& context)
                        QStringLiteral("rekey fragt am Terminal nach einer Bestätigung; ohne Terminal "
                                       "braucht es die Option --yes."));
     const std::unique_ptr<Login> login = LogInToDataFolder(session, context.passwords, Command::ChangePasswords);
-    // A renewal writes documents of lines and a key file of version 1: not for sealed documents yet.
-    if (IsKeyFileVersion2(login->stored()))
-        throw CliError(ExitCode::Error, KeyFileVersion2NotYetMessage(session.KeyFile));
     // All three anew: a kept slot would still open to the old key sequence.
     Tpass pass = AskNewPasswords(context.passwords, login->stored().format());
 

@@ -35,7 +35,7 @@ const std::array<OptionRow, 6> kCommonOptions{{
     {"--version", nullptr, nullptr, "Version anzeigen", &Arguments::version, nullptr},
 }};
 
-const std::array<OptionRow, 15> kCommandOptions{{
+const std::array<OptionRow, 16> kCommandOptions{{
     {"--protected", nullptr, nullptr, "die Schlüsseldatei gleich geschützt schreiben",
      &Arguments::protectedFormat, nullptr},
     {"--numbers", nullptr, nullptr, "Buchstaben der Überschriften und Nummern der Einträge zeigen",
@@ -62,6 +62,7 @@ const std::array<OptionRow, 15> kCommandOptions{{
     {"--no-lookalikes", nullptr, nullptr, "ohne die ähnlichen Zeichen 0 O 1 l I", &Arguments::noLookalikes,
      nullptr},
     {"--count", "N", "eine Zahl", "so viele Passwörter (1 bis 1000, sonst 1)", nullptr, &Arguments::count},
+    {"--format", "1|2", "1 oder 2", "2: Dokumente versiegelt, 1: ohne Siegel", nullptr, &Arguments::format},
 }};
 
 const std::array<ActionRow, 3> kEntryActions{{
@@ -77,7 +78,7 @@ const std::array<ActionRow, 3> kHeadingActions{{
 }};
 
 // In the order of the overview.
-const std::array<CommandRow, 16> kCommands{{
+const std::array<CommandRow, 17> kCommands{{
     {"init",
      "Schlüsseldatei anlegen, die drei Passwörter setzen",
      "",
@@ -270,10 +271,34 @@ const std::array<CommandRow, 16> kCommands{{
      "Sicherungen. Nennt vorher die Ordner und die Dokumente, die sich nicht lesen\n"
      "lassen (sie bleiben, wie sie sind), und fragt am Terminal nach einer\n"
      "Bestätigung; ohne Terminal nur mit --yes. Alte Sicherungen der Schlüsseldatei\n"
-     "werden gelöscht. Die neue Schlüsseldatei muss danach in jeden Programmordner\n"
-     "kopiert werden, der dieses Datenverzeichnis benutzt.\n"
+     "werden gelöscht. Versiegelte Dokumente bekommen auch einen neuen\n"
+     "Signaturschlüssel: mit dem alten signiert niemand mehr. Die neue Schlüsseldatei\n"
+     "muss danach in jeden Programmordner kopiert werden, der dieses\n"
+     "Datenverzeichnis benutzt.\n"
      "Mit --password-stdin: vier Zeilen wie bei passwd.\n",
      Done<RunRekey>,
+     {}},
+    {"convert",
+     "Dokumente versiegeln oder das Siegel wieder entfernen",
+     "",
+     "--format [--yes]",
+     AccessRole::Administrator,
+     nullptr,
+     "--format 2 schreibt jedes lesbare Dokument (dieselben Dateien wie bei rekey,\n"
+     "Sicherungen eingeschlossen) versiegelt: verschlüsselt mit Prüfsumme und vom\n"
+     "Autor signiert, so dass jede Änderung ohne Autor- oder Administrator-Passwort\n"
+     "auffällt. Die Schlüsseldatei muss geschützt sein; sie bekommt Version 2 mit dem\n"
+     "Signaturschlüssel. --format 1 schreibt die Dokumente wieder ohne Siegel und die\n"
+     "Schlüsseldatei in Version 1. Die Verschlüsselungs-Sequenz und die Passwörter\n"
+     "bleiben. Fragt das Administrator-Passwort zur Anmeldung, dann die drei geltenden\n"
+     "Passwörter, nennt die Ordner und fragt am Terminal nach einer Bestätigung; ohne\n"
+     "Terminal nur mit --yes. Eine Unterbrechung schließt die nächste Anmeldung ab.\n"
+     "Die neue Schlüsseldatei muss danach in jeden Programmordner kopiert werden, der\n"
+     "dieses Datenverzeichnis benutzt; ältere Versionen des Programms öffnen einen\n"
+     "versiegelten Ordner nicht.\n"
+     "Mit --password-stdin: vier Zeilen, das Administrator-Passwort zur Anmeldung,\n"
+     "dann Lesen, Autor, Admin.\n",
+     Done<RunConvert>,
      {}},
     {"generate",
      "neue Passwörter oder Passphrasen erzeugen",

@@ -31,6 +31,7 @@ void RunEntry(CommandContext& context);
 void RunHeading(CommandContext& context);
 void RunResolve(CommandContext& context);
 void RunRekey(CommandContext& context);
+void RunConvert(CommandContext& context);
 // Reads no file and asks no password.
 int RunGenerate(const Arguments& arguments);  // no login: nothing secret is read
 // True when something was found.

@@ -3,7 +3,7 @@
 // documents, documents of lines and empty files refused, and what import and
 // write seal checked by that script.
 
-#include "cli_home.h"
+#include "sealed_home.h"
 
 #include "crypto/document.h"
 
@@ -24,27 +24,6 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A program folder holding the committed sealed folder.
-void CopySealedFolder(const CliHome& home)
-{
-    for (const QString& name : QDir(kFolder).entryList(
-             {QStringLiteral("*.vl"), QStringLiteral("*.ovl"), QStringLiteral("content.txt")}, QDir::Files))
-        home.writeFile(name, ReadAll(kFolder + u'/' + name));
-    QFile::setPermissions(home.path(QStringLiteral("zettelhort.ovl")), QFile::ReadOwner | QFile::WriteOwner);
-}
-
-int ScriptVerifies(const CliHome& home, const QString& document, const QByteArray& text)
-{
-    home.writeFile(QStringLiteral("erwartet.txt"), text);
-    QProcess script;
-    script.start(QStringLiteral("python3"),
-                 {kFolder + QStringLiteral("/make_sealed_folder.py"), QStringLiteral("verify"),
-                  home.path(QStringLiteral("zettelhort.ovl")), QStringLiteral("lesen"), home.path(document),
-                  home.path(QStringLiteral("erwartet.txt"))});
-    script.waitForFinished(60000);
-    return script.exitCode();
-}
-
 }  // namespace
 
 class CliSealedTest : public QObject {
@@ -57,7 +36,7 @@ private slots:
     void renamedByHandIsShownWithANote();
     void importAndWriteSeal();
     void searchSkipsAndCountsDamaged();
-    void keyFileCommandsRefuseVersion2();
+    void unprotectRefusesVersion2();
     void passwdKeepsVersion2();
 };
 
@@ -129,13 +108,13 @@ void CliSealedTest::importAndWriteSeal()
                       kAuthor)
                  .exitCode,
              0);
-    QCOMPARE(ScriptVerifies(home, QStringLiteral("neu.vl"), "Neue Zeile\r\nPIN 0000\r\n"), 0);
+    QCOMPARE(SealedScriptVerifies(home, QStringLiteral("neu.vl"), "Neue Zeile\r\nPIN 0000\r\n"), 0);
 
     home.writeFile(QStringLiteral("text.txt"), "Girokonto neu\n");
     const CliRun write = home.run(
         {QStringLiteral("write"), home.path(QStringLiteral("text.txt")), QStringLiteral("giro")}, kAuthor);
     QCOMPARE(write.exitCode, 0);
-    QCOMPARE(ScriptVerifies(home, QStringLiteral("giro.vl"), "Girokonto neu\r\n"), 0);
+    QCOMPARE(SealedScriptVerifies(home, QStringLiteral("giro.vl"), "Girokonto neu\r\n"), 0);
     QCOMPARE(home.run({QStringLiteral("show"), QStringLiteral("giro")}, kReader).out,
              QByteArray("Girokonto neu\n"));
 }
@@ -158,10 +137,10 @@ void CliSealedTest::searchSkipsAndCountsDamaged()
     QVERIFY2(run.err.contains("1 Dokument wurde übersprungen"), run.err.constData());
 }
 
-// unprotect and rekey would write a key file of version 1 and leave the
-// sealed documents behind: refused, nothing written. protect finds the file
+// unprotect would write a plain key file, which cannot carry the signing key:
+// refused, nothing written, and the way back named. protect finds the file
 // protected already.
-void CliSealedTest::keyFileCommandsRefuseVersion2()
+void CliSealedTest::unprotectRefusesVersion2()
 {
     CliHome home;
     CopySealedFolder(home);
@@ -169,8 +148,7 @@ void CliSealedTest::keyFileCommandsRefuseVersion2()
     const struct {
         const char* command;
         const char* said;
-    } cases[] = {
-        {"unprotect", "ist von Version 2"}, {"rekey", "ist von Version 2"}, {"protect", "schon geschützt"}};
+    } cases[] = {{"unprotect", "convert --format 1"}, {"protect", "schon geschützt"}};
     for (const auto& c : cases) {
         QStringList arguments{QLatin1String(c.command)};
         if (arguments.front() != u"protect")
