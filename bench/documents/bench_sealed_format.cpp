@@ -1,8 +1,10 @@
 // The sealed format beside the format of lines, in one run: showing (reading
 // and decrypting to lines) and writing a 5 MiB document, and showing and
 // searching a folder of 10 000 documents of 10 KiB in each format. Each
-// figure is the least CPU time of several passes, the files in the page
-// cache. --documents=N uses N documents instead of 10 000.
+// figure is the least of several passes, the files in the page cache: the
+// CPU time of the whole process, and for what may use several cores (the
+// sealed format's signature checks) also the time that passes.
+// --documents=N uses N documents instead of 10 000.
 
 #include "crypto/document.h"
 #include "documents/document_keys.h"
@@ -42,13 +44,43 @@ double CpuNow()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-double BestCpu(int passes, const std::function<void()>& work)
+double WallNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double Best(int passes, double (*now)(), const std::function<void()>& work)
 {
     double best = 1e30;
     for (int i = 0; i < passes; ++i) {
-        const double start = CpuNow();
+        const double start = now();
         work();
-        best = std::min(best, CpuNow() - start);
+        best = std::min(best, now() - start);
+    }
+    return best;
+}
+
+double BestCpu(int passes, const std::function<void()>& work)
+{
+    return Best(passes, CpuNow, work);
+}
+
+// The sealed format checks signatures on several cores, so what a user
+// waits for is the time that passes, beside the CPU time spent.
+struct Timed {
+    double cpu = 1e30;
+    double wall = 1e30;
+};
+
+Timed BestOfBoth(int passes, const std::function<void()>& work)
+{
+    Timed best;
+    for (int i = 0; i < passes; ++i) {
+        const double cpu = CpuNow();
+        const double wall = WallNow();
+        work();
+        best.cpu = std::min(best.cpu, CpuNow() - cpu);
+        best.wall = std::min(best.wall, WallNow() - wall);
     }
     return best;
 }
@@ -75,10 +107,11 @@ void LargeDocument(const Format (&formats)[2])
     const DocumentText text = SplitLines(PlainText(rng, 5 << 20, 50));
     const double mib = double(text.bytes().size()) / kMiB;
     const QString path = QStringLiteral("/daten/gross.vl");
-    double show[2], write[2];
+    Timed show[2];
+    double write[2];
     for (int f = 0; f < 2; ++f) {
         const QByteArray stored = StoredDocumentBytes(text, formats[f].keys, path);
-        show[f] = BestCpu(20, [&] {
+        show[f] = BestOfBoth(20, [&] {
             if (ReadStoredDocument(stored, formats[f].keys, path).text.lineCount() != text.lineCount())
                 std::abort();
         });
@@ -87,9 +120,10 @@ void LargeDocument(const Format (&formats)[2])
                 std::abort();
         });
     }
-    std::printf("A document of %.1f MiB in %zu lines (CPU time, best of 20):\n", mib, text.lineCount());
+    std::printf("A document of %.1f MiB in %zu lines (best of 20):\n", mib, text.lineCount());
     Header();
-    Row("show (decrypt to lines)", show[0], show[1], mib);
+    Row("show, time passed", show[0].wall, show[1].wall, mib);
+    Row("show, CPU time", show[0].cpu, show[1].cpu, mib);
     Row("save (encrypt from lines)", write[0], write[1], mib);
     std::printf("\n");
 }
@@ -122,7 +156,8 @@ void Fill(Folder& folder, const DocumentKeys& keys, int count, std::size_t bytes
 
 void ManyDocuments(const Format (&formats)[2], int count)
 {
-    double show[2], search[2], mib = 0;
+    double show[2], mib = 0;
+    Timed search[2];
     std::size_t found[2] = {0, 0};
     for (int f = 0; f < 2; ++f) {
         Folder folder;
@@ -145,19 +180,19 @@ void ManyDocuments(const Format (&formats)[2], int count)
         SearchOptions options;
         options.sealed = formats[f].keys.sealed();
         options.signingPublicKey = formats[f].keys.signingPublicKey;
-        search[f] = BestCpu(3, [&] {
+        search[f] = BestOfBoth(3, [&] {
             found[f] = SearchDocuments(folder.entries, folder.dataDir(),
                                        std::string_view(kKey.constData(), std::size_t(kKey.size())),
                                        "vpn-zugang", options, [](const SearchHit&) {})
                            .hits;
         });
     }
-    std::printf(
-        "%d documents of 10 KiB (%.1f MiB plain), listed by 100 pattern entries (CPU time, best of 3):\n",
-        count, mib);
+    std::printf("%d documents of 10 KiB (%.1f MiB plain), listed by 100 pattern entries (best of 3):\n",
+                count, mib);
     Header();
-    Row("read and decrypt each", show[0], show[1], mib);
-    Row("search \"vpn-zugang\"", search[0], search[1], mib);
+    Row("read and decrypt each, CPU", show[0], show[1], mib);
+    Row("search, time passed", search[0].wall, search[1].wall, mib);
+    Row("search, CPU time", search[0].cpu, search[1].cpu, mib);
     std::printf("  lines found: %zu and %zu\n", found[0], found[1]);
 }
 

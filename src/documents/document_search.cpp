@@ -1,8 +1,8 @@
 #include "documents/document_search.h"
 
-#include "crypto/document.h"
 #include "documents/document_keys.h"
 #include "documents/document_names.h"
+#include "documents/documents_ahead.h"
 #include "documents/entry_documents.h"
 #include "platform/cp1252.h"
 #include "platform/file_error.h"
@@ -174,6 +174,17 @@ SearchSummary SearchDocuments(const std::vector<SearchEntry>& entries, const QSt
         total += documents.back().size();
     }
 
+    std::vector<QString> names;
+    names.reserve(total);
+    for (const std::vector<QString>& entryDocuments : documents)
+        names.insert(names.end(), entryDocuments.begin(), entryDocuments.end());
+    const DocumentKeys keys{QByteArrayView(keySequence.data(), qsizetype(keySequence.size())),
+                            options.sealed ? 2 : 1,
+                            options.signingPublicKey,
+                            {}};
+    DocumentsAhead ahead(std::move(names), keys,
+                         [&](const QString& name) { return ReadDocument(dataDir, name, options.readLimit); });
+
     const auto cancelled = [&] { return options.cancel && options.cancel->load(std::memory_order_relaxed); };
     std::size_t done = 0;
     for (std::size_t e = 0; e < entries.size(); ++e) {
@@ -188,32 +199,14 @@ SearchSummary SearchDocuments(const std::vector<SearchEntry>& entries, const QSt
                 summary.cancelled = true;
                 return summary;
             }
-            if (const std::optional<QByteArray> stored = ReadDocument(dataDir, name, options.readLimit)) {
-                DocumentText plain;
-                if (options.sealed) {
-                    try {
-                        const DocumentKeys keys{
-                            QByteArrayView(keySequence.data(), qsizetype(keySequence.size())),
-                            2,
-                            options.signingPublicKey,
-                            {}};
-                        plain = ReadStoredDocument(*stored, keys, name).text;
-                    } catch (const DamagedDocumentError&) {
-                        ++summary.skipped;
-                        ++done;
-                        if (options.progress)
-                            options.progress(done, total);
-                        continue;
-                    }
-                } else {
-                    plain = DecryptDocument(
-                        std::string_view(stored->constData(), std::size_t(stored->size())), keySequence);
-                }
+            const DocumentAhead document = ahead.take();
+            if (document.state == DocumentAhead::State::Opened) {
                 ++summary.documents;
-                summary.hits += ScanLines(
-                    plain, pattern, [&](std::size_t line, std::string_view lineText, std::size_t offset) {
-                        onHit(SearchHit{e, name, line, lineText, offset, pattern.size()});
-                    });
+                summary.hits +=
+                    ScanLines(document.text, pattern,
+                              [&](std::size_t line, std::string_view lineText, std::size_t offset) {
+                                  onHit(SearchHit{e, name, line, lineText, offset, pattern.size()});
+                              });
             } else {
                 ++summary.skipped;
             }

@@ -10,12 +10,16 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <future>
 #include <stdexcept>
 #include <string>
 
 namespace zh {
 
 namespace {
+
+// From this size on the signature is checked beside the decryption.
+constexpr qsizetype kCheckBesideDecryptionFrom = qsizetype(1) << 20;
 
 constexpr char kMagic[5] = {'Z', 'H', 'D', 'O', 'C'};
 constexpr int kVersionAt = 6;
@@ -91,6 +95,28 @@ DocumentText LinesAtCrLf(std::string_view plain)
         plain.remove_prefix(at + 2);
     }
     return text;
+}
+
+// The text of a document whose signature is checked elsewhere; nothing when
+// its encryption does not open.
+std::optional<OpenedSealedDocument> Decrypted(QByteArrayView bytes, QByteArrayView keySequence, int nameSize,
+                                              qsizetype signedSize)
+{
+    const qsizetype header = kSealedHeaderSize + nameSize;
+    const qsizetype sealedSize = signedSize - header;
+    std::string plain(std::size_t(sealedSize - kSealedTagSize), '\0');
+    WipeOnExit wipePlain(plain);
+    QByteArray key = SealedDocumentKey(keySequence);
+    WipeOnExit wipeKey(key);
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), nullptr,
+                                                   nullptr, Bytes(bytes) + header, std::size_t(sealedSize),
+                                                   Bytes(bytes), std::size_t(header), Bytes(bytes) + kNonceAt,
+                                                   Bytes(key)) != 0)
+        return std::nullopt;
+    OpenedSealedDocument opened;
+    opened.text = LinesAtCrLf(plain);
+    opened.savedName = QString::fromUtf8(bytes.sliced(kNameAt, nameSize));
+    return opened;
 }
 
 }  // namespace
@@ -182,25 +208,24 @@ std::optional<OpenedSealedDocument> OpenSealedDocument(QByteArrayView bytes, QBy
     if (nameSize > kSealedMaxNameBytes || bytes.size() < kSealedOverhead + nameSize)
         return std::nullopt;
     const qsizetype signedSize = bytes.size() - kSealedSignatureSize;
-    if (crypto_sign_verify_detached(Bytes(bytes) + signedSize, Bytes(bytes), std::size_t(signedSize),
-                                    Bytes(signingPublicKey)) != 0)
-        return std::nullopt;
-
-    const qsizetype header = kSealedHeaderSize + nameSize;
-    const qsizetype sealedSize = signedSize - header;
-    std::string plain(std::size_t(sealedSize - kSealedTagSize), '\0');
-    WipeOnExit wipePlain(plain);
-    QByteArray key = SealedDocumentKey(keySequence);
-    WipeOnExit wipeKey(key);
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), nullptr,
-                                                   nullptr, Bytes(bytes) + header, std::size_t(sealedSize),
-                                                   Bytes(bytes), std::size_t(header), Bytes(bytes) + kNonceAt,
-                                                   Bytes(key)) != 0)
-        return std::nullopt;
-    OpenedSealedDocument opened;
-    opened.text = LinesAtCrLf(plain);
-    opened.savedName = QString::fromUtf8(bytes.sliced(kNameAt, nameSize));
-    return opened;
+    const auto signatureChecks = [&] {
+        return crypto_sign_verify_detached(Bytes(bytes) + signedSize, Bytes(bytes), std::size_t(signedSize),
+                                           Bytes(signingPublicKey)) == 0;
+    };
+    // The check hashes every byte, as the decryption does: a large document
+    // is checked beside its decryption, and nothing of it is given out
+    // before both have passed.
+    if (bytes.size() < kCheckBesideDecryptionFrom) {
+        if (!signatureChecks())
+            return std::nullopt;
+    } else {
+        std::future<bool> checked = std::async(std::launch::async, signatureChecks);
+        std::optional<OpenedSealedDocument> opened = Decrypted(bytes, keySequence, nameSize, signedSize);
+        if (!checked.get())
+            return std::nullopt;
+        return opened;
+    }
+    return Decrypted(bytes, keySequence, nameSize, signedSize);
 }
 
 QString SealedDocumentDamagedMessage(const QString& path)
