@@ -782,7 +782,7 @@ void Tfedit::newDocument()
         ShowError(dialogs_, ExistsAlreadyMessage(path));
         return;
     }
-    CreateEmptyDocument(path);
+    session_.createEmptyDocument(path);
     pfad->setText(name);
     saveFields();
 }
@@ -795,14 +795,21 @@ void Tfedit::pwchangeclick()
         const KeyFileFormat format = session_.KeyFileFormatRead.value_or(KeyFileFormat::Plain);
         const KeyRenewalWhere where{session_.KeyFile, session_.DataDir, session_.CatalogueFile, format,
                                     keyRenewalRunning_};
+        const KeyRenewal renew = [&](const Tpass& pass) {
+            if (!RenewKeyInWindow(dialogs_, where, session_.KeySequence, pass, this))
+                return false;
+            // The renewal wrote the key file this run now holds.
+            loginDigest = KeyFileDigest(session_.KeyFile).value_or(QByteArray());
+            return true;
+        };
+        // A key file of version 2 keeps its version and signing key. Its
+        // renewal would need sealed documents signed anew, which it does not
+        // do yet: it is not offered there.
+        std::optional<DocumentSigning> signing = session_.signingToKeep();
+        QByteArray noSeed;
+        WipeOnExit wipeSeed(signing ? signing->signingSeed : noSeed);
         zh::pwchangeclick(dialogs_, session_.KeyFile, session_.KeySequence, format, loginDigest, this,
-                          [&](const Tpass& pass) {
-                              if (!RenewKeyInWindow(dialogs_, where, session_.KeySequence, pass, this))
-                                  return false;
-                              // The renewal wrote the key file this run now holds.
-                              loginDigest = KeyFileDigest(session_.KeyFile).value_or(QByteArray());
-                              return true;
-                          });
+                          signing ? KeyRenewal() : renew, std::nullopt, signing);
     });
 }
 
