@@ -97,6 +97,7 @@ private slots:
     void renamedByHandShownWithANote();
     void windowWritesWhatTheScriptAccepts();
     void saveUnderNewNameSealsForThatName();
+    void renameRefusesWhatDoesNotCheck();
     void editorWritesWhatTheScriptAccepts();
     void searchSkipsAndCountsDamaged();
     void passwordChangeKeepsVersion2();
@@ -233,6 +234,25 @@ void SealedWindowTest::saveUnderNewNameSealsForThatName()
     QVERIFY(!window.modified());
     QCOMPARE(app.readFile(QStringLiteral("giro.vl")), other);
     QVERIFY(ScriptVerifies(app, QStringLiteral("giro2.vl"), kGiroPlain + "mein"));
+}
+
+// A document that does not check cannot be sealed anew under another name:
+// the rename is refused and both names stay as they were.
+void SealedWindowTest::renameRefusesWhatDoesNotCheck()
+{
+    AppFixture app;
+    TFmain& window = StartSealed(app, kAuthorPassword);
+    app.mouseClickNode(QStringLiteral("Karten"));
+    QByteArray karte = app.readFile(QStringLiteral("karte1.vl"));
+    karte[60] = char(karte[60] ^ 0x01);
+    app.writeFile(QStringLiteral("karte1.vl"), karte);
+    app.dialogs.textAnswers.push_back(QStringLiteral("karte9"));
+    ControlOf(window, "mnRename")->trigger();
+    QCOMPARE(MessageTexts(app.dialogs),
+             QStringList(QStringLiteral("Das Dokument %1 ist beschädigt oder wurde verändert.")
+                             .arg(QDir::toNativeSeparators(app.path(QStringLiteral("karte1.vl"))))));
+    QCOMPARE(app.readFile(QStringLiteral("karte1.vl")), karte);
+    QVERIFY(!QFile::exists(app.path(QStringLiteral("karte9.vl"))));
 }
 
 // The catalogue editor's import and new document in a sealed folder.
