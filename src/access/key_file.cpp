@@ -231,15 +231,6 @@ bool IsKeyFileVersion2(const KeyFileContents& stored)
     return stored.protectedFile && stored.protectedFile->version == 2;
 }
 
-QString KeyFileVersion2NotYetMessage(const QString& path)
-{
-    return QStringLiteral(
-               "Die Schlüsseldatei %1 ist von Version 2 (versiegelte Dokumente). Das Fenster, unprotect "
-               "und rekey unterstützen sie noch nicht; zettelhort-cli show, search, import, write und "
-               "passwd arbeiten mit diesem Ordner.")
-        .arg(QDir::toNativeSeparators(path));
-}
-
 QString SealedKeyFileStaysProtectedMessage(const QString& path)
 {
     return QStringLiteral("Die Schlüsseldatei %1 gehört zu versiegelten Dokumenten: eine ungeschützte "

@@ -81,10 +81,6 @@ QString ProtectedKeyFileDamagedMessage(const QString& path);
 
 // Whether the key file is a protected one of version 2 (sealed documents).
 bool IsKeyFileVersion2(const KeyFileContents& stored);
-// The refusal of what does not handle version 2 yet: the window, unprotect
-// and the renewal of the key, which would write a key file of version 1 and
-// leave the sealed documents unreadable.
-QString KeyFileVersion2NotYetMessage(const QString& path);
 // Why a key file of sealed documents cannot be written unprotected.
 QString SealedKeyFileStaysProtectedMessage(const QString& path);
 

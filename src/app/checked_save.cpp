@@ -31,7 +31,8 @@ ChangedOnDiskAnswer AskChangedOnDisk(Dialogs& dialogs, const QString& path)
 
 }  // namespace
 
-std::optional<QString> SaveUnderNewName(Dialogs& dialogs, const QString& path, const QByteArray& bytes)
+std::optional<QString> SaveUnderNewName(Dialogs& dialogs, const QString& path,
+                                        const DocumentBytesFor& bytesFor)
 {
     const QFileInfo shown(path);
     QString name;
@@ -48,7 +49,7 @@ std::optional<QString> SaveUnderNewName(Dialogs& dialogs, const QString& path, c
         }
         const QString target = shown.dir().filePath(fileName);
         try {
-            WriteNewDocument(target, bytes);
+            WriteNewDocument(target, bytesFor(target));
             return target;
         } catch (const FileExistsError&) {
             ShowError(dialogs, ExistsAlreadyMessage(target));
@@ -57,8 +58,9 @@ std::optional<QString> SaveUnderNewName(Dialogs& dialogs, const QString& path, c
 }
 
 CheckedSave SaveShownDocument(Dialogs& dialogs, const QString& path, const DocumentStamp& shown,
-                              const QByteArray& bytes, const BackupPolicy& backups)
+                              const DocumentBytesFor& bytesFor, const BackupPolicy& backups)
 {
+    const QByteArray bytes = bytesFor(path);
     DocumentStamp expected = shown;
     for (;;) {
         const ReplaceResult result = ReplaceIfUnchanged(path, expected, bytes, backups);
@@ -70,7 +72,7 @@ CheckedSave SaveShownDocument(Dialogs& dialogs, const QString& path, const Docum
             expected = result.written;
             break;
         case ChangedOnDiskAnswer::SaveUnderNewName:
-            if (const std::optional<QString> newPath = SaveUnderNewName(dialogs, path, bytes))
+            if (const std::optional<QString> newPath = SaveUnderNewName(dialogs, path, bytesFor))
                 return {CheckedSave::Outcome::SavedElsewhere, {}, *newPath};
             return {};
         case ChangedOnDiskAnswer::Cancel: return {};

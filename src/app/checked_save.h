@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace zh {
@@ -28,16 +29,21 @@ struct CheckedSave {
     QString newPath;
 };
 
-// Writes the encrypted `bytes` over `path` when the file still is what
-// `shown` stamps, else asks (ChangedOnDiskQuestion) until it is written or
-// the user cancels. Throws FileError when a file cannot be written.
-CheckedSave SaveShownDocument(Dialogs& dialogs, const QString& path, const DocumentStamp& shown,
-                              const QByteArray& bytes, const BackupPolicy& backups);
+// The bytes that store the text being saved as the document at `path` (a
+// sealed document names the file it is saved as). Throws FileError.
+using DocumentBytesFor = std::function<QByteArray(const QString& path)>;
 
-// Asks for a name until a new document holds the bytes; nothing on Cancel.
-// The document goes beside `path`, the one it was meant to replace, and
-// never over an existing file.
-std::optional<QString> SaveUnderNewName(Dialogs& dialogs, const QString& path, const QByteArray& bytes);
+// Writes the text's bytes over `path` when the file still is what `shown`
+// stamps, else asks (ChangedOnDiskQuestion) until it is written or the user
+// cancels. Throws FileError when a file cannot be written.
+CheckedSave SaveShownDocument(Dialogs& dialogs, const QString& path, const DocumentStamp& shown,
+                              const DocumentBytesFor& bytesFor, const BackupPolicy& backups);
+
+// Asks for a name until a new document holds the text's bytes; nothing on
+// Cancel. The document goes beside `path`, the one it was meant to replace,
+// and never over an existing file.
+std::optional<QString> SaveUnderNewName(Dialogs& dialogs, const QString& path,
+                                        const DocumentBytesFor& bytesFor);
 
 // The question and its three answers, in the order of their buttons.
 QString ChangedOnDiskQuestion(const QString& path);

@@ -10,8 +10,6 @@
 #include "session/session.h"
 #include "ui/dialogs.h"
 
-#include <QFile>
-
 namespace zh {
 
 namespace {
@@ -47,7 +45,7 @@ void NewDocumentInPattern(CommandView& window)
         if (const std::optional<QString> problem = FileNameProblem(name))
             throw FileError(*problem, 0);
         try {
-            CreateEmptyDocument(DocumentPath(window, prefix + name));
+            window.session().createEmptyDocument(DocumentPath(window, prefix + name));
             break;
         } catch (const FileExistsError&) {
             // Taken, also by a file made since the name was typed: ask again.
@@ -66,10 +64,10 @@ void RenameDocument(CommandView& window)
         window.dialogs().askText(QStringLiteral("Datei umbenennen"), QStringLiteral("Neuer Name"), QString());
     if (!answer)
         return;
-    // QFile::rename never replaces an existing file; a name that would lead
-    // out of the data directory is not valid.
+    // Never over an existing file; a name that would lead out of the data
+    // directory is not valid.
     const bool renamed = !FileNameProblem(*answer) &&
-        QFile::rename(DocumentPath(window, oldName), DocumentPath(window, *answer));
+        window.session().renameDocument(DocumentPath(window, oldName), DocumentPath(window, *answer));
     if (renamed)
         window.shownFileRemovedHere(DocumentPath(window, oldName));
     else

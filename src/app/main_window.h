@@ -206,9 +206,11 @@ private:
     void clearTabs();
     void addTab(const QString& caption);
     void DecryptIntoMemo(const QString& path);
-    // The memo's text as the document's bytes, or the refusal of a character
+    // The memo's text as the document's lines, or the refusal of a character
     // the document cannot store.
-    std::variant<QByteArray, QString> EncryptMemo() const;
+    std::variant<DocumentText, QString> MemoDocument() const;
+    // The bytes that store the text at a path, with the run's keys.
+    DocumentBytesFor documentBytes(const DocumentText& text) const;
     int ColorDepth() const;
     void endProgram();
     // Live view (main_window_live.cpp): what changed on disk is shown anew,

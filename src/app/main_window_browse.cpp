@@ -185,7 +185,10 @@ bool TFmain::ShowDocument(const QString& name)
         throw;
     }
     setStatusText(1, QStringLiteral("Anzeige"));
-    setStatusText(2, conflictNote_);
+    // A sealed document saved under another name (renamed or swapped by hand) says so.
+    QStringList notes{session_.ShownNote.value_or(QString()), conflictNote_};
+    notes.removeAll(QString());
+    setStatusText(2, notes.join(QLatin1Char(' ')));
     return true;
 }
 

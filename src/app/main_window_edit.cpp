@@ -65,15 +65,16 @@ bool TFmain::btsaveClick()
     editSession_.renewNow();
     CheckedSave saved;
     try {
-        std::variant<QByteArray, QString> encrypted = EncryptMemo();
-        if (const QString* refused = std::get_if<QString>(&encrypted)) {
+        const std::variant<DocumentText, QString> text = MemoDocument();
+        if (const QString* refused = std::get_if<QString>(&text)) {
             ShowError(dialogs_, *refused);
             return false;
         }
         try {
             session_.checkKeyMarkForWrite();
-            saved = SaveShownDocument(dialogs_, CurrentFile, session_.ShownStamp,
-                                      std::get<QByteArray>(encrypted), BackupPolicy{BackupsKept, {}});
+            saved =
+                SaveShownDocument(dialogs_, CurrentFile, session_.ShownStamp,
+                                  documentBytes(std::get<DocumentText>(text)), BackupPolicy{BackupsKept, {}});
         } catch (const KeyMarkMismatchError& refused) {
             // The folder's key was renewed since this run's login.
             saved = saveAfterKeyRenewedElsewhere(refused.text());
@@ -99,12 +100,18 @@ bool TFmain::btsaveClick()
     return true;
 }
 
-std::variant<QByteArray, QString> TFmain::EncryptMemo() const
+std::variant<DocumentText, QString> TFmain::MemoDocument() const
 {
     auto converted = DocumentFromMemoText(RawMemoText(Memo));
     if (const auto* refused = std::get_if<UnstorableCharacter>(&converted))
         return UnstorableCharacterMessage(*refused);
-    return session_.encrypt(std::get<DocumentText>(converted));
+    return std::move(std::get<DocumentText>(converted));
+}
+
+DocumentBytesFor TFmain::documentBytes(const DocumentText& text) const
+{
+    // A sealed document is sealed for the name it is saved under.
+    return [this, &text](const QString& path) { return session_.encrypt(text, path); };
 }
 
 bool TFmain::AskToSave()

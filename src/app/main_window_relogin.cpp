@@ -63,14 +63,14 @@ CheckedSave TFmain::saveAfterKeyRenewedElsewhere(const QString& refusal)
         guarded([this, &loggedIn] { loggedIn = logInAgain(); });
         if (!loggedIn)
             continue;
-        std::variant<QByteArray, QString> encrypted = EncryptMemo();
-        if (const QString* unstorable = std::get_if<QString>(&encrypted)) {
+        const std::variant<DocumentText, QString> text = MemoDocument();
+        if (const QString* unstorable = std::get_if<QString>(&text)) {
             ShowError(dialogs_, *unstorable);
             return {};
         }
-        QByteArray& bytes = std::get<QByteArray>(encrypted);
         session_.checkKeyMarkForWrite();
-        if (const std::optional<QString> newPath = SaveUnderNewName(dialogs_, CurrentFile, bytes))
+        if (const std::optional<QString> newPath =
+                SaveUnderNewName(dialogs_, CurrentFile, documentBytes(std::get<DocumentText>(text))))
             return {CheckedSave::Outcome::SavedElsewhere, {}, *newPath};
         return {};
     }

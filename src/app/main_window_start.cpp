@@ -118,13 +118,6 @@ void TFmain::Login()
         return;
     }
     WipeOnExit wipeKeySequence(stored->keySequence);
-    if (IsKeyFileVersion2(*stored)) {
-        // Its documents are sealed: the window would show them as garbage and save over them.
-        ShowApplicationError(dialogs_, KeyFileVersion2NotYetMessage(KeyFile));
-        endProgram();
-        return;
-    }
-
     Unlocked unlocked = UnlockWithLoginDialog(dialogs_, this, session_, *stored).value_or(Unlocked{});
     if (unlocked.role == AccessRole::None) {
         // Abbruch, Esc, or no stored password matched: no message, no second try.

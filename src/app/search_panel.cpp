@@ -45,6 +45,8 @@ struct SearchJob {
     SearchEntries entries;  // from the catalogue as read, with each entry's place in it
     QString dataDir;
     LockedSecret keySequence;  // a copy in pages of its own
+    bool sealed = false;       // the sealed format: each document checked, one that does not check skipped
+    QByteArray signingPublicKey;
     QByteArray text;
     bool matchCase = false;
     std::atomic_bool cancel{false};
@@ -234,6 +236,8 @@ void SearchPanel::startSearch()
     job->matchCase = matchCase_->isChecked();
     job->dataDir = session_.DataDir;
     job->keySequence.assign(session_.KeySequence.view());
+    job->sealed = session_.documentKeys().sealed();
+    job->signingPublicKey = session_.SigningPublicKey;
     job->entries = session_.searchEntries();
 
     // A character that Windows-1252 lacks is in no document: nothing to search.
@@ -244,6 +248,8 @@ void SearchPanel::startSearch()
         SearchOptions options;
         options.matchCase = job->matchCase;
         options.cancel = &job->cancel;
+        options.sealed = job->sealed;
+        options.signingPublicKey = job->signingPublicKey;
         options.progress = [&](std::size_t done, std::size_t total) {
             const int percent = total == 0 ? 100 : int(done * 100 / total);
             if (percent != shown) {

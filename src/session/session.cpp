@@ -11,6 +11,7 @@
 #include "documents/memo_text.h"
 #include "documents/sealed_document.h"
 #include "platform/cp1252.h"
+#include "platform/exclusive_lock.h"
 #include "platform/file_error.h"
 #include "platform/paths.h"
 #include "platform/read_file.h"
@@ -18,6 +19,7 @@
 #include "platform/settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace zh {
@@ -286,19 +288,66 @@ ReadDocument Session::showDocument(const QString& path)
         }
     }();
     ReadDocument document;
-    document.text = ReadStoredDocument(read.bytes, documentKeys(), path).text;
+    StoredDocumentText stored = ReadStoredDocument(read.bytes, documentKeys(), path);
+    document.text = std::move(stored.text);
     read.bytes = QByteArray();  // only the stamp is needed from here on, and the text needs the room
     if (const std::optional<QString> refusal = TooLargeForMemo(document.text, path))
         throw FileError(*refusal, 0);
     document.stamp = read.stamp;
     CurrentFile = path;
     ShownStamp = read.stamp;
+    ShownNote = std::move(stored.note);
     return document;
 }
 
-QByteArray Session::encrypt(const DocumentText& text) const
+QByteArray Session::encrypt(const DocumentText& text, const QString& path) const
 {
-    return StoredDocumentBytes(text, documentKeys(), CurrentFile);
+    return StoredDocumentBytes(text, documentKeys(), path);
+}
+
+void Session::createEmptyDocument(const QString& path) const
+{
+    WriteNewDocument(path, EmptyDocumentBytes(documentKeys(), path));
+}
+
+bool Session::renameDocument(const QString& from, const QString& to) const
+{
+    checkKeyMarkForWrite();
+    if (!documentKeys().sealed())
+        return QFile::rename(from, to);  // never replaces an existing file
+    if (!QFileInfo(from).isFile())
+        return false;
+    const StampedBytes read = ReadStampedFile(from);
+    QByteArray bytes = [&] {
+        const DocumentText text = ReadStoredDocument(read.bytes, documentKeys(), from).text;
+        return encrypt(text, to);
+    }();
+    try {
+        WriteNewDocument(to, bytes);
+    } catch (const FileExistsError&) {
+        return false;
+    }
+    // Under the folder's short lock, as every writer: a version saved
+    // meanwhile under the old name stays, and the copy made of the older one goes again.
+    bool removed = false;
+    try {
+        const ExclusiveLock lock(FolderLockPath(from), kShortLockWait, from);
+        const std::optional<DocumentStamp> now = CurrentStamp(from);
+        removed = now && SameStamp(*now, read.stamp) && QFile::remove(from);
+    } catch (...) {
+        QFile::remove(to);
+        throw;
+    }
+    if (!removed)
+        QFile::remove(to);
+    return removed;
+}
+
+std::optional<DocumentSigning> Session::signingToKeep() const
+{
+    if (SigningPublicKey.isEmpty())
+        return std::nullopt;
+    return DocumentSigning{DocumentFormat, SigningSeed.view().toByteArray()};
 }
 
 }  // namespace zh

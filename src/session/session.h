@@ -78,6 +78,8 @@ public:
     int BackupsKept = 3;       // [Optionen] Sicherungen
     Catalogue CatalogueRead;   // as loadCatalogue() read it last
     DocumentStamp ShownStamp;  // what the shown document (CurrentFile) was read as
+    // The sealed format: the note that the shown document was saved under another name.
+    std::optional<QString> ShownNote;
 
     // What documents are read and written with in this run.
     DocumentKeys documentKeys() const
@@ -170,9 +172,24 @@ public:
     std::optional<QString> findDocument(const QString& name) const;
     // Reads and decrypts the document at `path` with the run's keys,
     // refusing one too large for the window; takes it as the shown document.
+    // Throws DamagedDocumentError for a sealed document that does not check.
     ReadDocument showDocument(const QString& path);
     // The bytes that store a text as the shown document (CurrentFile), with the run's keys.
-    QByteArray encrypt(const DocumentText& text) const;
+    QByteArray encrypt(const DocumentText& text) const { return encrypt(text, CurrentFile); }
+    // The bytes that store a text at `path`: a sealed document names the file it is saved as.
+    QByteArray encrypt(const DocumentText& text, const QString& path) const;
+    // Makes the new empty document `path` in the run's format, never over
+    // an existing file (FileExistsError).
+    void createEmptyDocument(const QString& path) const;
+    // Renames the document `from` to `to`, never over an existing file; false
+    // when it could not be done. A sealed document names the file it was
+    // saved as, so it is written anew under its new name and the old file
+    // removed, only while it still holds what was read. Throws
+    // DamagedDocumentError for one that does not check, FileError otherwise.
+    bool renameDocument(const QString& from, const QString& to) const;
+    // What a password change keeps of a key file of version 2: the
+    // documents' format and the signing seed of this login; nothing for version 1.
+    std::optional<DocumentSigning> signingToKeep() const;
 };
 
 }  // namespace zh

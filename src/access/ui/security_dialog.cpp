@@ -266,12 +266,16 @@ void TFSecurity::Button1Click()
 
 bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, LockedSecret& keySequence,
                    std::optional<KeyFileFormat> loginFormat, QByteArray& loginDigest, QWidget* owner,
-                   const KeyRenewal& renew, const std::optional<QString>& findings)
+                   const KeyRenewal& renew, const std::optional<QString>& findings,
+                   const std::optional<DocumentSigning>& signing)
 {
     TFSecurity dialog(dialogs, owner);
     PasswordChangeStart start =
         BeginPasswordChange(keyFilePath, keySequence.view(), loginFormat, loginDigest);
     WipeOnExit wipeStartKey(start.keySequence);  // the run's copy is the locked one
+    start.signing = signing;
+    QByteArray noSeed;
+    WipeOnExit wipeSeed(start.signing ? start.signing->signingSeed : noSeed);
     AdoptKeySequence(keySequence, start.keySequence);
     // Without a key file the fields start empty, so nobody keeps a read
     // password by accident.

@@ -97,9 +97,12 @@ private:
 // passwords to `renew` instead of writing them, which returns true when it renewed.
 using KeyRenewal = std::function<bool(const Tpass& pass)>;
 // `findings`: a note for the first start (access/first_start.h), shown below the fields.
+// `signing`: a key file of version 2 keeps its documents' format and signing
+// key, sealed into the author and administrator slots it writes.
 bool pwchangeclick(Dialogs& dialogs, const QString& keyFilePath, LockedSecret& keySequence,
                    std::optional<KeyFileFormat> loginFormat, QByteArray& loginDigest,
                    QWidget* owner = nullptr, const KeyRenewal& renew = {},
-                   const std::optional<QString>& findings = std::nullopt);
+                   const std::optional<QString>& findings = std::nullopt,
+                   const std::optional<DocumentSigning>& signing = std::nullopt);
 
 }  // namespace zh

@@ -782,7 +782,7 @@ void Tfedit::newDocument()
         ShowError(dialogs_, ExistsAlreadyMessage(path));
         return;
     }
-    CreateEmptyDocument(path);
+    session_.createEmptyDocument(path);
     pfad->setText(name);
     saveFields();
 }
@@ -793,11 +793,17 @@ void Tfedit::pwchangeclick()
         QByteArray& loginDigest = session_.KeyFileDigestRead;
         // The editor opens only after a login, which read the key file's format.
         const KeyFileFormat format = session_.KeyFileFormatRead.value_or(KeyFileFormat::Plain);
-        zh::pwchangeclick(dialogs_, session_.KeyFile, session_.KeySequence, format, loginDigest, this,
-                          [&](const Tpass& pass) {
-                              // The session then holds the key file written and its digest.
-                              return RenewKeyInWindow(dialogs_, session_, pass, keyRenewalRunning_, this);
-                          });
+        const KeyRenewal renew = [&](const Tpass& pass) {
+            // The session then holds the key file written (for sealed
+            // documents with a new signing key) and its digest.
+            return RenewKeyInWindow(dialogs_, session_, pass, keyRenewalRunning_, this);
+        };
+        // A key file of version 2 keeps its version and signing key.
+        std::optional<DocumentSigning> signing = session_.signingToKeep();
+        QByteArray noSeed;
+        WipeOnExit wipeSeed(signing ? signing->signingSeed : noSeed);
+        zh::pwchangeclick(dialogs_, session_.KeyFile, session_.KeySequence, format, loginDigest, this, renew,
+                          std::nullopt, signing);
     });
 }
 
