@@ -100,6 +100,7 @@ private slots:
     void renameRefusesWhatDoesNotCheck();
     void editorWritesWhatTheScriptAccepts();
     void searchSkipsAndCountsDamaged();
+    void passwordChangeKeepsVersion2_data();
     void passwordChangeKeepsVersion2();
 };
 
@@ -304,42 +305,62 @@ void SealedWindowTest::searchSkipsAndCountsDamaged()
              qPrintable(ControlOf<QLabel>(*panel, "searchSummary")->text()));
 }
 
+void SealedWindowTest::passwordChangeKeepsVersion2_data()
+{
+    QTest::addColumn<bool>("renew");
+    QTest::newRow("password change") << false;
+    QTest::newRow("key renewal") << true;
+}
+
 // The editor's password change: the key file stays of version 2 with its
-// signing key, the documents still check with the new read password, and
-// the run goes on saving sealed documents.
+// signing key (a renewal of the key makes a new one), the documents still
+// check with the new read password, and the run goes on saving sealed
+// documents.
 void SealedWindowTest::passwordChangeKeepsVersion2()
 {
+    QFETCH(bool, renew);
     AppFixture app;
     TFmain& window = StartSealed(app, kAdminPassword);
     const QByteArray before = app.readFile(QStringLiteral("zettelhort.ovl"));
-    bool renewalOffered = true;
+    bool renewalOffered = false;
     app.dialogs.modalAnswers.push_back([&](QDialog& dialog) {
         auto& security = static_cast<TFSecurity&>(dialog);
         renewalOffered = !security.renewKey->isHidden();
+        security.renewKey->setChecked(renew);
         security.pwLesen->setText(QStringLiteral("lesen2"));
         security.pwAutor->setText(QStringLiteral("autor2"));
         security.pwAdmin->setText(QStringLiteral("admin2"));
         QTest::mouseClick(security.Button1, Qt::LeftButton);
         return security.result();
     });
+    app.dialogs.messageAnswers = {0};  // the renewal's question
     {
-        Tfedit editor(app.dialogs, window.session());
+        // As the window opens it: told of a renewal, it shows the document anew under the new key.
+        Tfedit editor(app.dialogs, window.session(),
+                      [&window](bool running) { window.keyRenewalRunning(running); });
         ControlsOf(editor).PWchange->trigger();
     }
-    QVERIFY2(app.dialogs.messages.isEmpty(), qPrintable(MessageTexts(app.dialogs).join(u'\n')));
-    QVERIFY(!renewalOffered);
+    QVERIFY(renewalOffered);
+    if (renew)
+        QVERIFY(MessageTexts(app.dialogs).join(u'\n').contains(u"Kopieren Sie die neue Schlüsseldatei"));
+    else
+        QVERIFY2(app.dialogs.messages.isEmpty(), qPrintable(MessageTexts(app.dialogs).join(u'\n')));
     const QByteArray after = app.readFile(QStringLiteral("zettelhort.ovl"));
     QVERIFY(after != before);
     QCOMPARE(after.size(), 1067);
     QCOMPARE(after.mid(6, 1), QByteArray(1, '\x02'));
-    QCOMPARE(after.mid(18, 33), before.mid(18, 33));  // the documents' format and the signing public key
+    QCOMPARE(after.mid(18, 1), before.mid(18, 1));  // the documents' format
+    // The signing public key: kept by a password change, new after a renewal.
+    QCOMPARE(after.mid(19, 32) != before.mid(19, 32), renew);
     QVERIFY(ScriptVerifies(app, QStringLiteral("giro.vl"), kGiroPlain, QStringLiteral("lesen2")));
     QVERIFY(!ScriptVerifies(app, QStringLiteral("giro.vl"), kGiroPlain, QStringLiteral("lesen")));
 
     app.mouseClickNode(QStringLiteral("Girokonto"));
     app.startEditing(QStringLiteral("danach"));
+    // The renewal's progress window took the activation; the shortcut needs it back.
+    QApplication::setActiveWindow(&window);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
-    QVERIFY(!window.modified());
+    QVERIFY2(!window.modified(), qPrintable(MessageTexts(app.dialogs).join(u'\n')));
     QVERIFY(ScriptVerifies(app, QStringLiteral("giro.vl"), kGiroPlain + "danach", QStringLiteral("lesen2")));
 }
 
