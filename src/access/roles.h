@@ -62,7 +62,7 @@ inline constexpr std::array<RoleControl, 12> kRoleControls = {{
     {"btDateineu", Command::NewDocument},
     {"MnDelete", Command::DeleteDocument},
     {"mnRename", Command::RenameDocument},
-    {"mnResolve", Command::SaveDocument},  // "Konfliktkopie auflösen…": the original is saved anew
+    {"mnResolve", Command::SaveDocument},    // "Konfliktkopie auflösen…": the original is saved anew
     {"mnDeleted", Command::DeleteDocument},  // "Gelöschte Dokumente…": restores them or removes their copies
     {"btverzneu", Command::CreateDataDirectory},
     {"PWchange", Command::ChangePasswords},  // in the catalogue editor

@@ -321,7 +321,7 @@ private:
     QAction* mnPasswortErzeugen = nullptr;  // enabled while editing
     QAction* mnRename = nullptr;
     QAction* MnDelete = nullptr;
-    QAction* mnResolve = nullptr;  // enabled while a conflict copy is shown
+    QAction* mnResolve = nullptr;   // enabled while a conflict copy is shown
     QAction* mnVersions = nullptr;  // enabled while a tab is selected (set as a menu opens)
     QAction* mnDeleted = nullptr;
     QAction* filenamebottom = nullptr;

@@ -2,8 +2,8 @@
 
 #include "app/conflict_command.h"
 #include "app/deleted_documents_window.h"
-#include "app/earlier_versions_window.h"
 #include "app/document_commands.h"
+#include "app/earlier_versions_window.h"
 #include "app/editor_command.h"
 #include "app/folder_commands.h"
 
