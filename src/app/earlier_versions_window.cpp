@@ -349,16 +349,20 @@ void EarlierVersionsWindow::restoreChosen()
     Guarded(dialogs, [&] {
         Session& session = view_.session();
         // Unsaved edits are offered for saving, as a click in the tree does;
-        // without a save they give way to the restored version.
+        // without a save they give way to the restored version, which shows
+        // the entry anew (ending the edit and giving its editing lock up).
+        // With no entry selected the window cannot show it anew: the edits
+        // stay marked unsaved, and an edit under way keeps its lock, which
+        // refuses the restore below.
+        const bool entrySelected = view_.selectedEntryFile().has_value();
         if (session.Modified) {
             if (!view_.AskToSave())
                 return;  // the save failed: the edited text stays
             if (!session.Modified)
                 readStoredVersion();  // saved just now: that is the version to keep as a backup
-            session.Modified = false;
+            else if (entrySelected)
+                session.Modified = false;
         }
-        // Shown anew, which ends an edit of it and gives its editing lock up.
-        const bool entrySelected = view_.selectedEntryFile().has_value();
         if (entrySelected) {
             view_.TreeClick();
             view_.selectTab(caption_);
