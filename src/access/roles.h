@@ -53,7 +53,7 @@ struct RoleControl {
     Command command;
 };
 
-inline constexpr std::array<RoleControl, 11> kRoleControls = {{
+inline constexpr std::array<RoleControl, 12> kRoleControls = {{
     {"btedit", Command::EditDocument},
     {"btedit1", Command::EditDocument},
     {"btsave", Command::SaveDocument},
@@ -62,7 +62,8 @@ inline constexpr std::array<RoleControl, 11> kRoleControls = {{
     {"btDateineu", Command::NewDocument},
     {"MnDelete", Command::DeleteDocument},
     {"mnRename", Command::RenameDocument},
-    {"mnResolve", Command::SaveDocument},  // "Konfliktkopie auflösen…": the original is saved anew
+    {"mnResolve", Command::SaveDocument},    // "Konfliktkopie auflösen…": the original is saved anew
+    {"mnDeleted", Command::DeleteDocument},  // "Gelöschte Dokumente…": restores them or removes their copies
     {"btverzneu", Command::CreateDataDirectory},
     {"PWchange", Command::ChangePasswords},  // in the catalogue editor
 }};

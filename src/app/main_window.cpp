@@ -292,6 +292,10 @@ void TFmain::buildCommands()
     mnResolve = makeAction(QStringLiteral("mnResolve"), QStringLiteral("Konfliktkopie auf&lösen…"),
                            &TFmain::mnResolveClick);
     mnResolve->setEnabled(false);
+    mnVersions = makeAction(QStringLiteral("mnVersions"), QStringLiteral("Frühere &Fassungen…"),
+                            &TFmain::mnVersionsClick);
+    mnDeleted = makeAction(QStringLiteral("mnDeleted"), QStringLiteral("&Gelöschte Dokumente…"),
+                           &TFmain::mnDeletedClick);
     filenamebottom = new QAction(QStringLiteral("Dateinamen unten anzeigen"), this);
     filenamebottom->setObjectName(QStringLiteral("filenamebottom"));
     filenamebottom->setCheckable(true);
@@ -303,8 +307,8 @@ void TFmain::buildCommands()
     Datei1 = bar->addMenu(QStringLiteral("&Datei"));
     Datei1->setObjectName(QStringLiteral("Datei1"));
     Datei1->setToolTipsVisible(true);  // the hint of "&Verzeichnis wechseln" names the data folder
-    Datei1->addActions({btdir, btverzneu, btDateineu, bteditbaum, btsuchen, btsperren, mnResolve,
-                        Separator(this, QStringLiteral("N1")), Beenden1});
+    Datei1->addActions({btdir, btverzneu, btDateineu, bteditbaum, btsuchen, btsperren, mnResolve, mnVersions,
+                        mnDeleted, Separator(this, QStringLiteral("N1")), Beenden1});
     Memo1 = bar->addMenu(QStringLiteral("&Text"));
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->addActions({btedit, btsave, Separator(this, QStringLiteral("N2")), btcopy, mnPasswortErzeugen});
@@ -325,7 +329,11 @@ void TFmain::buildCommands()
     MenuControl = new QMenu(this);
     MenuControl->setObjectName(QStringLiteral("MenuControl"));
     MenuControl->addActions(
-        {mnRename, MnDelete, mnResolve, Separator(this, QStringLiteral("N3")), filenamebottom});
+        {mnRename, MnDelete, mnResolve, mnVersions, Separator(this, QStringLiteral("N3")), filenamebottom});
+    // Earlier versions are those of the selected tab's document; not while locked or shown alone.
+    for (QMenu* menu : {Datei1, MenuControl})
+        connect(menu, &QMenu::aboutToShow, this,
+                [this] { mnVersions->setEnabled(!locked_ && !singleFileMode_ && hasSelectedTab()); });
     connect(control, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { MenuControl->popup(control->mapToGlobal(at)); });
 
@@ -473,6 +481,14 @@ void TFmain::MnDeleteClick()
 void TFmain::mnResolveClick()
 {
     runWindowCommand(mnResolve, commands_.resolveConflictCopy);
+}
+void TFmain::mnVersionsClick()
+{
+    runWindowCommand(mnVersions, commands_.earlierVersions);
+}
+void TFmain::mnDeletedClick()
+{
+    runWindowCommand(mnDeleted, commands_.deletedDocuments);
 }
 void TFmain::btdirClick()
 {

@@ -67,6 +67,8 @@ struct WindowCommands {
     std::function<void(CommandView&)> createFolder;    // "Verzeichnis &erstellen"
     // "Konfliktkopie auf&lösen…"
     std::function<void(CommandView&)> resolveConflictCopy;
+    std::function<void(CommandView&)> earlierVersions;   // "Frühere &Fassungen…"
+    std::function<void(CommandView&)> deletedDocuments;  // "&Gelöschte Dokumente…"
 };
 
 // The question after a save refused by the key mark (`refusal`): log in
@@ -136,6 +138,8 @@ public:
     void mnRenameClick();
     void MnDeleteClick();
     void mnResolveClick();
+    void mnVersionsClick();
+    void mnDeletedClick();
     void btdirClick();
     void btverzneuClick();
     void Beenden1Click();
@@ -319,7 +323,9 @@ private:
     QAction* mnPasswortErzeugen = nullptr;  // enabled while editing
     QAction* mnRename = nullptr;
     QAction* MnDelete = nullptr;
-    QAction* mnResolve = nullptr;  // enabled while a conflict copy is shown
+    QAction* mnResolve = nullptr;   // enabled while a conflict copy is shown
+    QAction* mnVersions = nullptr;  // enabled while a tab is selected (set as a menu opens)
+    QAction* mnDeleted = nullptr;
     QAction* filenamebottom = nullptr;
     QAction* btsperren = nullptr;
     QAction* btsuchen = nullptr;

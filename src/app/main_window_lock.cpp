@@ -12,6 +12,7 @@
 #include "app/lock_cover.h"
 #include "app/search_panel.h"
 #include "app/session_lock_watch.h"
+#include "app/text_windows.h"
 #include "app/window_covers.h"
 #include "platform/clock.h"
 #include "platform/secret_bytes.h"
@@ -80,6 +81,7 @@ bool TFmain::lockWindow(bool askNow)
     covers_->engage();
     if (search_)
         search_->forget();  // its found lines are document text too
+    ForgetDocumentTextInAllWindows();
     if (clipboard_)
         clipboard_->clearForLock();
 

@@ -1,7 +1,9 @@
 #include "app/program_commands.h"
 
 #include "app/conflict_command.h"
+#include "app/deleted_documents_window.h"
 #include "app/document_commands.h"
+#include "app/earlier_versions_window.h"
 #include "app/editor_command.h"
 #include "app/folder_commands.h"
 
@@ -17,6 +19,8 @@ WindowCommands ProgramCommands()
     commands.changeFolder = ChangeDataFolder;
     commands.createFolder = CreateDataFolder;
     commands.resolveConflictCopy = ResolveShownConflictCopy;
+    commands.earlierVersions = ShowEarlierVersions;
+    commands.deletedDocuments = ShowDeletedDocuments;
     return commands;
 }
 

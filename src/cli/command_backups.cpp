@@ -8,6 +8,7 @@
 
 #include "access/key_file_backups.h"
 #include "documents/document_backups.h"
+#include "documents/document_versions.h"
 #include "documents/key_mark.h"
 #include "platform/backups.h"
 #include "platform/read_file.h"
@@ -92,7 +93,7 @@ void RunBackups(CommandContext& context)
                              backup.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                              QFileInfo(backup.path).fileName());
             // A file that is gone (deleted) can be written anew by restore.
-            if (!QFileInfo::exists(RestoreTargetOf(backup)))
+            if (IsBackupOfDeletedFile(backup))
                 text += QStringLiteral("  (gelöscht)");
             text += u'\n';
         }

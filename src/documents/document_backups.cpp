@@ -9,6 +9,28 @@
 
 namespace zh {
 
+namespace {
+
+ReplaceOutcome RestoreUnderFolderLock(const Backup& backup, qint64 readLimit, const BackupPolicy& policy,
+                                      const std::optional<DocumentStamp>& expected)
+{
+    const QString target = RestoreTargetOf(backup);
+    const ExclusiveLock lock(FolderLockPath(target), kShortLockWait, target);
+    lock.verifyHeld(target);
+    if (expected) {
+        // Something there that cannot be read counts as changed.
+        const std::optional<DocumentStamp> now = CurrentStamp(target);
+        if (!now || !SameStamp(*now, *expected))
+            return ReplaceOutcome::ChangedOnDisk;
+    }
+    const QByteArray restored = RestoreBackup(backup, readLimit, policy);
+    lock.verifyHeld(target);
+    VerifyWrittenBytes(target, restored, readLimit);
+    return ReplaceOutcome::Replaced;
+}
+
+}  // namespace
+
 void ReplaceDocument(const QString& path, const QByteArray& bytes, const BackupPolicy& policy)
 {
     ReplaceKeepingBackup(path, bytes, kDocumentReadLimit, policy);
@@ -38,12 +60,13 @@ std::optional<QString> RefuseWhileLocked(const QString& path)
 
 void RestoreDataFileBackup(const Backup& backup, qint64 readLimit, const BackupPolicy& policy)
 {
-    const QString target = RestoreTargetOf(backup);
-    const ExclusiveLock lock(FolderLockPath(target), kShortLockWait, target);
-    lock.verifyHeld(target);
-    const QByteArray restored = RestoreBackup(backup, readLimit, policy);
-    lock.verifyHeld(target);
-    VerifyWrittenBytes(target, restored, readLimit);
+    RestoreUnderFolderLock(backup, readLimit, policy, std::nullopt);
+}
+
+ReplaceOutcome RestoreDocumentBackupIfUnchanged(const Backup& backup, const DocumentStamp& expected,
+                                                const BackupPolicy& policy)
+{
+    return RestoreUnderFolderLock(backup, kDocumentReadLimit, policy, expected);
 }
 
 }  // namespace zh

@@ -2,6 +2,8 @@
 // Documents and the catalogue replaced with a backup of what they held
 // (platform/backups.h), and the rule a restore must pass.
 
+#include "documents/checked_replace.h"
+#include "documents/document_stamp.h"
 #include "platform/backups.h"
 
 #include <QByteArray>
@@ -34,5 +36,12 @@ std::optional<QString> RefuseWhileLocked(const QString& path);
 // and reads the result back (platform/read_back.h): FileError when it does
 // not hold the backup's bytes. The restored backup stays in any case.
 void RestoreDataFileBackup(const Backup& backup, qint64 readLimit, const BackupPolicy& policy);
+
+// The same for a document, only while it is still what `expected` stamps (a
+// stamp of no file for a deleted one), compared under the same lock: the
+// window restores over the version it showed, never over one written since.
+// ChangedOnDisk: nothing was written.
+ReplaceOutcome RestoreDocumentBackupIfUnchanged(const Backup& backup, const DocumentStamp& expected,
+                                                const BackupPolicy& policy);
 
 }  // namespace zh

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <tuple>
 #include <utility>
 
@@ -475,6 +476,21 @@ QByteArray RestoreBackup(const Backup& backup, qint64 readLimit, const BackupPol
     QByteArray bytes = ReadWholeFile(backup.path, readLimit);
     ReplaceKeepingBackup(RestoreTargetOf(backup), bytes, readLimit, policy, access, backup.path);
     return bytes;
+}
+
+void RemoveAllBackupsOf(const QString& folder, const QString& original)
+{
+    for (const Backup& backup : ListBackups(folder, original)) {
+        if (std::remove(QFile::encodeName(backup.path).constData()) != 0) {
+            const int error = errno;
+            throw FileError(QStringLiteral("Die Sicherung %1 kann nicht entfernt werden: %2")
+                                .arg(QDir::toNativeSeparators(backup.path), OsErrorText(error)),
+                            error);
+        }
+    }
+    const QString stem = ShortenedStem(original);
+    if (NameFromCompanion(folder, stem) == original)
+        QFile::remove(CompanionPath(folder, original));
 }
 
 QString BackupFailedMessage(const QString& path, const QString& cause)

@@ -162,6 +162,12 @@ private:
 QByteArray RestoreBackup(const Backup& backup, qint64 readLimit, const BackupPolicy& policy,
                          FileAccess access = FileAccess::Default);
 
+// Removes every backup of `original` in `folder`, and the companion file
+// of its shortened names. Throws FileError ("Die Sicherung <name> kann nicht
+// entfernt werden: <cause>") at the first that cannot be removed; those
+// removed before it stay removed.
+void RemoveAllBackupsOf(const QString& folder, const QString& original);
+
 // "Die Sicherung von <path> kann nicht angelegt werden, die Datei bleibt, wie
 // sie ist: <cause>"
 QString BackupFailedMessage(const QString& path, const QString& cause);

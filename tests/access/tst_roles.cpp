@@ -73,12 +73,12 @@ void RolesTest::visibleControls_data()
 
     QTest::newRow("read only") << AccessRole::ReadOnly << QStringList();
     QTest::newRow("author") << AccessRole::Author
-                            << QStringList{"btedit",     "btedit1",  "btsave",   "btsave1",  "bteditbaum",
-                                           "btDateineu", "MnDelete", "mnRename", "mnResolve"};
+                            << QStringList{"btedit",     "btedit1",  "btsave",   "btsave1",   "bteditbaum",
+                                           "btDateineu", "MnDelete", "mnRename", "mnResolve", "mnDeleted"};
     QTest::newRow("administrator") << AccessRole::Administrator
-                                   << QStringList{"btedit",     "btedit1",    "btsave",   "btsave1",
-                                                  "bteditbaum", "btDateineu", "MnDelete", "mnRename",
-                                                  "mnResolve",  "btverzneu",  "PWchange"};
+                                   << QStringList{"btedit",     "btedit1",    "btsave",    "btsave1",
+                                                  "bteditbaum", "btDateineu", "MnDelete",  "mnRename",
+                                                  "mnResolve",  "mnDeleted",  "btverzneu", "PWchange"};
 }
 
 void RolesTest::visibleControls()
