@@ -1,5 +1,6 @@
 #include "crypto/base64_lines.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "crypto/base64.h"
@@ -23,7 +24,8 @@ std::uint8_t Value(const char* at)
 
 }  // namespace
 
-std::size_t DecodeBase64Lines(std::string_view text, std::size_t at, DocumentText& out, std::size_t enough)
+std::size_t DecodeBase64Lines(std::string_view text, std::size_t at, DocumentText& out, std::size_t enough,
+                              std::size_t maxLines)
 {
     const char* const in = text.data();
     const std::size_t size = text.size();
@@ -31,7 +33,8 @@ std::size_t DecodeBase64Lines(std::string_view text, std::size_t at, DocumentTex
     auto* const begin = reinterpret_cast<std::uint8_t*>(out.roomFor((size - at) / 4 * 3));
     std::uint8_t* o = begin;
     std::size_t i = at;
-    while (i < size && std::size_t(o - begin) < enough) {
+    const std::size_t lastLine = out.lineCount() + std::min(maxLines, size - at);
+    while (i < size && std::size_t(o - begin) < enough && out.lineCount() < lastLine) {
         const std::size_t lineStart = i;
         std::uint8_t* const lineOut = o;
         // Whole groups of four alphabet characters, the bulk of every line.

@@ -46,6 +46,8 @@ public:
 
     // Room for this many lines and bytes, so that appending does not move them.
     void reserve(std::size_t lines, std::size_t bytes);
+    // How many lines fit before the line ends must move.
+    std::size_t lineCapacity() const { return ends_.capacity(); }
     void appendLine(std::string_view line);
     // Appends a line written in place: fill(char* at) writes at most `most`
     // bytes and returns how many it wrote.

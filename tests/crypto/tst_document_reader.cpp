@@ -59,14 +59,14 @@ DocumentText RandomPlain(std::mt19937& rng, std::size_t lineCount)
     return plain;
 }
 
-// The same file read in pieces that end after `enough` bytes.
-DocumentText DecodeInPieces(std::string_view file, std::size_t enough)
+// The same file read in pieces that end after `enough` bytes or `maxLines` lines.
+DocumentText DecodeInPieces(std::string_view file, std::size_t enough, std::size_t maxLines)
 {
     file = lines::CutAtZero(file);
     DocumentText decoded;
     decoded.endsWithLineBreak = lines::EndsWithLineBreak(file);
     for (std::size_t at = 0; at < file.size();)
-        at = DecodeBase64Lines(file, at, decoded, enough);
+        at = DecodeBase64Lines(file, at, decoded, enough, maxLines);
     return decoded;
 }
 
@@ -75,8 +75,9 @@ DocumentText DecodeInPieces(std::string_view file, std::size_t enough)
 void CompareReaders(const std::string& file)
 {
     const DocumentText expected = test::DecodeLinesOneByOne(file);
-    for (const std::size_t enough : {std::size_t(1), std::size_t(5), std::size_t(1) << 30}) {
-        const DocumentText decoded = DecodeInPieces(file, enough);
+    const std::size_t pieces[][2] = {{1, 3}, {5, 1}, {1 << 30, 2}, {1 << 30, std::size_t(-1)}};
+    for (const auto [enough, maxLines] : pieces) {
+        const DocumentText decoded = DecodeInPieces(file, enough, maxLines);
         if (decoded != expected) {
             for (std::size_t i = 0; i < std::min(decoded.lineCount(), expected.lineCount()); ++i)
                 QCOMPARE(test::Hex(decoded.line(i)), test::Hex(expected.line(i)));
