@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "crypto/base64.h"
 #include "crypto/base64_table.h"
@@ -69,6 +70,14 @@ std::size_t DecodeBase64Lines(std::string_view text, std::size_t at, DocumentTex
             // line, a partial last group): the whole line again, as the
             // lenient decoder of one line reads it.
             i = lines::FindLineBreak(in, i, size);
+            // The text ends at a zero byte, and only this path meets one: it
+            // is no character of the alphabet, no "=" and no break.
+            if (const void* zero = std::memchr(in + lineStart, 0, i - lineStart)) {
+                const std::size_t end = std::size_t(static_cast<const char*>(zero) - in);
+                if (end > lineStart)
+                    out.addWrittenLine(DecodeBase64Bytes(in + lineStart, lineOut, end - lineStart));
+                return end;
+            }
             o = lineOut + DecodeBase64Bytes(in + lineStart, lineOut, i - lineStart);
         }
         out.addWrittenLine(std::size_t(o - lineOut));

@@ -26,7 +26,9 @@ const std::string kKey = "Schlüsselfolge \x01\xfe";
 // breaks, a zero byte and bytes outside the alphabet.
 char DamageCharacter(std::mt19937& rng)
 {
-    static constexpr std::string_view kOthers = "==\r\n\r\n\0 !-_.\x80\xff";
+    // Sized by the literal, not by its first zero byte.
+    static constexpr char kOtherBytes[] = "==\r\n\r\n\0 !-_.\x80\xff";
+    static constexpr std::string_view kOthers(kOtherBytes, sizeof kOtherBytes - 1);
     static constexpr std::string_view kAlphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     return rng() % 4 == 0 ? kOthers[rng() % kOthers.size()] : kAlphabet[rng() % kAlphabet.size()];
@@ -62,10 +64,9 @@ DocumentText RandomPlain(std::mt19937& rng, std::size_t lineCount)
 // The same file read in pieces that end after `enough` bytes or `maxLines` lines.
 DocumentText DecodeInPieces(std::string_view file, std::size_t enough, std::size_t maxLines)
 {
-    file = lines::CutAtZero(file);
     DocumentText decoded;
     decoded.endsWithLineBreak = lines::EndsWithLineBreak(file);
-    for (std::size_t at = 0; at < file.size();)
+    for (std::size_t at = 0; at < file.size() && file[at] != '\0';)
         at = DecodeBase64Lines(file, at, decoded, enough, maxLines);
     return decoded;
 }
