@@ -131,7 +131,7 @@ private:
     std::unique_ptr<char[]> bytes_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
-    std::size_t wiped_ = 0;  // the bytes before it are wiped already
+    std::size_t wiped_ = 0;          // the bytes before it are wiped already
     std::vector<std::size_t> ends_;  // the end of each line in bytes_
 };
 

@@ -235,7 +235,8 @@ void TestDocument::wipingTheFrontKeepsTheRest()
         expected.push_back(std::string(1 + i % 61, char('A' + i % 26)));
         text.appendLine(expected.back());
     }
-    for (const std::size_t firstKept : {std::size_t(0), std::size_t(7), std::size_t(400), std::size_t(2999)}) {
+    for (const std::size_t firstKept :
+         {std::size_t(0), std::size_t(7), std::size_t(400), std::size_t(2999)}) {
         text.wipeBytesBefore(text.lineStart(firstKept));
         text.wipeBytesBefore(0);  // nothing to give back twice
         for (std::size_t i = 0; i < expected.size(); ++i)
