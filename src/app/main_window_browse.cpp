@@ -194,9 +194,9 @@ bool TFmain::ShowDocument(const QString& name)
 
 void TFmain::DecryptIntoMemo(const QString& path)
 {
-    const ReadDocument read = session_.showDocument(path);
+    ReadDocument read = session_.showDocument(path);
     const QScopedValueRollback filling(fillingMemo_, true);
-    FillMemo(*Memo, read.text);
+    FillMemo(*Memo, std::move(read.text));
     if (watch_)
         watch_->showDocument(path, read.stamp);
 }

@@ -16,7 +16,7 @@ constexpr qsizetype kPieceCharacters = 256 * 1024;
 
 }  // namespace
 
-void FillMemo(QPlainTextEdit& memo, const DocumentText& document)
+void FillMemo(QPlainTextEdit& memo, DocumentText&& document)
 {
     memo.setPlainText(QString());
     QTextDocument& text = *memo.document();
@@ -39,6 +39,8 @@ void FillMemo(QPlainTextEdit& memo, const DocumentText& document)
                 AppendMemoLine(piece, document.line(i));
             }
             cursor.insertText(piece);
+            // The text document's copy grows as the document's own goes.
+            document.wipeBytesBefore(i < count ? document.lineStart(i) : document.bytes().size());
         }
         if (document.endsWithLineBreak && count > 0)
             cursor.insertText(QStringLiteral("\n"));
@@ -47,6 +49,7 @@ void FillMemo(QPlainTextEdit& memo, const DocumentText& document)
         piece.resize(piece.capacity());
         std::fill(piece.begin(), piece.end(), QChar());
     }
+    document.clear();
     text.setUndoRedoEnabled(undo);
     text.setModified(false);
     memo.moveCursor(QTextCursor::Start);

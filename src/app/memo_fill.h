@@ -1,7 +1,8 @@
 #pragma once
 // Filling the memo with a document. The lines go into the memo's text
 // document in pieces of a few hundred kilobytes, so that the whole text never
-// exists a second time beside the document's own copy.
+// exists a second time beside the document's own copy, and the document's
+// bytes are given back as their piece is shown.
 
 #include <QPlainTextEdit>
 
@@ -11,7 +12,7 @@ namespace zh {
 
 // Replaces the memo's text by the document's lines, one memo line each, as
 // MemoTextFromDocument joins them; leaves nothing to undo, the cursor at the
-// start and the text unmodified.
-void FillMemo(QPlainTextEdit& memo, const DocumentText& document);
+// start and the text unmodified. The document is used up: wiped and cleared.
+void FillMemo(QPlainTextEdit& memo, DocumentText&& document);
 
 }  // namespace zh

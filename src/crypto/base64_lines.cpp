@@ -1,6 +1,8 @@
 #include "crypto/base64_lines.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "crypto/base64.h"
 #include "crypto/base64_table.h"
@@ -23,7 +25,8 @@ std::uint8_t Value(const char* at)
 
 }  // namespace
 
-std::size_t DecodeBase64Lines(std::string_view text, std::size_t at, DocumentText& out, std::size_t enough)
+std::size_t DecodeBase64Lines(std::string_view text, std::size_t at, DocumentText& out, std::size_t enough,
+                              std::size_t maxLines)
 {
     const char* const in = text.data();
     const std::size_t size = text.size();
@@ -31,7 +34,8 @@ std::size_t DecodeBase64Lines(std::string_view text, std::size_t at, DocumentTex
     auto* const begin = reinterpret_cast<std::uint8_t*>(out.roomFor((size - at) / 4 * 3));
     std::uint8_t* o = begin;
     std::size_t i = at;
-    while (i < size && std::size_t(o - begin) < enough) {
+    const std::size_t lastLine = out.lineCount() + std::min(maxLines, size - at);
+    while (i < size && std::size_t(o - begin) < enough && out.lineCount() < lastLine) {
         const std::size_t lineStart = i;
         std::uint8_t* const lineOut = o;
         // Whole groups of four alphabet characters, the bulk of every line.
@@ -66,6 +70,14 @@ std::size_t DecodeBase64Lines(std::string_view text, std::size_t at, DocumentTex
             // line, a partial last group): the whole line again, as the
             // lenient decoder of one line reads it.
             i = lines::FindLineBreak(in, i, size);
+            // The text ends at a zero byte, and only this path meets one: it
+            // is no character of the alphabet, no "=" and no break.
+            if (const void* zero = std::memchr(in + lineStart, 0, i - lineStart)) {
+                const std::size_t end = std::size_t(static_cast<const char*>(zero) - in);
+                if (end > lineStart)
+                    out.addWrittenLine(DecodeBase64Bytes(in + lineStart, lineOut, end - lineStart));
+                return end;
+            }
             o = lineOut + DecodeBase64Bytes(in + lineStart, lineOut, i - lineStart);
         }
         out.addWrittenLine(std::size_t(o - lineOut));

@@ -13,10 +13,12 @@
 namespace zh {
 
 // Decodes the lines of text from offset `at` on, one line of out for each,
-// until at least `enough` bytes were added or the text ends; returns the
-// offset after the last line read (text.size() at the end). The text is cut
-// at its first zero byte already; breaks are as lines::ForEachCutLine reads
-// them, and a final break adds no empty line.
-std::size_t DecodeBase64Lines(std::string_view text, std::size_t at, DocumentText& out, std::size_t enough);
+// until at least `enough` bytes or `maxLines` lines were added or the text
+// ends; returns the offset after the last line read (text.size() at the
+// end). The text ends at its first zero byte: the offset of that byte is
+// returned when it is reached. Breaks are as lines::ForEachLine reads them,
+// and a final break adds no empty line.
+std::size_t DecodeBase64Lines(std::string_view text, std::size_t at, DocumentText& out, std::size_t enough,
+                              std::size_t maxLines = std::size_t(-1));
 
 }  // namespace zh

@@ -14,6 +14,7 @@ namespace zh {
 namespace {
 
 using lines::CountCutLines;
+using lines::CountLines;
 using lines::CutAtZero;
 using lines::ForEachCutLine;
 
@@ -110,25 +111,37 @@ std::string JoinLines(const DocumentText& text)
 
 DocumentText DecryptDocument(std::string_view fileBytes, std::string_view keySequence)
 {
-    fileBytes = CutAtZero(fileBytes);
     DocumentText result;
     // A stored line holds at least 4 characters for every 3 bytes it decodes
-    // to; what is reserved but never written costs no memory.
-    result.reserve(CountCutLines(fileBytes), fileBytes.size() / 4 * 3);
-    // Cut already: its last byte tells, without a second search for a zero byte.
-    result.endsWithLineBreak = !fileBytes.empty() && (fileBytes.back() == '\r' || fileBytes.back() == '\n');
+    // to; what is reserved but never written costs no memory. The lines are
+    // not counted first, as that reads the file once more: room is reserved
+    // for lines of kShortLine bytes on average, and a file of shorter ones has
+    // the rest of its lines counted once they might not fit, then reserved
+    // exactly, so that the line ends never grow by doubling.
+    constexpr std::size_t kShortLine = 32;
+    result.reserve(fileBytes.size() / kShortLine + 1, fileBytes.size() / 4 * 3);
+    bool counted = false;
     DocumentCipher key(keySequence);
     // The lines are decoded in runs, and each run is decrypted while its
     // bytes are in the cache: the stream runs on across lines anyway.
     constexpr std::size_t kRun = 16 * 1024;
+    constexpr std::size_t kRunLines = 4 * 1024;
     std::size_t decrypted = 0;
-    for (std::size_t at = 0; at < fileBytes.size();) {
-        at = DecodeBase64Lines(fileBytes, at, result, kRun);
+    // The decoder stops at a zero byte, where the text ends, so that the file
+    // is not searched for one first.
+    std::size_t at = 0;
+    while (at < fileBytes.size() && fileBytes[at] != '\0') {
+        if (!counted && result.lineCapacity() - result.lineCount() < kRunLines) {
+            result.reserve(result.lineCount() + CountLines(fileBytes.substr(at)), 0);
+            counted = true;
+        }
+        at = DecodeBase64Lines(fileBytes, at, result, kRun, kRunLines);
         const std::size_t end = result.bytes().size();
         if (end > decrypted)
             key.cipher.DecryptCfb8(result.data() + decrypted, result.data() + decrypted, end - decrypted);
         decrypted = end;
     }
+    result.endsWithLineBreak = at > 0 && (fileBytes[at - 1] == '\r' || fileBytes[at - 1] == '\n');
     return result;
 }
 

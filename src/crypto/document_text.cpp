@@ -1,8 +1,14 @@
 #include "crypto/document_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "crypto/secure_wipe.h"
 
@@ -34,6 +40,7 @@ DocumentText::DocumentText(DocumentText&& other) noexcept
     , bytes_(std::move(other.bytes_))
     , size_(std::exchange(other.size_, 0))
     , capacity_(std::exchange(other.capacity_, 0))
+    , wiped_(std::exchange(other.wiped_, 0))
     , ends_(std::move(other.ends_))
 {
     other.ends_.clear();
@@ -54,6 +61,7 @@ DocumentText& DocumentText::operator=(DocumentText&& other) noexcept
         bytes_ = std::move(other.bytes_);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
+        wiped_ = std::exchange(other.wiped_, 0);
         ends_ = std::move(other.ends_);
         other.ends_.clear();
     }
@@ -97,17 +105,39 @@ void DocumentText::growBytes(std::size_t more)
     std::unique_ptr<char[]> grown(new char[capacity]);
     if (size_ > 0)
         std::memcpy(grown.get(), bytes_.get(), size_);
-    SecureWipe(bytes_.get(), size_);
+    SecureWipe(bytes_.get() + wiped_, size_ - wiped_);
     bytes_ = std::move(grown);
     capacity_ = capacity;
+    wiped_ = 0;
+}
+
+void DocumentText::wipeBytesBefore(std::size_t offset)
+{
+    offset = std::min(offset, size_);
+    if (offset <= wiped_)
+        return;
+    SecureWipe(bytes_.get() + wiped_, offset - wiped_);
+#if __has_include(<sys/mman.h>)
+    // Whole pages only, and none that starts before the buffer: the heap
+    // keeps its own records beside it.
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(bytes_.get());
+    const std::uintptr_t from = std::max((start + page - 1) / page * page, (start + wiped_) / page * page);
+    const std::uintptr_t to = (start + offset) / page * page;
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#endif
+    wiped_ = offset;
 }
 
 void DocumentText::release()
 {
-    SecureWipe(bytes_.get(), size_);
+    // Wiped bytes are not written again, which would take their pages back.
+    SecureWipe(bytes_.get() + wiped_, size_ - wiped_);
     bytes_.reset();
     size_ = 0;
     capacity_ = 0;
+    wiped_ = 0;
 }
 
 }  // namespace zh

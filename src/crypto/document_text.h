@@ -46,6 +46,8 @@ public:
 
     // Room for this many lines and bytes, so that appending does not move them.
     void reserve(std::size_t lines, std::size_t bytes);
+    // How many lines fit before the line ends must move.
+    std::size_t lineCapacity() const { return ends_.capacity(); }
     void appendLine(std::string_view line);
     // Appends a line written in place: fill(char* at) writes at most `most`
     // bytes and returns how many it wrote.
@@ -74,6 +76,11 @@ public:
 
     // Wipes the bytes and forgets every line.
     void clear();
+    // Wipes the bytes before `offset`, for a reader that is done with them
+    // (a text shown piece by piece), and gives the whole pages among them
+    // back to the system now rather than when the text is freed. The lines
+    // keep their lengths and read as zero bytes.
+    void wipeBytesBefore(std::size_t offset);
 
     class const_iterator {
     public:
@@ -124,6 +131,7 @@ private:
     std::unique_ptr<char[]> bytes_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    std::size_t wiped_ = 0;          // the bytes before it are wiped already
     std::vector<std::size_t> ends_;  // the end of each line in bytes_
 };
 

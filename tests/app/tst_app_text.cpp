@@ -169,7 +169,9 @@ void AppTextTest::memoFilledInPieces()
     memo.setPlainText(QStringLiteral("vorher"));
     memo.appendPlainText(QStringLiteral("getippt"));  // something to undo
     memo.moveCursor(QTextCursor::End);
-    FillMemo(memo, document);
+    DocumentText used = document;
+    FillMemo(memo, std::move(used));
+    QVERIFY(used.empty());
     // The raw text, as toPlainText() would turn a no-break space into a space.
     QCOMPARE(memo.document()->toRawText(),
              MemoTextFromDocument(document).replace(QLatin1Char('\n'), QChar::ParagraphSeparator));

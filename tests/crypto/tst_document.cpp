@@ -77,6 +77,7 @@ private slots:
     void splitLinesMatchesByteByByteReading();
     void linesKeepEveryByte();
     void linesSurviveGrowthCopyAndMove();
+    void wipingTheFrontKeepsTheRest();
     void encryptionIsDeterministic();
     void wrongKeyGivesOtherBytesWithoutError();
     void damagedLineDisturbsAtMost16Bytes_data();
@@ -221,6 +222,31 @@ void TestDocument::linesSurviveGrowthCopyAndMove()
     moved.clear();
     QVERIFY(moved.empty() && moved.bytes().empty());
     QVERIFY(moved != text);
+}
+
+// A reader gives back the lines it is done with, in steps that end anywhere
+// in a page: the lines before read as zero bytes of their own lengths, the
+// rest keep every byte, and the text grows on as before.
+void TestDocument::wipingTheFrontKeepsTheRest()
+{
+    DocumentText text;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < 3000; ++i) {
+        expected.push_back(std::string(1 + i % 61, char('A' + i % 26)));
+        text.appendLine(expected.back());
+    }
+    for (const std::size_t firstKept :
+         {std::size_t(0), std::size_t(7), std::size_t(400), std::size_t(2999)}) {
+        text.wipeBytesBefore(text.lineStart(firstKept));
+        text.wipeBytesBefore(0);  // nothing to give back twice
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            QCOMPARE(text.line(i), i < firstKept ? std::string(expected[i].size(), '\0') : expected[i]);
+    }
+    text.appendLine("danach");
+    QCOMPARE(text.line(expected.size()), std::string_view("danach"));
+    QCOMPARE(text.line(expected.size() - 1), std::string_view(expected.back()));
+    text.wipeBytesBefore(text.bytes().size() + 10);
+    QCOMPARE(text.line(expected.size()), std::string_view("\0\0\0\0\0\0", 6));
 }
 
 void TestDocument::encryptionIsDeterministic()

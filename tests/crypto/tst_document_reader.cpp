@@ -26,7 +26,9 @@ const std::string kKey = "Schlüsselfolge \x01\xfe";
 // breaks, a zero byte and bytes outside the alphabet.
 char DamageCharacter(std::mt19937& rng)
 {
-    static constexpr std::string_view kOthers = "==\r\n\r\n\0 !-_.\x80\xff";
+    // Sized by the literal, not by its first zero byte.
+    static constexpr char kOtherBytes[] = "==\r\n\r\n\0 !-_.\x80\xff";
+    static constexpr std::string_view kOthers(kOtherBytes, sizeof kOtherBytes - 1);
     static constexpr std::string_view kAlphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     return rng() % 4 == 0 ? kOthers[rng() % kOthers.size()] : kAlphabet[rng() % kAlphabet.size()];
@@ -59,14 +61,13 @@ DocumentText RandomPlain(std::mt19937& rng, std::size_t lineCount)
     return plain;
 }
 
-// The same file read in pieces that end after `enough` bytes.
-DocumentText DecodeInPieces(std::string_view file, std::size_t enough)
+// The same file read in pieces that end after `enough` bytes or `maxLines` lines.
+DocumentText DecodeInPieces(std::string_view file, std::size_t enough, std::size_t maxLines)
 {
-    file = lines::CutAtZero(file);
     DocumentText decoded;
     decoded.endsWithLineBreak = lines::EndsWithLineBreak(file);
-    for (std::size_t at = 0; at < file.size();)
-        at = DecodeBase64Lines(file, at, decoded, enough);
+    for (std::size_t at = 0; at < file.size() && file[at] != '\0';)
+        at = DecodeBase64Lines(file, at, decoded, enough, maxLines);
     return decoded;
 }
 
@@ -75,8 +76,9 @@ DocumentText DecodeInPieces(std::string_view file, std::size_t enough)
 void CompareReaders(const std::string& file)
 {
     const DocumentText expected = test::DecodeLinesOneByOne(file);
-    for (const std::size_t enough : {std::size_t(1), std::size_t(5), std::size_t(1) << 30}) {
-        const DocumentText decoded = DecodeInPieces(file, enough);
+    const std::size_t pieces[][2] = {{1, 3}, {5, 1}, {1 << 30, 2}, {1 << 30, std::size_t(-1)}};
+    for (const auto [enough, maxLines] : pieces) {
+        const DocumentText decoded = DecodeInPieces(file, enough, maxLines);
         if (decoded != expected) {
             for (std::size_t i = 0; i < std::min(decoded.lineCount(), expected.lineCount()); ++i)
                 QCOMPARE(test::Hex(decoded.line(i)), test::Hex(expected.line(i)));
