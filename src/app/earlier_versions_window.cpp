@@ -312,7 +312,7 @@ void EarlierVersionsWindow::showVersion(int row)
     restore_->setEnabled(!read.damaged);
     if (!read.problem.isEmpty() && read.text.empty())
         return;
-    FillMemo(*text_, read.text);
+    FillMemo(*text_, DocumentText(read.text));  // the text is compared below
 
     if (!storedProblem_.isEmpty() && stored_.empty()) {
         changesNote_->setText(storedProblem_);

@@ -12,9 +12,8 @@ namespace zh {
 
 namespace {
 
-// A window holds at most this many documents and, read, this many bytes.
+// A window holds at most this many documents.
 constexpr std::size_t kWindowDocuments = 64;
-constexpr qsizetype kWindowBytes = qsizetype(16) << 20;
 constexpr unsigned kMostThreads = 4;
 
 DocumentAhead Opened(const QByteArray& stored, const DocumentKeys& keys, const QString& name)
@@ -61,35 +60,28 @@ DocumentAhead DocumentsAhead::take()
 
 void DocumentsAhead::openWindow()
 {
-    // Read in order on this thread: the disk is read as before, one file after another.
-    std::vector<std::optional<QByteArray>> stored;
-    qsizetype bytes = 0;
-    for (std::size_t i = windowStart_;
-         i < names_.size() && stored.size() < kWindowDocuments && bytes < kWindowBytes; ++i) {
-        stored.push_back(read_(names_[i]));
-        bytes += stored.back() ? stored.back()->size() : 0;
-    }
-    window_.assign(stored.size(), DocumentAhead{});
-
+    // Each thread reads a document and opens it: the files come from the
+    // page cache or a share as fast side by side, and the checks overlap the reads.
+    const std::size_t count = std::min(kWindowDocuments, names_.size() - windowStart_);
+    window_.assign(count, DocumentAhead{});
     std::atomic_size_t nextToOpen{0};
     std::mutex failed;
     std::exception_ptr failure;  // the first failure (no memory) of any thread, thrown here
     const auto work = [&] {
         try {
-            for (std::size_t i = nextToOpen++; i < stored.size(); i = nextToOpen++) {
-                if (stored[i])
-                    window_[i] = Opened(*stored[i], keys_, names_[windowStart_ + i]);
-                stored[i].reset();
+            for (std::size_t i = nextToOpen++; i < count; i = nextToOpen++) {
+                if (const std::optional<QByteArray> stored = read_(names_[windowStart_ + i]))
+                    window_[i] = Opened(*stored, keys_, names_[windowStart_ + i]);
             }
         } catch (...) {
             const std::lock_guard lock(failed);
             if (!failure)
                 failure = std::current_exception();
-            nextToOpen = stored.size();
+            nextToOpen = count;
         }
     };
     const unsigned threads =
-        std::min({std::max(1u, std::thread::hardware_concurrency()), kMostThreads, unsigned(stored.size())});
+        std::min({std::max(1u, std::thread::hardware_concurrency()), kMostThreads, unsigned(count)});
     {
         std::vector<std::jthread> helpers;
         for (unsigned t = 1; t < threads; ++t)

@@ -1,9 +1,9 @@
 #pragma once
 // The documents a search goes through, read in their order and opened ahead
 // of it. A sealed document's signature check costs about 50 µs, more than
-// decrypting a document of lines of 10 KiB, so sealed documents are opened a
-// window at a time on several cores; documents of lines are opened one by
-// one as they are taken, as before.
+// decrypting a document of lines of 10 KiB, so sealed documents are read and
+// opened a window at a time on several cores; documents of lines are read and
+// opened one by one as they are taken, as before.
 
 #include "crypto/document_text.h"
 #include "documents/document_keys.h"
@@ -31,7 +31,8 @@ struct DocumentAhead {
 
 class DocumentsAhead {
 public:
-    // `read` gives a document's stored bytes by name, or nothing when it cannot be read.
+    // `read` gives a document's stored bytes by name, or nothing when it
+    // cannot be read; for sealed documents it is called from several threads.
     DocumentsAhead(std::vector<QString> names, const DocumentKeys& keys,
                    std::function<std::optional<QByteArray>(const QString&)> read);
 

@@ -10,11 +10,15 @@
 #include "editor_controls.h"
 
 #include "access/key_file.h"
+#include "access/renewed_key_file.h"
 #include "access/ui/security_dialog.h"
 #include "app/program_commands.h"
 #include "app/search_panel.h"
 #include "crypto/document.h"
 #include "platform/atomic_file.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "session/session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,6 +106,7 @@ private slots:
     void searchSkipsAndCountsDamaged();
     void passwordChangeKeepsVersion2_data();
     void passwordChangeKeepsVersion2();
+    void convertedMeanwhileRefusesTheSaveKeepingTheText();
 };
 
 void SealedWindowTest::showsTheCommittedFolderByMouse()
@@ -362,6 +367,43 @@ void SealedWindowTest::passwordChangeKeepsVersion2()
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     QVERIFY2(!window.modified(), qPrintable(MessageTexts(app.dialogs).join(u'\n')));
     QVERIFY(ScriptVerifies(app, QStringLiteral("giro.vl"), kGiroPlain + "danach", QStringLiteral("lesen2")));
+}
+
+// Another program converts the folder to documents of lines after the
+// window's login: its next save writes nothing, says to log in again, and the
+// typed text stays, still marked as changed.
+void SealedWindowTest::convertedMeanwhileRefusesTheSaveKeepingTheText()
+{
+    AppFixture app;
+    TFmain& window = StartSealed(app, kAuthorPassword);
+    app.mouseClickNode(QStringLiteral("Girokonto"));
+
+    // Not while anyone edits: the conversion waits for no editing lock.
+    Session other;
+    const ProgramPaths paths(app.path(QStringLiteral("zettelhort")));
+    other.start(paths, ReadSettings(paths));
+    std::optional<KeyFileContents> stored = other.readKeyFile();
+    QVERIFY(stored);
+    QString typed = QString::fromUtf8(kAdminPassword);
+    Unlocked unlocked = other.unlock(*stored, typed);
+    other.takeLogin(unlocked, *stored);
+    Tpass pass;
+    pass.Passwords = {QByteArray("lesen"), QByteArray("autor"), QByteArray("admin")};
+    RenewedKeyFile converted = other.makeConvertedKeyFile(pass, 1, kMinimumKeyDerivationCost);
+    other.carryOver(other.planKeyRenewal().request(false), converted);
+    other.takeRenewedKeyFile(converted);
+    const QByteArray convertedGiro = app.readFile(QStringLiteral("giro.vl"));
+
+    app.startEditing(QStringLiteral("getippt"));
+    app.dialogs.messageAnswers = {2};  // Abbrechen: back to editing
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(MessageTexts(app.dialogs).join(u'\n').contains(u"melden Sie sich erneut an"),
+             qPrintable(MessageTexts(app.dialogs).join(u'\n')));
+    QCOMPARE(app.readFile(QStringLiteral("giro.vl")), convertedGiro);
+    QVERIFY(window.modified());
+    QVERIFY(!window.memo()->isReadOnly());
+    QVERIFY(window.memo()->toPlainText().endsWith(u"getippt"));
 }
 
 QTEST_MAIN(SealedWindowTest)
