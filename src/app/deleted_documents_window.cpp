@@ -24,19 +24,6 @@
 
 namespace zh {
 
-namespace {
-
-void Guarded(Dialogs& dialogs, const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const std::exception& error) {
-        ShowApplicationError(dialogs, QString::fromUtf8(error.what()));
-    }
-}
-
-}  // namespace
-
 DeletedDocumentsWindow::DeletedDocumentsWindow(CommandView& view) : QDialog(view.commandParent()), view_(view)
 {
     setObjectName(QStringLiteral("GeloeschteDokumente"));
@@ -87,7 +74,8 @@ void DeletedDocumentsWindow::readList()
 {
     versions_.clear();
     list_->clear();
-    Guarded(view_.dialogs(), [this] { versions_ = DeletedDocumentVersions(view_.session().DataDir); });
+    RunShowingErrors(view_.dialogs(),
+                     [this] { versions_ = DeletedDocumentVersions(view_.session().DataDir); });
     const QLocale german(QLocale::German);
     for (const StoredVersion& version : versions_) {
         auto* row = new QTreeWidgetItem(list_,
@@ -117,7 +105,7 @@ void DeletedDocumentsWindow::restoreChosen()
         return;
     const Backup backup = version->backup;
     Dialogs& dialogs = view_.dialogs();
-    Guarded(dialogs, [&] {
+    RunShowingErrors(dialogs, [&] {
         Session& session = view_.session();
         session.checkKeyMarkForWrite();
         const QString target = RestoreTargetOf(backup);
@@ -160,7 +148,7 @@ void DeletedDocumentsWindow::removeChosen()
     if (!AskYesNo(dialogs,
                   question + QStringLiteral("Das Dokument kann danach nicht mehr wiederhergestellt werden.")))
         return;
-    Guarded(dialogs, [&] { RemoveDeletedDocumentVersions(view_.session().DataDir, original); });
+    RunShowingErrors(dialogs, [&] { RemoveDeletedDocumentVersions(view_.session().DataDir, original); });
     readList();
 }
 

@@ -118,15 +118,6 @@ QString ChangesText(const LineDiff& diff, const DocumentText& before, const Docu
     return text;
 }
 
-void Guarded(Dialogs& dialogs, const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const std::exception& error) {
-        ShowApplicationError(dialogs, QString::fromUtf8(error.what()));
-    }
-}
-
 }  // namespace
 
 QString VersionTimeText(const Backup& backup)
@@ -261,7 +252,7 @@ void EarlierVersionsWindow::readVersions()
         const QSignalBlocker quiet(list_);
         list_->clear();
     }
-    Guarded(view_.dialogs(), [this] { versions_ = EarlierVersionsOf(path_); });
+    RunShowingErrors(view_.dialogs(), [this] { versions_ = EarlierVersionsOf(path_); });
     const QSignalBlocker quiet(list_);
     for (const StoredVersion& version : versions_) {
         auto* row = new QTreeWidgetItem(list_, {VersionTimeText(version.backup), SizeText(version.size)});
@@ -346,7 +337,7 @@ void EarlierVersionsWindow::restoreChosen()
                                  "Die gespeicherte Fassung bleibt als Sicherung im Ordner \"%2\".")
                       .arg(VersionTimeText(chosen), kBackupFolderName)))
         return;
-    Guarded(dialogs, [&] {
+    RunShowingErrors(dialogs, [&] {
         Session& session = view_.session();
         // Unsaved edits are offered for saving, as a click in the tree does;
         // without a save they give way to the restored version, which shows

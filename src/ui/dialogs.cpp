@@ -63,6 +63,15 @@ void ShowApplicationError(Dialogs& dialogs, const QString& text)
         {kApplicationTitle, ApplicationErrorText(text), MessageIcon::Error, {QStringLiteral("OK")}});
 }
 
+void RunShowingErrors(Dialogs& dialogs, const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& error) {
+        ShowApplicationError(dialogs, QString::fromUtf8(error.what()));
+    }
+}
+
 namespace {
 
 QMessageBox::Icon ToQtIcon(MessageIcon icon)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -82,6 +83,8 @@ void ShowInformation(Dialogs& dialogs, const QString& text);
 // the text with a full stop added when its last character sorts after ".".
 void ShowApplicationError(Dialogs& dialogs, const QString& text);
 QString ApplicationErrorText(const QString& text);
+// Runs a command of a window; what it throws ends it with ShowApplicationError.
+void RunShowingErrors(Dialogs& dialogs, const std::function<void()>& command);
 
 // The dialogs of a running program.
 class QtDialogs : public Dialogs {

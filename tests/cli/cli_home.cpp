@@ -3,8 +3,11 @@
 #include "access/key_file.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -112,4 +115,31 @@ zh::DocumentText CliHome::readDocument(const QString& name) const
     const QByteArray bytes = readFile(name);
     return zh::DecryptDocument(std::string_view(bytes.constData(), size_t(bytes.size())),
                                std::string_view(key.constData(), size_t(key.size())));
+}
+
+void RunAndKillAtRandom(const CliHome& home, const QStringList& arguments, const QByteArray& input,
+                        qint64 spanUs, const QString& waitForFile)
+{
+    QProcess process;
+    process.setProgram(QStringLiteral(ZH_CLI_PATH));
+    process.setArguments(
+        QStringList{QStringLiteral("--program-dir"), home.path(), QStringLiteral("--password-stdin")} +
+        arguments);
+    process.start();
+    if (!process.waitForStarted())
+        throw std::runtime_error("zettelhort-cli did not start");
+    process.write(input);
+    process.waitForBytesWritten();
+    process.closeWriteChannel();
+    qint64 killWithinUs = spanUs;
+    if (!waitForFile.isEmpty()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(waitForFile) && waited.nsecsElapsed() / 1000 < 4 * spanUs)
+            QThread::usleep(50);
+        killWithinUs = std::max<qint64>(spanUs / 4, 1);
+    }
+    QThread::usleep(quint64(QRandomGenerator::global()->bounded(killWithinUs)));
+    process.kill();
+    process.waitForFinished();
 }

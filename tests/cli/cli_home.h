@@ -51,3 +51,11 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Starts zettelhort-cli in `home` with `arguments` and `input` as CliHome::run
+// does, and kills it (SIGKILL) after a random time below `spanUs`; with
+// `waitForFile` it first waits (up to four spans) for that file to appear
+// and then kills within a quarter span, so that the kill falls into what
+// follows it rather than into the start and the login.
+void RunAndKillAtRandom(const CliHome& home, const QStringList& arguments, const QByteArray& input,
+                        qint64 spanUs, const QString& waitForFile = {});

@@ -17,13 +17,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QtTest>
 
 #include <map>
-
-#include <unistd.h>
 
 namespace {
 
@@ -267,29 +263,10 @@ void CliConvertTest::killedConversionIsFinishedByTheNextLogin()
     int recovered = 0;
     for (int round = 0; round < rounds; ++round) {
         const int format = FolderFormat(home) == 2 ? 1 : 2;
-        QProcess process;
-        process.setProgram(QStringLiteral(ZH_CLI_PATH));
-        process.setArguments(
-            QStringList{QStringLiteral("--program-dir"), home.path(), QStringLiteral("--password-stdin")} +
-            Convert(format));
-        process.start();
-        QVERIFY(process.waitForStarted());
-        process.write(kConvertInput);
-        process.waitForBytesWritten();
-        process.closeWriteChannel();
         // Every other round waits for the journal, so that many kills fall
         // into the rewrite itself rather than into the login.
-        if (round % 2 == 1) {
-            QElapsedTimer waited;
-            waited.start();
-            while (!QFile::exists(journal) && waited.nsecsElapsed() / 1000 < 4 * spanUs)
-                ::usleep(50);
-            ::usleep(useconds_t(QRandomGenerator::global()->bounded(spanUs / 4)));
-        } else {
-            ::usleep(useconds_t(QRandomGenerator::global()->bounded(spanUs)));
-        }
-        process.kill();
-        process.waitForFinished();
+        RunAndKillAtRandom(home, Convert(format), kConvertInput, spanUs,
+                           round % 2 == 1 ? journal : QString());
 
         const bool pending = QFile::exists(journal);
         const CliRun login = home.run({QStringLiteral("tree")}, kReader);

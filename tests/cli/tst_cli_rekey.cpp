@@ -13,14 +13,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <map>
-
-#include <unistd.h>
 
 namespace {
 
@@ -41,8 +37,8 @@ QByteArray Decrypted(const QByteArray& stored, const QByteArray& key)
 
 QByteArray PlainText(int i)
 {
-    return QByteArray("Dokument ") + QByteArray::number(i) +
-        " \xE4\xF6\xFC: Konto 12345-" + QByteArray::number(i * 7919) + "\r\n\r\nPIN " + QByteArray::number(1000 + i) +
+    return QByteArray("Dokument ") + QByteArray::number(i) + " \xE4\xF6\xFC: Konto 12345-" +
+        QByteArray::number(i * 7919) + "\r\n\r\nPIN " + QByteArray::number(1000 + i) +
         "\tTAN-Liste bis zum Ende des Jahres\r\n";
 }
 
@@ -81,7 +77,8 @@ void CliRekeyTest::renewsEveryReadableDocumentAndBackup()
     QTemporaryDir outside;
     QVERIFY(home.isValid() && outside.isValid() && home.init());
     // A password change leaves a backup of the key file, which still opens the old key.
-    QCOMPARE(home.runAs(3, {QStringLiteral("passwd")}, RekeyInput().mid(PasswordOf(3).size() + 1)).exitCode, 0);
+    QCOMPARE(home.runAs(3, {QStringLiteral("passwd")}, RekeyInput().mid(PasswordOf(3).size() + 1)).exitCode,
+             0);
     QVERIFY(!QDir(home.path(QStringLiteral("Sicherung"))).entryList(QDir::Files).isEmpty());
     const QByteArray oldKey = home.keySequence();
     const QByteArray oldKeyFile = home.readFile(QStringLiteral("zettelhort.ovl"));
@@ -107,8 +104,9 @@ void CliRekeyTest::renewsEveryReadableDocumentAndBackup()
     put(home.path(QStringLiteral("Sicherung/doc0%2Evl~20261216-104512-042.bak")), 17);
     const QString listedOutside = outside.filePath(QStringLiteral("aussen.vl"));
     put(listedOutside, 18);
-    home.writeFile(QStringLiteral("content.txt"),
-                   "[A]\r\nRoot=Banken\r\n0b=Giro\r\n0d=doc0.vl\r\n1b=Aussen\r\n1d=" + listedOutside.toUtf8() + "\r\n");
+    home.writeFile(
+        QStringLiteral("content.txt"),
+        "[A]\r\nRoot=Banken\r\n0b=Giro\r\n0d=doc0.vl\r\n1b=Aussen\r\n1d=" + listedOutside.toUtf8() + "\r\n");
     // Written under another key: it must stay as it is.
     const QByteArray foreign = Encrypted(PlainText(99), "eine ganz andere Sequenz");
     home.writeFile(QStringLiteral("fremd.vl"), foreign);
@@ -130,7 +128,8 @@ void CliRekeyTest::renewsEveryReadableDocumentAndBackup()
     }
     QCOMPARE(home.readFile(QStringLiteral("fremd.vl")), foreign);
     // The old key file is gone from the backups, and its copy opens nothing now.
-    QVERIFY(QDir(home.path(QStringLiteral("Sicherung"))).entryList({QStringLiteral("zettelhort*")}).isEmpty());
+    QVERIFY(
+        QDir(home.path(QStringLiteral("Sicherung"))).entryList({QStringLiteral("zettelhort*")}).isEmpty());
     QVERIFY(oldKeyFile != home.readFile(QStringLiteral("zettelhort.ovl")));
     for (const QString& folder : {home.path(), home.path(QStringLiteral("zweit"))})
         QCOMPARE(zh::ReadKeyMark(folder)->mark, zh::KeyMarkOf(newKey));
@@ -157,11 +156,13 @@ void CliRekeyTest::oldKeyFileIsRefusedByTheMark()
     const QString keyFile = QDir::toNativeSeparators(home.path(QStringLiteral("zettelhort.ovl")));
     const QStringList dataDir{QStringLiteral("--data-dir"), home.path()};
     second.writeFile(QStringLiteral("neu.txt"), "neu\n");
-    const CliRun import = second.runAs(2, dataDir + QStringList{QStringLiteral("import"), second.path(QStringLiteral("neu.txt"))});
+    const CliRun import = second.runAs(
+        2, dataDir + QStringList{QStringLiteral("import"), second.path(QStringLiteral("neu.txt"))});
     QCOMPARE(import.exitCode, 1);
     QVERIFY2(import.err.contains(keyFile.toUtf8()), import.err.constData());
     QVERIFY(!QFile::exists(home.path(QStringLiteral("neu.vl"))));
-    const CliRun shown = second.runAs(1, dataDir + QStringList{QStringLiteral("show"), QStringLiteral("giro")});
+    const CliRun shown =
+        second.runAs(1, dataDir + QStringList{QStringLiteral("show"), QStringLiteral("giro")});
     QCOMPARE(shown.exitCode, 1);
     QVERIFY(shown.out.isEmpty());
     QVERIFY2(shown.err.contains("gehört nicht zum Datenordner") && shown.err.contains(keyFile.toUtf8()),
@@ -173,7 +174,8 @@ void CliRekeyTest::protectedKeyFileGetsNewSaltAndSlots()
     CliHome home;
     QVERIFY(home.isValid());
     // The fixture at the least cost; its administrator password is "Admin 2!".
-    QFile::copy(QStringLiteral(ZH_KEY_FILE_DATA "/protected.ovl"), home.path(QStringLiteral("zettelhort.ovl")));
+    QFile::copy(QStringLiteral(ZH_KEY_FILE_DATA "/protected.ovl"),
+                home.path(QStringLiteral("zettelhort.ovl")));
     QFile::setPermissions(home.path(QStringLiteral("zettelhort.ovl")), QFile::ReadOwner | QFile::WriteOwner);
     const QByteArray before = home.readFile(QStringLiteral("zettelhort.ovl"));
     const QByteArray oldKey = zh::ReadKeyFile(QStringLiteral(ZH_KEY_FILE_DATA "/plain.ovl"))->keySequence;
@@ -211,34 +213,18 @@ void CliRekeyTest::killedRenewalIsFinishedByTheNextLogin()
     QCOMPARE(home.run(RekeyArguments(), RekeyInput()).exitCode, 0);
     const qint64 spanUs = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
 
-    const int rounds = qEnvironmentVariableIsSet("ZH_REKEY_KILLS") ? qEnvironmentVariableIntValue("ZH_REKEY_KILLS") : 4;
+    const int rounds =
+        qEnvironmentVariableIsSet("ZH_REKEY_KILLS") ? qEnvironmentVariableIntValue("ZH_REKEY_KILLS") : 4;
     int recovered = 0;
     for (int round = 0; round < rounds; ++round) {
-        QProcess process;
-        process.setProgram(QStringLiteral(ZH_CLI_PATH));
-        process.setArguments(QStringList{QStringLiteral("--program-dir"), home.path(), QStringLiteral("--password-stdin")} +
-                             RekeyArguments());
-        process.start();
-        QVERIFY(process.waitForStarted());
-        process.write(RekeyInput());
-        process.waitForBytesWritten();
-        process.closeWriteChannel();
         // Every other round waits for the journal, so that many kills fall
         // into the renewal itself rather than into the start and the login.
         const QString journal = zh::RenewalJournalPath(home.path(QStringLiteral("zettelhort.ovl")));
-        if (round % 2 == 1) {
-            QElapsedTimer waited;
-            waited.start();
-            while (!QFile::exists(journal) && waited.nsecsElapsed() / 1000 < 4 * spanUs)
-                ::usleep(50);
-            ::usleep(useconds_t(QRandomGenerator::global()->bounded(spanUs / 4)));
-        } else {
-            ::usleep(useconds_t(QRandomGenerator::global()->bounded(spanUs)));
-        }
-        process.kill();
-        process.waitForFinished();
+        RunAndKillAtRandom(home, RekeyArguments(), RekeyInput(), spanUs,
+                           round % 2 == 1 ? journal : QString());
 
-        const bool pending = QFile::exists(zh::RenewalJournalPath(home.path(QStringLiteral("zettelhort.ovl"))));
+        const bool pending =
+            QFile::exists(zh::RenewalJournalPath(home.path(QStringLiteral("zettelhort.ovl"))));
         const CliRun login = home.runAs(1, {QStringLiteral("tree")});
         QVERIFY2(login.exitCode == 0, login.err.constData());
         if (pending) {
