@@ -100,7 +100,12 @@ void CliGenerateTest::passwdTellsStrength()
     QVERIFY2(lines[0].startsWith(QStringLiteral("Stärke Lesen – sehr schwach (")) &&
                  lines[0].endsWith(QStringLiteral(" – leicht zu erraten")),
              qPrintable(lines[0]));
-    QVERIFY2(lines[1].startsWith(QStringLiteral("Stärke Autor – sehr stark (")), qPrintable(lines[1]));
+    // A random password now and then holds what the estimate takes for a pattern
+    // (a run, a short word), which costs it a step of the scale, never the warning.
+    QVERIFY2((lines[1].startsWith(QStringLiteral("Stärke Autor – sehr stark (")) ||
+              lines[1].startsWith(QStringLiteral("Stärke Autor – stark ("))) &&
+                 !lines[1].contains(QStringLiteral("leicht zu erraten")),
+             qPrintable(lines[1]));
     QVERIFY2(lines[2].startsWith(QStringLiteral("Stärke Admin – ")), qPrintable(lines[2]));
     QVERIFY(lines[3].startsWith(QStringLiteral("Ungeschützte Schlüsseldatei")));
     // Warned, not refused: the weak password opens.
