@@ -176,9 +176,4 @@ void EncryptPlainFile(DocumentText& plain, const QString& target, const Document
     WriteNewDocument(target, encrypted);
 }
 
-void CreateEmptyDocument(const QString& path)
-{
-    WriteNewDocument(path, QByteArray());
-}
-
 }  // namespace zh

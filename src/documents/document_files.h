@@ -74,7 +74,4 @@ void EncryptPlainFile(DocumentText& plain, const QString& target, QByteArrayView
 // The same in the folder's format (documents/document_keys.h).
 void EncryptPlainFile(DocumentText& plain, const QString& target, const DocumentKeys& keys);
 
-// Creates an empty (0 bytes) new document (WriteNewDocument).
-void CreateEmptyDocument(const QString& path);
-
 }  // namespace zh

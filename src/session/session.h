@@ -117,9 +117,6 @@ public:
     // Takes a login into the run: role, key sequence (wiped from `unlocked`),
     // the key file's format and digest (read anew when `renewed`).
     void takeLogin(Unlocked& unlocked, const KeyFileContents& stored, bool renewed = false);
-    // After a renewal or a change of format that a login finished: the
-    // documents' format and signing key of the key file now in place.
-    void takeFormatOfKeyFileInPlace();
     // Whether the run's role may run `command`.
     bool mayRun(Command command) const { return MayRun(AccessRole(Role), command); }
     // Whether a typed password opens the locked run: the key file now must
@@ -190,6 +187,11 @@ public:
     // What a password change keeps of a key file of version 2: the
     // documents' format and the signing seed of this login; nothing for version 1.
     std::optional<DocumentSigning> signingToKeep() const;
+
+private:
+    // After a renewal or a change of format that a login finished: the
+    // documents' format and signing key of the key file now in place.
+    void takeFormatOfKeyFileInPlace();
 };
 
 }  // namespace zh
